@@ -1,0 +1,317 @@
+#include "platform/AsyncSocket.h"
+
+#include <QSocketNotifier>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool ToSockaddr(const std::string& address, unsigned port, sockaddr_in& sa)
+{
+    sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    if (address.empty()) {
+        sa.sin_addr.s_addr = htonl(INADDR_ANY);
+        return true;
+    }
+    return inet_pton(AF_INET, address.c_str(), &sa.sin_addr) == 1;
+}
+
+void FromSockaddr(const sockaddr_in& sa, std::string& address, unsigned& port)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text);
+    address = text;
+    port = ntohs(sa.sin_port);
+}
+
+}  // namespace
+
+CAsyncSocket::CAsyncSocket() : m_alive(std::make_shared<bool>(true)) {}
+
+CAsyncSocket::~CAsyncSocket()
+{
+    *m_alive = false;
+    Close();
+}
+
+bool CAsyncSocket::Create(unsigned port, int events, const std::string& address)
+{
+    Close();
+    sockaddr_in sa;
+    if (!ToSockaddr(address, port, sa)) {
+        m_lastError = EINVAL;
+        return false;
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        m_lastError = errno;
+        return false;
+    }
+    if (port != 0) {
+        // A restart must not wait for the old connections' TIME_WAIT to pass.
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        m_lastError = errno;
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_events = events;
+    return true;
+}
+
+bool CAsyncSocket::Listen(int backlog)
+{
+    if (::listen(m_fd, backlog) != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    m_listening = true;
+    Arm();
+    return true;
+}
+
+bool CAsyncSocket::Accept(CAsyncSocket& connected)
+{
+    int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+        m_lastError = errno;
+        return false;
+    }
+    connected.Close();
+    connected.m_fd = fd;
+    return true;
+}
+
+bool CAsyncSocket::Attach(int fd, int events)
+{
+    Close();
+    if (fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    // Urgent data (the Telnet data mark before ABOR) stays in the stream, where the
+    // line reader strips it, instead of being cut out of it by the kernel.
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_OOBINLINE, &one, sizeof one);
+    m_fd = fd;
+    return AsyncSelect(events);
+}
+
+int CAsyncSocket::Detach()
+{
+    Disarm();
+    int fd = m_fd;
+    m_fd = -1;
+    m_listening = m_connecting = false;
+    return fd;
+}
+
+bool CAsyncSocket::AsyncSelect(int events)
+{
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    m_events = events;
+    Arm();
+    return true;
+}
+
+bool CAsyncSocket::Connect(const std::string& address, unsigned port)
+{
+    sockaddr_in sa;
+    if (!ToSockaddr(address, port, sa) || address.empty()) {
+        m_lastError = EINVAL;
+        return false;
+    }
+    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS) {
+        m_lastError = errno;
+        return false;
+    }
+    m_connecting = true;
+    Arm();
+    return true;
+}
+
+int CAsyncSocket::Send(const void* buf, int len)
+{
+    ssize_t n = ::send(m_fd, buf, static_cast<size_t>(len), MSG_NOSIGNAL);
+    if (n < 0) {
+        m_lastError = errno;
+        if (IsWouldBlock(m_lastError))
+            WantWrite();
+        return kError;
+    }
+    return static_cast<int>(n);
+}
+
+long CAsyncSocket::SendFile(int fileFd, off_t* offset, size_t count)
+{
+    ssize_t n = ::sendfile(m_fd, fileFd, offset, count);
+    if (n < 0) {
+        m_lastError = errno;
+        if (IsWouldBlock(m_lastError))
+            WantWrite();
+        return kError;
+    }
+    return static_cast<long>(n);
+}
+
+int CAsyncSocket::Receive(void* buf, int len)
+{
+    ssize_t n = ::recv(m_fd, buf, static_cast<size_t>(len), 0);
+    if (n < 0) {
+        m_lastError = errno;
+        return kError;
+    }
+    return static_cast<int>(n);
+}
+
+void CAsyncSocket::Close()
+{
+    Disarm();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_listening = m_connecting = false;
+}
+
+bool CAsyncSocket::GetPeerName(std::string& address, unsigned& port) const
+{
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (::getpeername(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+        return false;
+    FromSockaddr(sa, address, port);
+    return true;
+}
+
+bool CAsyncSocket::GetSockName(std::string& address, unsigned& port) const
+{
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+        return false;
+    FromSockaddr(sa, address, port);
+    return true;
+}
+
+bool CAsyncSocket::IsWouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+std::string CAsyncSocket::ReverseLookup(const std::string& address)
+{
+    sockaddr_in sa;
+    if (address.empty() || !ToSockaddr(address, 0, sa))
+        return {};
+    char host[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0,
+                      NI_NAMEREQD) != 0)
+        return {};
+    return host;
+}
+
+void CAsyncSocket::Arm()
+{
+    Disarm();
+    if (m_fd < 0)
+        return;
+    bool wantRead = m_listening ? (m_events & FD_ACCEPT) : (m_events & (FD_READ | FD_CLOSE));
+    if (wantRead && !m_connecting) {
+        m_readNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_readNotifier.get(), &QSocketNotifier::activated, [this] { Readable(); });
+    }
+    // Like the system's write notification: once when connected (or attached), then
+    // again only after a send reported would-block.
+    bool wantWrite = !m_listening && (m_connecting || (m_events & FD_WRITE));
+    if (wantWrite) {
+        m_writeNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
+        QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, [this] { Writable(); });
+    }
+}
+
+void CAsyncSocket::Disarm()
+{
+    // A notifier may be mid-signal when its socket goes: let the event loop free it.
+    if (m_readNotifier) {
+        m_readNotifier->setEnabled(false);
+        m_readNotifier.release()->deleteLater();
+    }
+    if (m_writeNotifier) {
+        m_writeNotifier->setEnabled(false);
+        m_writeNotifier.release()->deleteLater();
+    }
+}
+
+void CAsyncSocket::WantWrite()
+{
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(true);
+    else if (m_fd >= 0 && (m_events & FD_WRITE)) {
+        m_writeNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
+        QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, [this] { Writable(); });
+    }
+}
+
+void CAsyncSocket::Readable()
+{
+    if (m_listening) {
+        OnAccept(0);
+        return;
+    }
+    char probe;
+    ssize_t n = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) {
+        if (m_events & FD_READ) {
+            OnReceive(0);
+        } else if (m_readNotifier) {
+            // Unasked-for data: stop listening for it rather than spin.
+            m_readNotifier->setEnabled(false);
+        }
+        return;
+    }
+    if (n < 0 && IsWouldBlock(errno))
+        return;
+    int error = n < 0 ? errno : 0;
+    if (m_readNotifier)
+        m_readNotifier->setEnabled(false);
+    if (m_events & FD_CLOSE)
+        OnClose(error);
+}
+
+void CAsyncSocket::Writable()
+{
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
+    if (m_connecting) {
+        int error = 0;
+        socklen_t len = sizeof error;
+        ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len);
+        m_connecting = false;
+        if (error == 0)
+            Arm();
+        // A successful connect re-arms the write notifier, which then reports write-ready.
+        if (m_events & FD_CONNECT)
+            OnConnect(error);
+        return;
+    }
+    if (m_events & FD_WRITE)
+        OnSend(0);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// A non-blocking IPv4 stream socket whose readiness arrives as notifications in the
+// thread that created (or attached) it. Writes never buffer inside the layer: Send
+// reports would-block, and a write notification follows once the socket drains.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+class QSocketNotifier;
+
+class CAsyncSocket {
+public:
+    enum Event : int {
+        FD_READ = 0x01,
+        FD_WRITE = 0x02,
+        FD_OOB = 0x04,
+        FD_ACCEPT = 0x08,
+        FD_CONNECT = 0x10,
+        FD_CLOSE = 0x20,
+        FD_ALL = 0x3f,
+    };
+    static constexpr int kError = -1;
+
+    CAsyncSocket();
+    virtual ~CAsyncSocket();
+    CAsyncSocket(const CAsyncSocket&) = delete;
+    CAsyncSocket& operator=(const CAsyncSocket&) = delete;
+
+    // Creates a socket bound to port (0: any) on address (empty: all local addresses).
+    bool Create(unsigned port = 0, int events = FD_ALL, const std::string& address = {});
+    bool Listen(int backlog = 5);
+    // Accepts into `connected`, which gets the descriptor but no notifications yet.
+    bool Accept(CAsyncSocket& connected);
+    bool Attach(int fd, int events = FD_ALL);
+    int Detach();
+    bool AsyncSelect(int events);
+    // Non-blocking: OnConnect reports the outcome.
+    bool Connect(const std::string& address, unsigned port);
+    int Send(const void* buf, int len);
+    int Receive(void* buf, int len);
+    // Sends up to count bytes of a file from *offset, advancing it; -1 and would-block as Send.
+    long SendFile(int fileFd, off_t* offset, size_t count);
+    void Close();
+
+    bool GetPeerName(std::string& address, unsigned& port) const;
+    bool GetSockName(std::string& address, unsigned& port) const;
+    int Descriptor() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    // The errno of the last failed call on this socket.
+    int GetLastError() const { return m_lastError; }
+    static bool IsWouldBlock(int error);
+    // Host name of an IPv4 address; empty when it has none.
+    static std::string ReverseLookup(const std::string& address);
+
+protected:
+    virtual void OnAccept(int /*error*/) {}
+    virtual void OnConnect(int /*error*/) {}
+    virtual void OnReceive(int /*error*/) {}
+    virtual void OnSend(int /*error*/) {}
+    virtual void OnClose(int /*error*/) {}
+
+private:
+    void Arm();
+    void Disarm();
+    void Readable();
+    void Writable();
+    void WantWrite();
+
+    int m_fd = -1;
+    int m_events = 0;
+    bool m_listening = false;
+    bool m_connecting = false;
+    int m_lastError = 0;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    // Cleared by the destructor, so a notification whose handler deleted us stops there.
+    std::shared_ptr<bool> m_alive;
+};

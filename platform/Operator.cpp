@@ -1,0 +1,45 @@
+#include "platform/Operator.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+IOperator* g_operator = nullptr;
+std::mutex g_stderrLock;
+
+void WriteLine(const std::string& text)
+{
+    std::lock_guard g(g_stderrLock);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+}  // namespace
+
+void CConsoleOperator::Tell(const std::string& text, OperatorIcon)
+{
+    WriteLine(text);
+}
+
+OperatorAnswer CConsoleOperator::Ask(const std::string& text, OperatorButtons, OperatorAnswer defaultAnswer,
+                                     OperatorIcon)
+{
+    WriteLine(text);
+    return defaultAnswer;
+}
+
+int CConsoleOperator::Pick(const std::string& title, const std::vector<std::string>&, int defaultIndex)
+{
+    WriteLine(title);
+    return defaultIndex;
+}
+
+IOperator& Operator()
+{
+    static CConsoleOperator console;
+    return g_operator ? *g_operator : console;
+}
+
+void SetOperator(IOperator* op)
+{
+    g_operator = op;
+}
