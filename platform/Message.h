@@ -8,6 +8,9 @@
 using Handle = std::uint32_t;   // identity of a message target: a window or a thread; 0 is none
 
 struct Message {
+    Message() = default;
+    explicit Message(unsigned number) : id(number) {}
+
     unsigned id = 0;
     std::uintptr_t wParam = 0;
     std::uintptr_t lParam = 0;

@@ -37,6 +37,7 @@ private:
 class LoopThread : public QThread {
 public:
     explicit LoopThread(std::function<void()> body) : m_body(std::move(body)) {}
+    int Loop() { return exec(); }
 
 protected:
     void run() override { m_body(); }
@@ -58,7 +59,7 @@ CMessageThread::CMessageThread() : d(std::make_unique<Impl>())
     d->target = std::make_unique<ThreadTarget>([this](Message& m) { OnThreadMessage(m); });
     d->thread = std::make_unique<LoopThread>([this] {
         if (InitInstance())
-            d->thread->exec();
+            d->thread->Loop();
         ExitInstance();
         // Drop what is still queued for us while still in our own thread.
         d->target.reset();

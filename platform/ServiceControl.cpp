@@ -108,3 +108,43 @@ CStopSignalWatcher::~CStopSignalWatcher()
         fd = -1;
     }
 }
+
+void CServiceRun::Report()
+{
+    if (m_serviceMode)
+        ReportServiceStatus(m_name, m_status);
+}
+
+void CServiceRun::ReportRunning()
+{
+    m_status.currentState = SERVICE_RUNNING;
+    m_status.waitHint = 0;
+    Report();
+}
+
+void CServiceRun::BeginStop(ServiceControlCode control)
+{
+    m_status.currentState = SERVICE_STOP_PENDING;
+    m_status.waitHint = 10000;
+    if (control == SERVICE_CONTROL_STOP) {
+        m_status.win32ExitCode = 0;
+        m_status.checkPoint = 0;
+    }
+    Report();
+    m_stopRequested = true;
+}
+
+void CServiceRun::CancelStop()
+{
+    m_status.currentState = SERVICE_RUNNING;
+    m_status.waitHint = 0;
+    m_stopRequested = false;
+    Report();
+}
+
+void CServiceRun::ReportStopped()
+{
+    m_status.currentState = SERVICE_STOPPED;
+    m_status.waitHint = 0;
+    Report();
+}

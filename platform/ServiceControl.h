@@ -53,3 +53,28 @@ private:
     std::function<void(int)> m_onSignal;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+
+// The run's service state: whether it runs as a service, the status it reports
+// and the stop-requested flag set by the stop control.
+class CServiceRun {
+public:
+    CServiceRun(bool serviceMode, std::string name) : m_serviceMode(serviceMode), m_name(std::move(name)) {}
+
+    bool IsService() const { return m_serviceMode; }
+    bool StopRequested() const { return m_stopRequested; }
+    const ServiceStatus& Status() const { return m_status; }
+
+    void ReportRunning();
+    // The stop and shutdown controls: STOP_PENDING with its wait hint, then the flag.
+    void BeginStop(ServiceControlCode control);
+    // The operator kept the server running after a stop.
+    void CancelStop();
+    void ReportStopped();
+
+private:
+    void Report();
+    bool m_serviceMode;
+    std::string m_name;
+    ServiceStatus m_status;
+    bool m_stopRequested = false;
+};

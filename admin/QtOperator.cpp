@@ -1,0 +1,75 @@
+#include "admin/QtOperator.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QThread>
+
+namespace {
+
+QMessageBox::Icon ToIcon(OperatorIcon icon)
+{
+    switch (icon) {
+    case OperatorIcon::Warning: return QMessageBox::Warning;
+    case OperatorIcon::Error: return QMessageBox::Critical;
+    case OperatorIcon::Question: return QMessageBox::Question;
+    default: return QMessageBox::Information;
+    }
+}
+
+QMessageBox::StandardButton ToButton(OperatorAnswer a)
+{
+    switch (a) {
+    case OperatorAnswer::Ok: return QMessageBox::Ok;
+    case OperatorAnswer::Cancel: return QMessageBox::Cancel;
+    case OperatorAnswer::Yes: return QMessageBox::Yes;
+    default: return QMessageBox::No;
+    }
+}
+
+}  // namespace
+
+void CQtOperator::Tell(const std::string& text, OperatorIcon icon)
+{
+    QString t = QString::fromStdString(text);
+    auto show = [t, icon] {
+        QMessageBox box(ToIcon(icon), "Borvane", t, QMessageBox::Ok);
+        box.exec();
+    };
+    // Boxes live on the window thread; other threads do not wait for the operator.
+    if (QThread::currentThread() == qApp->thread())
+        show();
+    else
+        QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
+}
+
+OperatorAnswer CQtOperator::Ask(const std::string& text, OperatorButtons buttons, OperatorAnswer defaultAnswer,
+                                OperatorIcon icon)
+{
+    QMessageBox::StandardButtons set = QMessageBox::Ok;
+    switch (buttons) {
+    case OperatorButtons::Ok: set = QMessageBox::Ok; break;
+    case OperatorButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case OperatorButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+    case OperatorButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    QMessageBox box(ToIcon(icon), "Borvane", QString::fromStdString(text), set);
+    box.setDefaultButton(ToButton(defaultAnswer));
+    switch (box.exec()) {
+    case QMessageBox::Ok: return OperatorAnswer::Ok;
+    case QMessageBox::Yes: return OperatorAnswer::Yes;
+    case QMessageBox::No: return OperatorAnswer::No;
+    default: return OperatorAnswer::Cancel;
+    }
+}
+
+int CQtOperator::Pick(const std::string& title, const std::vector<std::string>& options, int defaultIndex)
+{
+    QStringList items;
+    for (const auto& o : options)
+        items << QString::fromStdString(o);
+    bool ok = false;
+    QString chosen = QInputDialog::getItem(nullptr, "Borvane", QString::fromStdString(title), items,
+                                           defaultIndex < 0 ? 0 : defaultIndex, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
+}

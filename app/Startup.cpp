@@ -1,0 +1,92 @@
+#include "app/Startup.h"
+
+#include "admin/MainFrame.h"
+#include "admin/QtOperator.h"
+#include "ftp/Messages.h"
+#include "platform/MessageThread.h"
+#include "platform/ServiceControl.h"
+#include "platform/SettingsStore.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool HasDisplay()
+{
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool IsServiceCommandLine(int argc, char** argv)
+{
+    return argc == 2 && std::strcmp(argv[1], "-s") == 0;
+}
+
+int RunProgram(int argc, char** argv)
+{
+    const bool service = IsServiceCommandLine(argc, argv);
+    // Without a display the window still exists, on Qt's offscreen platform.
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    const bool headless = !HasDisplay() && !(qpa && *qpa);
+    if (headless)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The offscreen platform's notes about what it cannot do are noise on a server's stderr.
+    QLoggingCategory::setFilterRules("qt.qpa.*=false\nqt.core.qstandardpaths=false");
+
+    QApplication app(argc, argv);
+    app.setApplicationName("Borvane");
+    app.setOrganizationName("Calvenor");
+    app.setQuitOnLastWindowClosed(false);
+
+    CSettingsStore store(CSettingsStore::DefaultPath());
+    SetSettingsStore(&store);
+
+    CSingleInstance instance("Prevent2ndInst_BORVANE", DirectoryOf(store.Path()));
+    if (!instance.IsFirst()) {
+        instance.SignalFirst(WM_SHOW_MAIN_WINDOW);
+        return 0;
+    }
+
+    std::unique_ptr<CQtOperator> boxes;
+    const bool offscreen = headless || (qpa && std::strcmp(qpa, "offscreen") == 0);
+    if (!service && !offscreen) {
+        boxes = std::make_unique<CQtOperator>();
+        SetOperator(boxes.get());
+    }
+
+    CServiceRun run(service, "BORVANE");
+    int status = 0;
+    {
+        CMainFrame frame(run);
+        instance.Listen([&frame](unsigned msg) {
+            if (msg == WM_SHOW_MAIN_WINDOW)
+                frame.ShowFromOtherCopy();
+        });
+        CStopSignalWatcher stop([&frame](int) { frame.OnStopControl(); });
+        if (!service)
+            frame.show();
+        run.ReportRunning();
+        status = app.exec();
+    }
+    CMessageThread::WaitForAll();
+    SetOperator(nullptr);
+    SetSettingsStore(nullptr);
+    return status;
+}

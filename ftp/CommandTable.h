@@ -1,0 +1,26 @@
+#pragma once
+// The control connection's command table: verbs matched top to bottom, exact or by
+// prefix, ignoring the case of ASCII letters.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class CFtpSession;
+
+enum class MatchKind { Exact, Prefix };
+
+struct CommandEntry {
+    std::string_view verb;
+    MatchKind match;
+    // The handler gets the text after "VERB " (prefix entries) or nothing; none = not implemented.
+    void (CFtpSession::*handler)(const std::string& argument);
+    bool needsLogin;
+};
+
+extern const CommandEntry kCommandTable[];
+extern const std::size_t kCommandCount;
+
+// The first entry the line matches, or null. For a prefix entry, `argument` gets the
+// rest of the line after the blank, unchanged.
+const CommandEntry* MatchCommand(std::string_view line, std::string& argument);

@@ -1,0 +1,223 @@
+#include "ftp/CommandTable.h"
+#include "ftp/FtpSession.h"
+#include "ftp/Messages.h"
+#include "platform/MessageTarget.h"
+#include "platform/Operator.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void CFtpSession::OnReceive(int)
+{
+    m_readAgain = true;
+    if (m_reading)
+        return;
+    m_reading = true;
+    bool more = true;
+    while (more && !m_ending) {
+        int n = Receive(m_reader.WriteArea(), static_cast<int>(m_reader.WriteRoom()));
+        m_readAgain = false;
+        if (n <= 0) {
+            if (n < 0 && IsWouldBlock(GetLastError()))
+                break;
+            EndSession();
+            break;
+        }
+        bool complete = m_reader.Consume(static_cast<std::size_t>(n), [this](CLineReader::Event ev, const std::string& line) {
+            if (m_ending)
+                return;
+            if (ev == CLineReader::Event::Overflow)
+                Reply("500 Buffer overflow\r\n");
+            else
+                Dispatch(line);
+        });
+        more = complete && m_readAgain;
+    }
+    m_reading = false;
+}
+
+void CFtpSession::OnClose(int)
+{
+    EndSession();
+}
+
+void CFtpSession::OnSend(int)
+{
+    SendQueued();
+}
+
+void CFtpSession::Dispatch(const std::string& line)
+{
+    if (m_spy) {
+        SpyText(line);
+        SpyText("\r\n");
+    }
+    m_lastCommand = std::time(nullptr);
+    std::string argument;
+    const CommandEntry* entry = MatchCommand(line, argument);
+    if (!entry) {
+        Reply("500 '%s': Unknown command\r\n", line.c_str());
+        return;
+    }
+    if (entry->needsLogin && !m_loggedIn) {
+        Reply("530 Not Logged in.\r\n");
+        return;
+    }
+    if (!entry->handler) {
+        Reply("502 %s not implemented.\r\n", line.c_str());
+        return;
+    }
+    (this->*entry->handler)(argument);
+}
+
+void CFtpSession::Reply(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int len = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string buffer(len > 0 ? static_cast<std::size_t>(len) : 0, '\0');
+    if (len > 0)
+        std::vsnprintf(buffer.data(), buffer.size() + 1, format, again);
+    va_end(again);
+
+    std::string code;
+    if (!m_pending.empty() && buffer.size() >= 4) {
+        // The reply's last line becomes a continuation line; the message closes the reply.
+        std::size_t body = buffer.size() >= 2 ? buffer.size() - 2 : 0;
+        std::size_t lf = body ? buffer.rfind('\n', body - 1) : std::string::npos;
+        std::size_t start = lf == std::string::npos ? 0 : lf + 1;
+        if (start + 4 <= buffer.size()) {
+            code = buffer.substr(start, 3);
+            buffer[start + 3] = '-';
+        }
+    }
+    if (m_spy)
+        SpyText(buffer);
+    Enqueue(std::move(buffer));
+    if (!m_pending.empty() && !code.empty()) {
+        std::string message = FormatMultiLine(m_pending, code);
+        m_pending.clear();
+        QueueRaw(message);
+        if (m_spy)
+            SpyText(message);
+    }
+}
+
+void CFtpSession::QueueRaw(const std::string& text)
+{
+    Enqueue(text);
+}
+
+void CFtpSession::AppendPending(const std::string& text)
+{
+    m_pending += text;
+    m_pending += "\r\n";
+}
+
+void CFtpSession::Enqueue(std::string chunk)
+{
+    if (chunk.empty())
+        return;
+    bool wasEmpty = m_queue.empty();
+    m_queue.push_back(std::move(chunk));
+    if (wasEmpty) {
+        m_BytesLeft = static_cast<long>(m_queue.front().size());
+        m_sendPos = 0;
+        SendQueued();
+    }
+}
+
+void CFtpSession::SendQueued()
+{
+    if (m_BytesLeft == 0 || !IsOpen())
+        return;
+    while (!m_queue.empty()) {
+        if (m_BytesLeft < 0) {
+            Operator().Tell("m_BytesLeft < 0", OperatorIcon::Error);
+            m_BytesLeft = static_cast<long>(m_queue.front().size() - m_sendPos);
+        }
+        const std::string& head = m_queue.front();
+        int sent = Send(head.data() + m_sendPos, static_cast<int>(m_BytesLeft));
+        if (sent == kError) {
+            if (!IsWouldBlock(GetLastError()))
+                EndSession();
+            return;
+        }
+        if (sent < 0) {
+            Operator().Tell("sent < 0", OperatorIcon::Error);
+            return;
+        }
+        m_sendPos += static_cast<std::size_t>(sent);
+        m_BytesLeft -= sent;
+        if (m_BytesLeft == 0) {
+            m_queue.pop_front();
+            m_sendPos = 0;
+            if (m_queue.empty())
+                return;
+            m_BytesLeft = static_cast<long>(m_queue.front().size());
+        }
+    }
+}
+
+void CFtpSession::SpyText(const std::string& text)
+{
+    Message m{WM_SPY_TEXT};
+    m.data = text.c_str();
+    if (!CMessageTarget::Send(m_spy, m))
+        m_spy = 0;
+}
+
+void CFtpSession::IdleCheck()
+{
+    // A listing or download in progress holds the clock; an upload refreshes it itself.
+    std::time_t now = std::time(nullptr);
+    if (now > m_lastCommand + m_idleLimit) {
+        Reply("421 Timeout (%d seconds): closing connection.\r\n", m_idleLimit);
+        EndSession();
+    }
+}
+
+void CFtpSession::OnNoop(const std::string&)
+{
+    Reply("200 NOOP command successful.\r\n");
+}
+
+void CFtpSession::OnAllo(const std::string&)
+{
+    Reply("200 ALLO command ignored\r\n");
+}
+
+void CFtpSession::OnSyst(const std::string&)
+{
+    Reply("215 UNIX Type: L8\r\n");
+}
+
+void CFtpSession::OnQuit(const std::string&)
+{
+    Reply("221 Goodbye.\r\n");
+    EndSession();
+}
+
+void CFtpSession::OnStat(const std::string&)
+{
+    std::string pending;
+    pending.swap(m_pending);
+    Reply("211-Server Status:\r\n");
+    Reply("   (Borvane Version 4.00, %s)\r\n", AscTime(std::time(nullptr)).c_str());
+    Reply("   Connected to %s (%s)\r\n", m_hostName.c_str(), m_peerAddress.c_str());
+    if (m_loggedIn)
+        Reply("   USER: '%s'\r\n", m_userNameShown.c_str());
+    else
+        Reply("   USER: Waiting for login\r\n");
+    Reply("   TYPE: %s, FORM: %s;    STRUcture: %s;    MODE: %s\r\n", m_typeName.c_str(), "Non-Print",
+          m_structureName.c_str(), m_modeName.c_str());
+    if (m_dataOpen)
+        Reply("   Data connection open.\r\n");
+    else
+        Reply("   No data connection.\r\n");
+    m_pending.swap(pending);
+    Reply("211 End of status.\r\n");
+}

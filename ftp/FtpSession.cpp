@@ -1,0 +1,54 @@
+#include "ftp/FtpSession.h"
+
+#include "ftp/Messages.h"
+#include "ftp/SessionRegistry.h"
+#include "ftp/UserThread.h"
+#include "platform/MessageTarget.h"
+#include "platform/SettingsStore.h"
+
+CFtpSession::CFtpSession(const Params& p)
+    : m_thread(p.thread),
+      m_threadId(p.threadId),
+      m_mainWindow(p.mainWindow),
+      m_domainId(p.domainId),
+      m_domainName(p.domainName),
+      m_peerAddress(p.peerAddress),
+      m_hostName(p.hostName),
+      m_localAddress(p.localAddress),
+      m_dataAddress(p.peerAddress),
+      m_dataPort(p.defaultDataPort)
+{
+    m_connectionId = CSessionRegistry::Instance().Register(this);
+    // Queued, not sent: the socket is attached after construction, and its first
+    // write notification sends the greeting.
+    std::string greeting = FormatMultiLine(BuildGreeting(), "220");
+    m_BytesLeft = static_cast<long>(greeting.size());
+    m_sendPos = 0;
+    m_queue.push_back(std::move(greeting));
+    m_idleLimit = Settings().GetInt("Settings", "Timeout", 600);
+    m_lastCommand = std::time(nullptr);
+}
+
+CFtpSession::~CFtpSession()
+{
+    CSessionRegistry::Instance().Unregister(m_connectionId);
+    if (m_spy)
+        CMessageTarget::Post(m_spy, Message{WM_SPY_SESSION_ENDED});
+    m_queue.clear();
+    m_BytesLeft = 0;
+    // The control socket closes in the base destructor.
+}
+
+std::string CFtpSession::BuildGreeting() const
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "Borvane Version 4.00,  %s ready on %s.\r\n", AscTime(std::time(nullptr)).c_str(),
+                  m_domainName.c_str());
+    return line;
+}
+
+void CFtpSession::EndSession()
+{
+    m_ending = true;
+    m_thread->EndSession();
+}

@@ -1,0 +1,118 @@
+#pragma once
+// One FTP control connection: reads and splits command lines, dispatches them through
+// the command table, and queues and sends replies. Lives in, and is owned by, its
+// connection thread; every notification of its sockets arrives in that thread.
+
+#include "ftp/LineReader.h"
+#include "platform/AsyncSocket.h"
+#include "platform/Message.h"
+
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <string>
+
+class CUserThread;
+
+class CFtpSession : public CAsyncSocket {
+public:
+    struct Params {
+        CUserThread* thread = nullptr;
+        Handle threadId = 0;
+        Handle mainWindow = 0;
+        int domainId = 0;
+        std::string domainName;
+        std::string peerAddress;
+        unsigned defaultDataPort = 0;
+        std::string hostName;
+        std::string localAddress;
+    };
+
+    explicit CFtpSession(const Params& params);
+    ~CFtpSession() override;
+
+    // printf-style; the format carries the code and ends in "\r\n".
+    void Reply(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void QueueRaw(const std::string& text);
+    void AppendPending(const std::string& text);
+    void IdleCheck();
+    void SetSpyWindow(Handle spy) { m_spy = spy; }
+
+    std::uint16_t ConnectionId() const { return m_connectionId; }
+    Handle ThreadId() const { return m_threadId; }
+    int IdleLimit() const { return m_idleLimit; }
+
+    // Fields other threads read under the registry lock.
+    const std::string& UserNameShown() const { return m_userNameShown; }
+    const std::string& PeerAddress() const { return m_peerAddress; }
+    const std::string& HostName() const { return m_hostName; }
+
+    // Command handlers; the table points at these.
+    void OnNoop(const std::string&);
+    void OnAllo(const std::string&);
+    void OnSyst(const std::string&);
+    void OnStat(const std::string&);
+    void OnQuit(const std::string&);
+
+protected:
+    void OnReceive(int error) override;
+    void OnSend(int error) override;
+    void OnClose(int error) override;
+
+private:
+    void Dispatch(const std::string& line);
+    void SendQueued();
+    void Enqueue(std::string chunk);
+    void SpyText(const std::string& text);
+    void EndSession();
+    std::string BuildGreeting() const;
+
+    // Identity and connection
+    CUserThread* m_thread;
+    Handle m_threadId;
+    Handle m_mainWindow;
+    int m_domainId;
+    std::string m_domainName;
+    std::uint16_t m_connectionId = 0;
+    std::string m_peerAddress;
+    std::string m_hostName;
+    std::string m_localAddress;
+    std::string m_clientAddress;
+    Handle m_spy = 0;
+
+    // Control input
+    CLineReader m_reader;
+    bool m_reading = false;
+    bool m_readAgain = false;
+    bool m_ending = false;
+
+    // Output
+    std::deque<std::string> m_queue;
+    long m_BytesLeft = 0;
+    std::size_t m_sendPos = 0;
+    std::string m_pending;
+
+    // Timing
+    std::time_t m_lastCommand = 0;
+    int m_idleLimit = 600;
+
+    // Login and account
+    std::string m_userName;
+    bool m_anonymous = false;
+    bool m_loggedIn = false;
+    int m_userId = 0;
+    std::string m_userNameShown = "Unknown";
+
+    // Data connection state
+    std::string m_dataAddress;
+    unsigned m_dataPort = 0;
+    std::string m_typeName = "ASCII";
+    std::string m_structureName = "File";
+    std::string m_modeName = "Stream";
+    bool m_dataOpen = false;
+};
+
+// The 24-character asctime form of a local time, without its newline.
+std::string AscTime(std::time_t when);
+// The multi-line reply form of a text under a three-digit code.
+std::string FormatMultiLine(const std::string& text, const std::string& code);

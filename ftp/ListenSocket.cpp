@@ -1,0 +1,58 @@
+#include "ftp/ListenSocket.h"
+
+#include "ftp/UserThread.h"
+#include "platform/Operator.h"
+#include "platform/SettingsStore.h"
+
+#include <cstdio>
+
+bool CListenSocket::Start()
+{
+    if (IsOpen())
+        Close();
+    int port = Settings().GetInt("Settings", "Port", 21);
+    m_port = static_cast<unsigned>(port);
+    char text[128];
+    if (port < 0 || port > 65535 || !Create(m_port, FD_ACCEPT)) {
+        std::snprintf(text, sizeof text, "Failed to create socket for net port %d.  Error %d", port, GetLastError());
+        Operator().Tell(text, OperatorIcon::Error);
+        return false;
+    }
+    if (!Listen(5)) {
+        std::snprintf(text, sizeof text, "Unable to listen on net port %d.  Error %d.", port, GetLastError());
+        Operator().Tell(text, OperatorIcon::Error);
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void CListenSocket::OnAccept(int)
+{
+    CAsyncSocket accepted;
+    if (!Accept(accepted))
+        return;
+    std::string peer, local;
+    unsigned peerPort = 0, localPort = 0;
+    if (!accepted.GetPeerName(peer, peerPort) || !accepted.GetSockName(local, localPort))
+        return;
+    Domain domain = m_host.ChooseDomain(local);
+    if (m_host.IsBlocked(domain.id, peer))
+        return;  // closed with the temporary, not one byte sent
+
+    CUserThread::Params p;
+    p.socket = accepted.Detach();
+    p.domainId = domain.id;
+    p.domainName = domain.name;
+    p.peerAddress = peer;
+    p.defaultDataPort = peerPort - 1;
+    p.localAddress = local;
+    p.mainWindow = m_host.WindowHandle();
+    auto* thread = new CUserThread(std::move(p));
+    Handle id = thread->ThreadId();
+    if (!thread->CreateThread()) {
+        delete thread;  // closes the socket it still owns
+        return;
+    }
+    m_host.AddConnection(id, domain.name);
+}

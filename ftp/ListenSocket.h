@@ -1,0 +1,40 @@
+#pragma once
+// The control-connection listener. Lives in the main thread; each accepted
+// connection is given its domain, judged by the domain's admission rules and,
+// when admitted, handed to a new connection thread.
+
+#include "platform/AsyncSocket.h"
+#include "platform/Message.h"
+
+#include <string>
+
+class CListenSocket : public CAsyncSocket {
+public:
+    struct Domain {
+        int id = 0;
+        std::string name;
+    };
+
+    // What the listener needs from its owner, the main window.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual Domain ChooseDomain(const std::string& localAddress) = 0;
+        virtual bool IsBlocked(int domainId, const std::string& peerAddress) = 0;
+        virtual void AddConnection(Handle thread, const std::string& domainName) = 0;
+        virtual Handle WindowHandle() const = 0;
+    };
+
+    explicit CListenSocket(Host& host) : m_host(host) {}
+
+    // Reads "Port" and listens on all local addresses; tells the operator on failure.
+    bool Start();
+    unsigned Port() const { return m_port; }
+
+protected:
+    void OnAccept(int error) override;
+
+private:
+    Host& m_host;
+    unsigned m_port = 0;
+};
