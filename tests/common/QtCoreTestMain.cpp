@@ -1,0 +1,10 @@
+// GoogleTest main for tests that need Qt's event machinery (threads, socket notifiers).
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,88 @@
+#include "ftp/LineReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// "L:text" for a handled line, "O" for an overflow reply.
+std::vector<std::string> Read(const std::vector<std::string>& segments)
+{
+    CLineReader reader;
+    std::vector<std::string> out;
+    auto sink = [&](CLineReader::Event ev, const std::string& line) {
+        out.push_back(ev == CLineReader::Event::Line ? "L:" + line : "O");
+    };
+    for (const auto& s : segments)
+        reader.Feed(s, sink);
+    return out;
+}
+
+std::string B(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s.push_back(static_cast<char>(b));
+    return s;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> segments;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LineReaderCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LineReaderCases, Splits)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(Read(c.segments), c.expected);
+}
+
+const std::string k300(300, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineReaderCases,
+    ::testing::Values(
+        Case{"one_line", {"NOOP\r\n"}, {"L:NOOP"}},
+        Case{"split_over_segments", {"NO", "O", "P\r", "\n"}, {"L:NOOP"}},
+        Case{"two_lines_one_segment", {"NOOP\r\nSYST\r\n"}, {"L:NOOP", "L:SYST"}},
+        Case{"nothing_before_cr", {"NOOP\n", "SYST"}, {}},
+        Case{"lf_only_lines_never_end", {"NOOP\nSYST\n\r"}, {"L:NOOPSYST"}},
+        Case{"empty_line", {"\r\n"}, {"L:"}},
+        Case{"controls_and_high_bytes_dropped", {B({'N', 0, 'O', '\t', 'O', 0x80, 'P', 0xfe, '\r'})}, {"L:NOOP"}},
+        Case{"overflow_once_then_normal", {k300 + "\r\nNOOP\r\n"}, {"O", "L:NOOP"}},
+        Case{"exactly_255_fits", {std::string(255, 'b') + "\r"}, {"L:" + std::string(255, 'b')}},
+        Case{"interrupt_and_data_mark_before_abor", {B({255, 244, 255, 242}) + "ABOR\r\n"}, {"L:ABOR"}},
+        Case{"will_do_requests_removed", {B({255, 251, 1, 255, 253, 3}) + "NOOP\r\n"}, {"L:NOOP"}},
+        Case{"iac_last_byte_of_segment", {"NO" + B({255}), B({244}) + "OP\r\n"}, {"L:NOOP"}},
+        Case{"option_split_after_two_bytes", {"NO" + B({255, 253}), B({1}) + "OP\r\n"}, {"L:NOOP"}},
+        Case{"subnegotiation_skipped", {B({255, 250}) + "xyz" + B({255, 240}) + "NOOP\r\n"}, {"L:NOOP"}},
+        Case{"escaped_iac_skips_two", {B({255, 255}) + "NOOP\r\n"}, {"L:NOOP"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineReader, LongStreamWithoutCarriageReturnStaysBounded)
+{
+    CLineReader reader;
+    int events = 0;
+    auto sink = [&](CLineReader::Event ev, const std::string& line) {
+        ++events;
+        EXPECT_EQ(ev, CLineReader::Event::Overflow);
+        EXPECT_EQ(line.size(), CLineReader::kMaxLine);
+    };
+    for (int i = 0; i < 1000; ++i)
+        reader.Feed(std::string(1000, 'x'), sink);
+    EXPECT_EQ(events, 0);
+    reader.Feed("\r", sink);
+    EXPECT_EQ(events, 1);
+}
+
+}  // namespace
