@@ -4,7 +4,7 @@
 #include "ftp/SessionRegistry.h"
 #include "ftp/UserThread.h"
 #include "platform/MessageTarget.h"
-#include "platform/SettingsStore.h"
+#include "platform/SettingsKeys.h"
 
 CFtpSession::CFtpSession(const Params& p)
     : m_thread(p.thread),
@@ -25,7 +25,7 @@ CFtpSession::CFtpSession(const Params& p)
     m_BytesLeft = static_cast<long>(greeting.size());
     m_sendPos = 0;
     m_queue.push_back(std::move(greeting));
-    m_idleLimit = Settings().GetInt("Settings", "Timeout", 600);
+    m_idleLimit = SettingInt("Timeout");
     m_lastCommand = std::time(nullptr);
 }
 

@@ -2,7 +2,7 @@
 
 #include "ftp/UserThread.h"
 #include "platform/Operator.h"
-#include "platform/SettingsStore.h"
+#include "platform/SettingsKeys.h"
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@ bool CListenSocket::Start()
 {
     if (IsOpen())
         Close();
-    int port = Settings().GetInt("Settings", "Port", 21);
+    int port = SettingInt("Port");
     m_port = static_cast<unsigned>(port);
     char text[128];
     if (port < 0 || port > 65535 || !Create(m_port, FD_ACCEPT)) {

@@ -4,7 +4,7 @@
 #include "ftp/Messages.h"
 #include "platform/AsyncSocket.h"
 #include "platform/MessageTarget.h"
-#include "platform/SettingsStore.h"
+#include "platform/SettingsKeys.h"
 
 #include <unistd.h>
 
@@ -19,7 +19,7 @@ CUserThread::~CUserThread()
 
 bool CUserThread::InitInstance()
 {
-    if (Settings().GetInt("Settings", "lookup", 0) != 0)
+    if (SettingInt("lookup") != 0)
         m_hostName = CAsyncSocket::ReverseLookup(m_params.peerAddress);
 
     CFtpSession::Params p;

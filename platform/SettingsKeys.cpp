@@ -1,0 +1,92 @@
+#include "platform/SettingsKeys.h"
+
+#include "platform/SettingsStore.h"
+
+namespace {
+constexpr std::string_view S = "Settings";
+constexpr std::string_view P = "Position";
+}  // namespace
+
+const SettingKey kSettingKeys[] = {
+    {S, "Database", false, 0, "Borvane"},
+    {S, "DBLogin", false, 0, "Admin"},
+    {S, "DBPassword", false, 0, ""},
+    {S, "Mail", false, 0, "ftp-operator@example.com"},
+    {S, "Port", true, 21, {}},
+    {S, "Timeout", true, 600, {}},
+    {S, "Lookup", true, 0, {}},
+    {S, "LogUPLOAD", true, 0, {}},
+    {S, "LogDOWNLOAD", true, 0, {}},
+    {S, "LogLOGIN", true, 0, {}},
+    {S, "LogLOGOUT", true, 0, {}},
+    {S, "LogCHMOD", true, 0, {}},
+    {S, "LogCHGRP", true, 0, {}},
+    {S, "LogCHOWN", true, 0, {}},
+    {S, "LogKICK", true, 0, {}},
+    {S, "LogCONSOLE", true, 0, {}},
+    {S, "LogUMSG", true, 0, {}},
+    {S, "LogRENAME", true, 0, {}},
+    {S, "LogDELETE", true, 0, {}},
+    {S, "RefRate", true, 0, {}},
+    {S, "RefAddNew", true, 1, {}},
+    {S, "RefPurge", true, 1, {}},
+    {S, "RefNewOwner", true, 1, {}},
+    {S, "RefHidden", true, 0, {}},
+    {S, "RefSystem", true, 0, {}},
+    {S, "RefUserRead", true, 1, {}},
+    {S, "RefUserWrite", true, 1, {}},
+    {S, "RefUserExecute", true, 1, {}},
+    {S, "RefGroupRead", true, 1, {}},
+    {S, "RefGroupWrite", true, 1, {}},
+    {S, "RefGroupExecute", true, 1, {}},
+    {S, "RefOtherRead", true, 1, {}},
+    {S, "RefOtherWrite", true, 0, {}},
+    {S, "RefOtherExecute", true, 1, {}},
+    {P, "VSplit", true, 200, {}},
+    {P, "FileInfo0", true, 110, {}},
+    {P, "FileInfo1", true, 60, {}},
+    {P, "FileInfo2", true, 100, {}},
+    {P, "FileInfo3", true, 50, {}},
+    {P, "FileInfo4", true, 70, {}},
+    {P, "FileInfo5", true, 70, {}},
+    {P, "FileInfo6", true, 200, {}},
+    {P, "GroupInfo0", true, 80, {}},
+    {P, "GroupInfo1", true, 80, {}},
+    {P, "GroupInfo2", true, 80, {}},
+    {P, "UserInfo0", true, 80, {}},
+    {P, "UserInfo1", true, 80, {}},
+    {P, "UserInfo2", true, 80, {}},
+};
+const std::size_t kSettingKeyCount = sizeof kSettingKeys / sizeof kSettingKeys[0];
+
+namespace {
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+}  // namespace
+
+const SettingKey* FindSettingKey(std::string_view section, std::string_view key)
+{
+    for (const auto& k : kSettingKeys)
+        if (SameName(k.section, section) && SameName(k.key, key))
+            return &k;
+    return nullptr;
+}
+
+int SettingInt(std::string_view key, std::string_view section)
+{
+    const SettingKey* k = FindSettingKey(section, key);
+    return Settings().GetInt(std::string(section), std::string(key), k ? k->intDefault : 0);
+}
+
+std::string SettingString(std::string_view key, std::string_view section)
+{
+    const SettingKey* k = FindSettingKey(section, key);
+    return Settings().GetString(std::string(section), std::string(key), k ? std::string(k->stringDefault) : "");
+}
