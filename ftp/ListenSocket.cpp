@@ -5,6 +5,7 @@
 #include "platform/SettingsKeys.h"
 
 #include <cstdio>
+#include <sys/socket.h>
 
 bool CListenSocket::Start()
 {
@@ -18,7 +19,8 @@ bool CListenSocket::Start()
         Operator().Tell(text, OperatorIcon::Error);
         return false;
     }
-    if (!Listen(5)) {
+    // A backlog of a few connections drops bursts of clients for seconds; take what the system allows.
+    if (!Listen(SOMAXCONN)) {
         std::snprintf(text, sizeof text, "Unable to listen on net port %d.  Error %d.", port, GetLastError());
         Operator().Tell(text, OperatorIcon::Error);
         Close();

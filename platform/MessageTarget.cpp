@@ -76,32 +76,21 @@ bool CMessageTarget::Post(Handle to, Message msg)
 bool CMessageTarget::Send(Handle to, Message& msg)
 {
     QSemaphore done;
+    CMessageTarget* local = nullptr;
     {
         auto& t = Table();
         std::lock_guard g(t.lock);
         auto it = t.targets.find(to);
         if (it == t.targets.end())
             return false;
-        CMessageTarget* target = it->second;
-        if (target->thread() != QThread::currentThread()) {
-            QCoreApplication::postEvent(target, new SentEvent(msg, done), Qt::HighEventPriority);
-        } else {
-            // Same thread: call straight through, outside the table lock.
-            done.release();
-        }
+        if (it->second->thread() == QThread::currentThread())
+            local = it->second;
+        else
+            QCoreApplication::postEvent(it->second, new SentEvent(msg, done), Qt::HighEventPriority);
     }
-    if (done.tryAcquire()) {
-        auto& t = Table();
-        CMessageTarget* target = nullptr;
-        {
-            std::lock_guard g(t.lock);
-            auto it = t.targets.find(to);
-            if (it != t.targets.end())
-                target = it->second;
-        }
-        if (!target)
-            return false;
-        target->OnMessage(msg);
+    if (local) {
+        // Same thread: the target cannot go away under us, so call it outside the lock.
+        local->OnMessage(msg);
         return true;
     }
     done.acquire();
