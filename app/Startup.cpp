@@ -9,8 +9,8 @@
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,6 +32,14 @@ std::string DirectoryOf(const std::string& path)
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// The offscreen platform's notes about what it cannot do are noise on a server's stderr.
+void QuietPlatformNotes(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg || text.startsWith("This plugin does not support") || text.startsWith("QStandardPaths:"))
+        return;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 }  // namespace
 
 bool IsServiceCommandLine(int argc, char** argv)
@@ -47,8 +55,8 @@ int RunProgram(int argc, char** argv)
     const bool headless = !HasDisplay() && !(qpa && *qpa);
     if (headless)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The offscreen platform's notes about what it cannot do are noise on a server's stderr.
-    QLoggingCategory::setFilterRules("qt.qpa.*=false\nqt.core.qstandardpaths=false");
+    if (headless)
+        qInstallMessageHandler(QuietPlatformNotes);
 
     QApplication app(argc, argv);
     app.setApplicationName("Borvane");
