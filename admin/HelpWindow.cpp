@@ -1,0 +1,65 @@
+#include "admin/HelpWindow.h"
+
+#include "admin/ProgramIdentity.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<QDialog> g_window;
+
+constexpr const char* kTopics = R"(
+<h2>Help Topics</h2>
+<h3>The main window</h3>
+<p>The server runs while this window is open. Its child windows show the directory
+tree, the users, the groups, the live connections and the console; open and close
+them from the <b>View</b> menu.</p>
+<h3>System</h3>
+<p><b>Settings</b> changes the port, the database and the logging switches.
+<b>Auto Refresh</b> sets how often the directory tree is brought in step with the
+disks. <b>Clear Log</b> empties the activity log. <b>Broadcast</b> sends a message to
+every connection. <b>Exit</b> stops the server; with users connected it asks first.</p>
+<h3>Reports</h3>
+<p>Writes reports of users, files, the directory tree and the activity log to text
+files.</p>
+<h3>Add</h3>
+<p>Adds a user (Ctrl+U), a domain (Ctrl+D) or a group (Ctrl+G).</p>
+<h3>Connections and console</h3>
+<p>In the Connections window, <b>Kill</b> disconnects the selected user, <b>Spy</b>
+shows what the user is doing and <b>Message</b> sends the user a message. The console
+shows the messages of the sessions; <b>Clear</b> empties it.</p>
+<h3>Window</h3>
+<p><b>Cascade</b>, <b>Tile</b> and <b>Arrange Icons</b> arrange the child windows.</p>
+<h3>Status bar</h3>
+<p>Shows the prompt of the command under the pointer, the lock keys the system
+reports, and the time.</p>
+)";
+}  // namespace
+
+void ShowHelpTopics(QWidget* parent)
+{
+    if (!g_window) {
+        g_window = new QDialog(parent);
+        g_window->setAttribute(Qt::WA_DeleteOnClose);
+        g_window->setWindowTitle(QString("%1 Help").arg(kProgramName));
+        auto* text = new QTextBrowser(g_window);
+        text->setHtml(kTopics);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, g_window);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, g_window.data(), &QDialog::close);
+        auto* layout = new QVBoxLayout(g_window);
+        layout->addWidget(text);
+        layout->addWidget(buttons);
+        g_window->resize(480, 420);
+    }
+    g_window->show();
+    g_window->raise();
+    g_window->activateWindow();
+}
+
+QWidget* HelpTopicsWindow()
+{
+    return g_window;
+}

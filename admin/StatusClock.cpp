@@ -1,0 +1,41 @@
+#include "admin/StatusClock.h"
+
+#include <QStatusBar>
+#include <QTimer>
+
+std::string ClockText(std::time_t t)
+{
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[64];
+    std::size_t n = std::strftime(text, sizeof text, "%X", &local);
+    return std::string(text, n);
+}
+
+CStatusClock::CStatusClock(QStatusBar& bar) : m_pane(new QLabel(&bar)), m_timer(std::make_unique<QTimer>())
+{
+    m_pane->setObjectName("Time");
+    m_pane->setAlignment(Qt::AlignCenter);
+    m_pane->setContentsMargins(4, 0, 4, 0);
+    bar.addPermanentWidget(m_pane);
+    Tick();
+    m_timer->setInterval(1000);
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_pane, [this] { Tick(); });
+    m_timer->start();
+}
+
+CStatusClock::~CStatusClock() = default;
+
+void CStatusClock::Tick()
+{
+    if (!m_pane)
+        return;
+    const QString text = QString::fromLocal8Bit(ClockText(std::time(nullptr)));
+    if (text == m_pane->text())
+        return;
+    m_pane->setText(text);
+    // Sized to the text: wide enough for it, and no wider.
+    const int width = m_pane->fontMetrics().horizontalAdvance(text) + m_pane->contentsMargins().left() +
+                      m_pane->contentsMargins().right() + 4;
+    m_pane->setFixedWidth(width);
+}
