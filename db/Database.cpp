@@ -1,0 +1,170 @@
+#include "db/Database.h"
+
+#include "db/DbError.h"
+#include "platform/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+// Per-thread record of the connections this thread holds, with a nesting count each.
+struct Held {
+    CDatabase* db;
+    CConnection* connection;
+    int depth;
+};
+thread_local std::vector<Held> t_held;
+
+std::unique_ptr<CDatabase> g_database;
+std::mutex g_databaseLock;
+
+void ConfigureSqliteOnce() {
+    // Without this SQLite takes one global lock per allocation and reads stop scaling with threads.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+}  // namespace
+
+CDatabase::CDatabase(std::string connectString, size_t maxConnections)
+    : m_connectString(std::move(connectString)), m_max(std::max<size_t>(1, maxConnections)) {
+    ConfigureSqliteOnce();
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
+        throw CDBException("Unable to allocate the ODBC environment", "HY001");
+    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    try {
+        auto first = std::make_unique<CConnection>(m_env, m_connectString);
+        m_dialect = CDialect(first->engine());
+        m_idle.push_back(first.get());
+        m_all.push_back(std::move(first));
+    } catch (...) {
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        throw;
+    }
+}
+
+CDatabase::~CDatabase() {
+    m_idle.clear();
+    m_all.clear();
+    if (m_env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+}
+
+size_t CDatabase::OpenConnections() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_all.size();
+}
+
+CConnection* CDatabase::Acquire() {
+    for (Held& h : t_held)
+        if (h.db == this) {
+            ++h.depth;
+            return h.connection;
+        }
+    CConnection* connection = nullptr;
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            if (!m_idle.empty()) {
+                connection = m_idle.back();
+                m_idle.pop_back();
+                break;
+            }
+            if (m_all.size() < m_max) {
+                m_all.push_back(nullptr);  // reserve the slot; connect outside the lock
+                break;
+            }
+            m_returned.wait(hold);
+        }
+    }
+    if (!connection) {
+        std::unique_ptr<CConnection> fresh;
+        try {
+            fresh = std::make_unique<CConnection>(m_env, m_connectString);
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_all.erase(std::find(m_all.begin(), m_all.end(), nullptr));
+            m_returned.notify_one();
+            throw;
+        }
+        connection = fresh.get();
+        std::lock_guard<std::mutex> hold(m_lock);
+        *std::find(m_all.begin(), m_all.end(), nullptr) = std::move(fresh);
+    }
+    t_held.push_back({this, connection, 1});
+    return connection;
+}
+
+void CDatabase::Release(CConnection* connection) {
+    auto it = std::find_if(t_held.begin(), t_held.end(), [&](const Held& h) { return h.db == this; });
+    if (it == t_held.end() || --it->depth > 0) return;
+    t_held.erase(it);
+    std::unique_ptr<CConnection> dropped;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (connection->broken()) {
+            auto owner = std::find_if(m_all.begin(), m_all.end(), [&](auto& c) { return c.get() == connection; });
+            dropped = std::move(*owner);
+            m_all.erase(owner);
+        } else {
+            m_idle.push_back(connection);
+        }
+    }
+    m_returned.notify_one();
+}
+
+CDatabase::Lease::Lease(CDatabase& db) : m_db(db), m_connection(db.Acquire()) {}
+CDatabase::Lease::~Lease() { m_db.Release(m_connection); }
+
+long long CDatabase::ExecuteSql(const std::string& statement) {
+    TranslatedSql t = m_dialect.Statement(statement, true);
+    std::vector<DbValue> params;
+    for (const SqlParam& p : t.params) params.push_back(DbValue::FromParam(p));
+    Lease lease(*this);
+    return lease->Execute(t.sql, params);
+}
+
+std::string BuildConnectString() {
+    CSettingsStore& s = Settings();
+    return "DSN=" + s.GetString("Settings", "Database", "Borvane") + ";UID=" +
+           s.GetString("Settings", "DBLogin", "Admin") + ";PWD=" + s.GetString("Settings", "DBPassword", "");
+}
+
+bool OpenDatabase(const std::string& connectString, std::string& error) {
+    std::lock_guard<std::mutex> hold(g_databaseLock);
+    try {
+        auto db = std::make_unique<CDatabase>(connectString);
+        g_database = std::move(db);
+        error.clear();
+        return true;
+    } catch (const CDBException& e) {
+        error = MaskPassword(e.what());
+        return false;
+    }
+}
+
+bool OpenDatabaseFromSettings(std::string& error) {
+    std::string password = Settings().GetString("Settings", "DBPassword", "");
+    bool ok = OpenDatabase(BuildConnectString(), error);
+    if (!ok) error = MaskPassword(error, password);
+    return ok;
+}
+
+void CloseDatabase() {
+    std::lock_guard<std::mutex> hold(g_databaseLock);
+    g_database.reset();
+}
+
+bool IsDatabaseOpen() {
+    std::lock_guard<std::mutex> hold(g_databaseLock);
+    return g_database != nullptr;
+}
+
+CDatabase& Database() {
+    CDatabase* db = g_database.get();
+    if (!db) throw CDBException("The database is not open", "08003");
+    return *db;
+}
+
+long long ExecuteSql(const std::string& statement) { return Database().ExecuteSql(statement); }

@@ -1,0 +1,82 @@
+#pragma once
+// The process's database: one logical connection made of a pool of ODBC connections, each lent
+// to one thread at a time. Sharing one ODBC connection between threads serialises all work,
+// mixes transactions and returns other threads' inserted keys; the pool avoids all three.
+//
+// Start-up calls OpenDatabase (or OpenDatabaseFromSettings), then OpenSharedRecords; exit calls
+// CloseSharedRecords, then CloseDatabase.
+
+#include "db/Dialect.h"
+#include "db/OdbcConnection.h"
+
+#include <sql.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CDatabase {
+public:
+    // Connects once to learn the engine and prove the connect string; throws CDBException
+    // whose text never holds the password.
+    explicit CDatabase(std::string connectString, size_t maxConnections = 32);
+    ~CDatabase();
+    CDatabase(const CDatabase&) = delete;
+    CDatabase& operator=(const CDatabase&) = delete;
+
+    Engine engine() const { return m_dialect.engine(); }
+    const CDialect& dialect() const { return m_dialect; }
+
+    // A connection for the calling thread until the lease ends. A thread that already holds one
+    // gets the same connection again, so nested work sees its own inserts.
+    class Lease {
+    public:
+        Lease(CDatabase& db);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        CConnection& operator*() const { return *m_connection; }
+        CConnection* operator->() const { return m_connection; }
+
+    private:
+        CDatabase& m_db;
+        CConnection* m_connection;
+    };
+
+    // Runs one statement that returns no rows, written as the server writes statements
+    // ("delete * from files where id=5"); returns the rows it changed.
+    long long ExecuteSql(const std::string& statement);
+
+    size_t OpenConnections() const;
+
+private:
+    CConnection* Acquire();
+    void Release(CConnection* connection);
+
+    std::string m_connectString;
+    size_t m_max;
+    CDialect m_dialect{Engine::SQLite};
+    SQLHENV m_env = SQL_NULL_HENV;
+    mutable std::mutex m_lock;
+    std::condition_variable m_returned;
+    std::vector<std::unique_ptr<CConnection>> m_all;
+    std::vector<CConnection*> m_idle;
+};
+
+// "DSN=%s;UID=%s;PWD=%s" from the settings Database, DBLogin and DBPassword.
+std::string BuildConnectString();
+
+// Opens the process's database. On failure returns false and sets `error` to the driver's
+// message (password masked); the caller shows "Missing or invalid database".
+bool OpenDatabase(const std::string& connectString, std::string& error);
+bool OpenDatabaseFromSettings(std::string& error);
+void CloseDatabase();
+bool IsDatabaseOpen();
+
+// The process's database; throws CDBException when it is not open.
+CDatabase& Database();
+
+// The process database's ExecuteSql.
+long long ExecuteSql(const std::string& statement);

@@ -1,0 +1,101 @@
+#pragma once
+// One ODBC connection and its statements. A connection is used by one thread at a time (the
+// pool lends it), so nothing here locks. Prepared statements are kept per connection, keyed by
+// their SQL text, which is why the dialect turns literals into placeholders.
+
+#include "db/Dialect.h"
+#include "db/SchemaCatalogue.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// One value crossing the ODBC boundary; `kind` decides how it is bound and read.
+struct DbValue {
+    ColumnKind kind = ColumnKind::Long;
+    bool null = true;
+    std::int64_t integer = 0;  // Long, Short, Byte, Bool, BigInt, Date (seconds)
+    double real = 0;
+    std::string text;
+
+    static DbValue FromParam(const SqlParam& p);
+};
+
+// "YYYY-MM-DD HH:MM:SS" in local time, the one form dates are written in.
+std::string FormatDbTime(std::int64_t seconds);
+// Reads that form (fractions ignored); 0 when it is not a date.
+std::int64_t ParseDbTime(const std::string& text);
+
+class CStatement {
+public:
+    CStatement(SQLHDBC dbc, Engine engine, const std::string& sql);
+    ~CStatement();
+    CStatement(const CStatement&) = delete;
+    CStatement& operator=(const CStatement&) = delete;
+
+    // Binds `params`, executes, and returns the number of rows changed (-1 for a query).
+    long long Execute(const std::vector<DbValue>& params);
+    // After Execute of a query: the next row into `row` (one value per kind), false at the end.
+    bool Fetch(const std::vector<ColumnKind>& kinds, std::vector<DbValue>& row);
+    // Ends the result so the engine releases its read position.
+    void CloseCursor();
+
+    const std::string& Sql() const { return m_sql; }
+
+private:
+    [[noreturn]] void Fail(const char* what);
+    void ReadColumn(SQLUSMALLINT index, DbValue& v);
+
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    Engine m_engine;
+    std::string m_sql;
+    // Parameter buffers stay alive until the next Execute.
+    struct Buffer {
+        std::int64_t integer = 0;
+        double real = 0;
+        unsigned char bit = 0;
+        SQL_TIMESTAMP_STRUCT stamp{};
+        std::string text;
+        SQLLEN indicator = 0;
+    };
+    std::vector<Buffer> m_buffers;
+};
+
+class CConnection {
+public:
+    // Connects with `connectString`; throws CDBException with the password masked.
+    CConnection(SQLHENV env, const std::string& connectString);
+    ~CConnection();
+    CConnection(const CConnection&) = delete;
+    CConnection& operator=(const CConnection&) = delete;
+
+    Engine engine() const { return m_engine; }
+    SQLHDBC handle() const { return m_dbc; }
+
+    // A prepared statement for `sql`, from this connection's cache.
+    CStatement& Prepared(const std::string& sql);
+
+    // Runs a statement that returns no rows; returns the rows changed.
+    long long Execute(const std::string& sql, const std::vector<DbValue>& params = {});
+
+    // The key the database gave the row this connection inserted last (SQLite only; PostgreSQL
+    // returns it from the insert itself).
+    std::int64_t LastInsertRowId();
+
+    // Set when an error showed the link is gone (SQLSTATE 08xxx); the pool then drops it.
+    bool broken() const { return m_broken; }
+    void NoteError(const std::string& sqlState);
+
+private:
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    Engine m_engine = Engine::SQLite;
+    bool m_broken = false;
+    std::unordered_map<std::string, std::unique_ptr<CStatement>> m_cache;
+    std::list<std::string> m_order;  // oldest first, for trimming the cache
+};

@@ -1,0 +1,340 @@
+#include "db/Recordset.h"
+
+#include "db/DbError.h"
+
+#include <stdexcept>
+#include <typeinfo>
+
+namespace {
+
+constexpr size_t kTextLimit = 255;
+constexpr size_t kMemoLimit = 2048;
+
+// Cuts UTF-8 text after `limit` characters.
+void CutText(std::string& text, size_t limit) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters++ == limit) {
+            text.resize(i);
+            return;
+        }
+    }
+}
+
+void CutToColumn(DbValue& v) {
+    if (v.kind == ColumnKind::Text) CutText(v.text, kTextLimit);
+    if (v.kind == ColumnKind::Memo) CutText(v.text, kMemoLimit);
+}
+
+// The member type each column kind is held in.
+bool StorageFits(ColumnKind kind, const std::type_info& member) {
+    switch (kind) {
+    case ColumnKind::Long: return member == typeid(std::int32_t);
+    case ColumnKind::Short: return member == typeid(std::int16_t);
+    case ColumnKind::Byte: return member == typeid(std::uint8_t);
+    case ColumnKind::Bool: return member == typeid(bool);
+    case ColumnKind::Date:
+    case ColumnKind::BigInt: return member == typeid(std::int64_t);
+    case ColumnKind::Double: return member == typeid(double);
+    case ColumnKind::Text:
+    case ColumnKind::Memo: return member == typeid(std::string);
+    }
+    return false;
+}
+
+}  // namespace
+
+CRecordLayout MakeLayout(const char* sourceName, bool updatable, std::vector<CRecordColumn> columns) {
+    CRecordLayout layout;
+    layout.source = FindSource(sourceName);
+    if (!layout.source) throw std::logic_error(std::string("record class on unknown source ") + sourceName);
+    layout.updatable = updatable && !layout.source->isView && !layout.source->readOnly;
+    for (CRecordColumn& c : columns) {
+        try {
+            c.column = &ResolveColumn(*layout.source, c.reference);
+        } catch (const CDBException& e) {
+            throw std::logic_error(e.Message());
+        }
+        if (!StorageFits(c.column->kind, *c.storage))
+            throw std::logic_error(std::string("member of the wrong type for ") + sourceName + "." + c.reference);
+    }
+    layout.columns = std::move(columns);
+    return layout;
+}
+
+CRecordset::CRecordset(CDatabase* db) : m_db(db) {}
+
+CRecordset::~CRecordset() { Close(); }
+
+CDatabase& CRecordset::Db() const { return m_db ? *m_db : Database(); }
+
+std::vector<CField*>& CRecordset::Fields() const {
+    if (m_fields.empty()) {
+        auto* self = const_cast<CRecordset*>(this);
+        for (const CRecordColumn& c : Layout().columns) m_fields.push_back(&c.field(*self));
+    }
+    return m_fields;
+}
+
+bool CRecordset::Keyed() const {
+    if (!Layout().source->hasKey) return false;
+    for (const CRecordColumn& c : Layout().columns)
+        if (c.column->physical == "ID") return true;
+    return false;
+}
+
+void CRecordset::Open() {
+    if (m_open) Close();
+    m_open = true;
+    Requery();
+}
+
+void CRecordset::Requery() {
+    if (!m_open) {
+        Open();
+        return;
+    }
+    m_mode = Mode::None;
+    m_rows.clear();
+    m_deleted.clear();
+    m_current = 0;
+    m_bof = true;
+    if (m_strFilter.empty() && !Layout().source->isView) {
+        m_pending = true;  // run at the first move or position test
+        for (CField* f : Fields()) f->Clear();
+        return;
+    }
+    Run();
+}
+
+void CRecordset::EnsureRun() const {
+    if (!m_open) throw CDBException("The record object is not open", "HY010");
+    if (m_pending) Run();
+}
+
+void CRecordset::Run() const {
+    m_pending = false;
+    const CRecordLayout& layout = Layout();
+    CDatabase& db = Db();
+    const CDialect& dialect = db.dialect();
+    const bool locator = layout.updatable && !Keyed();
+    std::string sql = "SELECT ";
+    std::vector<ColumnKind> kinds;
+    for (size_t i = 0; i < layout.columns.size(); ++i) {
+        if (i) sql += ", ";
+        sql += dialect.QuoteName(layout.columns[i].column->physical);
+        kinds.push_back(layout.columns[i].column->kind);
+    }
+    if (locator) {
+        sql += db.engine() == Engine::PostgreSQL ? ", CAST(ctid AS text)" : ", rowid";
+        kinds.push_back(db.engine() == Engine::PostgreSQL ? ColumnKind::Text : ColumnKind::BigInt);
+    }
+    sql += " FROM " + dialect.QuoteName(layout.source->name);
+    std::vector<DbValue> params;
+    if (!m_strFilter.empty()) {
+        TranslatedSql where = dialect.Filter(*layout.source, m_strFilter, true);
+        sql += " WHERE " + where.sql;
+        for (const SqlParam& p : where.params) params.push_back(DbValue::FromParam(p));
+    }
+    if (!m_strSort.empty()) sql += " ORDER BY " + dialect.Sort(*layout.source, m_strSort);
+
+    m_rows.clear();
+    CDatabase::Lease lease(db);
+    CStatement* statement = nullptr;
+    try {
+        statement = &lease->Prepared(sql);
+        statement->Execute(params);
+        std::vector<DbValue> row;
+        while (statement->Fetch(kinds, row)) {
+            for (DbValue& v : row) CutToColumn(v);
+            m_rows.push_back(row);
+        }
+        statement->CloseCursor();
+    } catch (const CDBException& e) {
+        lease->NoteError(e.SqlState());
+        if (statement) statement->CloseCursor();
+        m_rows.clear();
+        throw;
+    }
+    m_deleted.assign(m_rows.size(), false);
+    m_current = 0;
+    m_bof = m_rows.empty();
+    LoadCurrent();
+}
+
+void CRecordset::LoadCurrent() const {
+    std::vector<CField*>& fields = Fields();
+    if (m_current < m_rows.size()) {
+        for (size_t i = 0; i < fields.size(); ++i) fields[i]->Load(m_rows[m_current][i]);
+    } else {
+        for (CField* f : fields) f->Clear();
+    }
+}
+
+bool CRecordset::IsEOF() const {
+    EnsureRun();
+    return m_current >= m_rows.size();
+}
+
+bool CRecordset::IsBOF() const {
+    EnsureRun();
+    return m_bof;
+}
+
+long CRecordset::GetRecordCount() const {
+    EnsureRun();
+    return static_cast<long>(m_rows.size());
+}
+
+void CRecordset::MoveNext() {
+    EnsureRun();
+    if (m_current >= m_rows.size()) throw CDBException("Attempt to move past the last row", "24000");
+    m_mode = Mode::None;
+    m_bof = false;
+    do {
+        ++m_current;
+    } while (m_current < m_rows.size() && m_deleted[m_current]);
+    LoadCurrent();
+}
+
+void CRecordset::RequireUpdatable(const char* what) const {
+    if (!m_open) throw CDBException(std::string(what) + ": the record object is not open", "HY010");
+    if (!Layout().updatable)
+        throw CDBException(std::string(what) + ": " + Layout().source->name + " is read-only here", "HY092");
+}
+
+void CRecordset::RequireRow(const char* what) const {
+    EnsureRun();
+    if (m_current >= m_rows.size() || m_deleted[m_current])
+        throw CDBException(std::string(what) + ": there is no current row", "24000");
+}
+
+void CRecordset::AddNew() {
+    RequireUpdatable("AddNew");
+    for (CField* f : Fields()) f->Clear();
+    m_mode = Mode::Add;
+}
+
+void CRecordset::Edit() {
+    RequireUpdatable("Edit");
+    RequireRow("Edit");
+    LoadCurrent();
+    m_mode = Mode::Edit;
+}
+
+void CRecordset::CancelUpdate() {
+    m_mode = Mode::None;
+    if (m_open && !m_pending) LoadCurrent();
+}
+
+void CRecordset::SetFieldNull(CField& f, bool null) { f.MarkNull(null); }
+
+std::vector<DbValue> CRecordset::KeyOf(std::string& where) const {
+    const CRecordLayout& layout = Layout();
+    const CDialect& dialect = Db().dialect();
+    const std::vector<DbValue>& row = m_rows[m_current];
+    if (Keyed()) {
+        for (size_t i = 0; i < layout.columns.size(); ++i)
+            if (layout.columns[i].column->physical == "ID") {
+                where = dialect.QuoteName("ID") + " = ?";
+                return {row[i]};
+            }
+    }
+    where = Db().engine() == Engine::PostgreSQL ? "ctid = CAST(? AS tid)" : "rowid = ?";
+    return {row.back()};
+}
+
+void CRecordset::Update() {
+    if (m_mode == Mode::None) throw CDBException("Update without AddNew or Edit", "HY010");
+    const CRecordLayout& layout = Layout();
+    CDatabase& db = Db();
+    const CDialect& dialect = db.dialect();
+    std::vector<CField*>& fields = Fields();
+    std::vector<size_t> changed;
+    std::vector<DbValue> params;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i]->IsChanged()) {
+            changed.push_back(i);
+            params.push_back(fields[i]->Store(layout.columns[i].column->kind));
+            CutToColumn(params.back());
+        }
+    const std::string table = dialect.QuoteName(layout.source->name);
+    CDatabase::Lease lease(db);
+    try {
+        if (m_mode == Mode::Add) {
+            std::string sql = "INSERT INTO " + table;
+            if (changed.empty()) {
+                sql += " DEFAULT VALUES";
+            } else {
+                std::string names, marks;
+                for (size_t k = 0; k < changed.size(); ++k) {
+                    if (k) names += ", ", marks += ", ";
+                    names += dialect.QuoteName(layout.columns[changed[k]].column->physical);
+                    marks += "?";
+                }
+                sql += " (" + names + ") VALUES (" + marks + ")";
+            }
+            m_lastInsertedId = 0;
+            const bool keyed = layout.source->hasKey;
+            if (keyed && db.engine() == Engine::PostgreSQL) {
+                sql += " RETURNING " + dialect.QuoteName("ID");
+                CStatement& s = lease->Prepared(sql);
+                s.Execute(params);
+                std::vector<DbValue> row;
+                if (s.Fetch({ColumnKind::BigInt}, row)) m_lastInsertedId = row[0].integer;
+                s.CloseCursor();
+            } else {
+                lease->Execute(sql, params);
+                if (keyed) m_lastInsertedId = lease->LastInsertRowId();
+            }
+            m_mode = Mode::None;
+            if (!m_pending && m_open) LoadCurrent();
+            return;
+        }
+        RequireRow("Update");
+        m_mode = Mode::None;
+        if (changed.empty()) return;
+        std::string sql = "UPDATE " + table + " SET ";
+        for (size_t k = 0; k < changed.size(); ++k) {
+            if (k) sql += ", ";
+            sql += dialect.QuoteName(layout.columns[changed[k]].column->physical) + " = ?";
+        }
+        std::string where;
+        std::vector<DbValue> key = KeyOf(where);
+        sql += " WHERE " + where;
+        std::vector<DbValue> all = params;
+        all.insert(all.end(), key.begin(), key.end());
+        lease->Execute(sql, all);
+        for (size_t k = 0; k < changed.size(); ++k) {
+            m_rows[m_current][changed[k]] = params[k];
+            fields[changed[k]]->Load(params[k]);
+        }
+    } catch (const CDBException& e) {
+        lease->NoteError(e.SqlState());
+        m_mode = Mode::None;
+        throw;
+    }
+}
+
+void CRecordset::Delete() {
+    RequireUpdatable("Delete");
+    RequireRow("Delete");
+    std::string where;
+    std::vector<DbValue> key = KeyOf(where);
+    CDatabase& db = Db();
+    CDatabase::Lease lease(db);
+    lease->Execute("DELETE FROM " + db.dialect().QuoteName(Layout().source->name) + " WHERE " + where, key);
+    m_deleted[m_current] = true;
+    m_mode = Mode::None;
+}
+
+void CRecordset::Close() noexcept {
+    m_open = false;
+    m_pending = false;
+    m_rows.clear();
+    m_deleted.clear();
+    m_current = 0;
+    m_bof = true;
+    m_mode = Mode::None;
+}

@@ -1,0 +1,125 @@
+// borvane-db: prepares a data source for the server.
+//
+//   borvane-db init [--force] [--uid LOGIN] [--pwd PASSWORD] (--dsn NAME | --connect STRING | --sqlite FILE)
+//                   [--register-dsn NAME]
+//   borvane-db register-dsn NAME DRIVER [KEY=VALUE ...]
+//
+// init creates the tables, saved queries and fixed rows in an empty database and refuses one
+// that holds tables unless --force. With --sqlite it also registers the file as a user DSN
+// when --register-dsn is given. The password may also come from BORVANE_DB_PASSWORD.
+
+#include "db/DbError.h"
+#include "db/OdbcConnection.h"
+#include "db/SchemaInstaller.h"
+
+#include <odbcinst.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Options every SQLite data source of ours carries: WAL for concurrent readers, a bounded
+// wait for the writer lock, and foreign keys as the engine understands them.
+const char* const kSqliteOptions[][2] = {
+    {"JournalMode", "WAL"}, {"Timeout", "10000"}, {"SyncPragma", "NORMAL"}, {"FKSupport", "1"}};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: borvane-db init [--force] [--uid LOGIN] [--pwd PASSWORD]\n"
+                 "                       (--dsn NAME | --connect STRING | --sqlite FILE) [--register-dsn NAME]\n"
+                 "       borvane-db register-dsn NAME DRIVER [KEY=VALUE ...]\n");
+    return 2;
+}
+
+bool RegisterDsn(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
+    SQLSetConfigMode(ODBC_USER_DSN);
+    bool ok = SQLWritePrivateProfileString(name.c_str(), nullptr, nullptr, "odbc.ini");  // replace the section
+    for (const auto& [key, value] : entries)
+        ok = SQLWritePrivateProfileString(name.c_str(), key.c_str(), value.c_str(), "odbc.ini") && ok;
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    if (!ok) std::fprintf(stderr, "borvane-db: could not write the user DSN %s\n", name.c_str());
+    return ok;
+}
+
+int Init(int argc, char** argv) {
+    bool force = false;
+    std::string dsn, connect, sqlite, uid, registerAs;
+    const char* envPassword = std::getenv("BORVANE_DB_PASSWORD");
+    std::string pwd = envPassword ? envPassword : "";
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (a == "--force") force = true;
+        else if (a == "--dsn" && next(dsn)) {}
+        else if (a == "--connect" && next(connect)) {}
+        else if (a == "--sqlite" && next(sqlite)) {}
+        else if (a == "--uid" && next(uid)) {}
+        else if (a == "--pwd" && next(pwd)) {}
+        else if (a == "--register-dsn" && next(registerAs)) {}
+        else return Usage();
+    }
+    if ((!dsn.empty()) + (!connect.empty()) + (!sqlite.empty()) != 1) return Usage();
+    if (!registerAs.empty() && sqlite.empty()) {
+        std::fprintf(stderr, "borvane-db: --register-dsn goes with --sqlite\n");
+        return 2;
+    }
+    std::string connectString = connect;
+    if (!dsn.empty()) connectString = "DSN=" + dsn;
+    if (!sqlite.empty()) {
+        connectString = "Driver=SQLite3;Database=" + sqlite;
+        for (const auto& option : kSqliteOptions) connectString += std::string(";") + option[0] + "=" + option[1];
+    }
+    if (!uid.empty()) connectString += ";UID=" + uid;
+    if (!pwd.empty()) connectString += ";PWD=" + pwd;
+
+    SQLHENV env = SQL_NULL_HENV;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    int status = 0;
+    try {
+        CConnection connection(env, connectString);
+        InstallSchema(connection, force);
+        std::printf("borvane-db: schema created (%s)\n",
+                    connection.engine() == Engine::PostgreSQL ? "PostgreSQL" : "SQLite");
+    } catch (const CDBException& e) {
+        std::fprintf(stderr, "borvane-db: %s\n", MaskPassword(e.what(), pwd).c_str());
+        status = 1;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    if (status == 0 && !registerAs.empty()) {
+        std::vector<std::pair<std::string, std::string>> entries = {
+            {"Description", "Borvane database"}, {"Driver", "SQLite3"}, {"Database", sqlite}};
+        for (const auto& option : kSqliteOptions) entries.emplace_back(option[0], option[1]);
+        if (!RegisterDsn(registerAs, entries)) status = 1;
+    }
+    return status;
+}
+
+int Register(int argc, char** argv) {
+    if (argc < 4) return Usage();
+    std::vector<std::pair<std::string, std::string>> entries = {{"Driver", argv[3]}};
+    for (int i = 4; i < argc; ++i) {
+        const char* eq = std::strchr(argv[i], '=');
+        if (!eq) return Usage();
+        entries.emplace_back(std::string(argv[i], static_cast<size_t>(eq - argv[i])), std::string(eq + 1));
+    }
+    return RegisterDsn(argv[2], entries) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string command = argv[1];
+    if (command == "init") return Init(argc, argv);
+    if (command == "register-dsn") return Register(argc, argv);
+    return Usage();
+}
