@@ -45,7 +45,7 @@ def binary() -> str:
     path = os.environ.get("BORVANE_BIN") or str(Path(__file__).resolve().parents[2] / "build" / "borvane")
     if not os.access(path, os.X_OK):
         raise RuntimeError(f"borvane binary not found at {path}; set BORVANE_BIN")
-    return path
+    return os.path.abspath(path)
 
 
 def free_port() -> int:
