@@ -1,5 +1,13 @@
 #include "admin/MainFrame.h"
 
+#include "admin/AboutBox.h"
+#include "admin/CommandTable.h"
+#include "admin/HelpWindow.h"
+#include "admin/MainFrameUi.h"
+#include "admin/SplashWindow.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Domains.h"
 #include "ftp/Messages.h"
 #include "platform/MessageThread.h"
 #include "platform/Operator.h"
@@ -21,12 +29,15 @@ private:
     CMainFrame& m_frame;
 };
 
-CMainFrame::CMainFrame(CServiceRun& run) : m_run(run), m_sink(std::make_unique<Sink>(*this))
+CMainFrame::CMainFrame(CServiceRun& run, bool withSplash) : m_run(run), m_sink(std::make_unique<Sink>(*this))
 {
     setWindowTitle("Borvane");
     m_mdi = new QMdiArea(this);
     setCentralWidget(m_mdi);
     resize(800, 560);
+    m_ui = std::make_unique<CMainFrameUi>(*this, [this](int id) { OnCommand(id); });
+    if (withSplash)
+        (new CSplashWindow(this))->show();
 
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(5000);
@@ -37,6 +48,7 @@ CMainFrame::CMainFrame(CServiceRun& run) : m_run(run), m_sink(std::make_unique<S
 
     m_listener = std::make_unique<CListenSocket>(*this);
     m_listener->Start();
+    m_ui->RestoreDockState();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -46,14 +58,32 @@ Handle CMainFrame::WindowHandle() const
     return m_sink->handle();
 }
 
-CListenSocket::Domain CMainFrame::ChooseDomain(const std::string&)
+CListenSocket::Domain CMainFrame::ChooseDomain(const std::string& localAddress)
 {
-    return {0, "Default"};
+    if (!IsDatabaseOpen())  // TEMP until start-up opens the database
+        return {0, "Default"};
+    try {
+        DomainChoice d = ::ChooseDomain(localAddress);
+        return {d.id, d.name};
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+        return {0, {}};
+    }
 }
 
-bool CMainFrame::IsBlocked(int, const std::string&)
+bool CMainFrame::IsBlocked(int domainId, const std::string& peerAddress)
 {
-    return false;
+    // Without a domain, or when the rules cannot be read, nobody is let in.
+    if (!IsDatabaseOpen())  // TEMP until start-up opens the database
+        return false;
+    if (domainId == 0)
+        return true;
+    try {
+        return ::IsBlocked(domainId, peerAddress);
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+        return true;
+    }
 }
 
 void CMainFrame::AddConnection(Handle thread, const std::string& domainName)
@@ -116,7 +146,22 @@ void CMainFrame::PostCloseRequest()
 
 void CMainFrame::OnCommand(int id)
 {
-    (void)id;
+    switch (id) {
+    case Command::Exit:
+        close();
+        break;
+    case Command::About:
+        ShowAboutBox(this);
+        break;
+    case Command::HelpTopics:
+        ShowHelpTopics(this);
+        break;
+    case Command::ClearLog:
+        ClearLog();
+        break;
+    default:
+        break;
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -143,8 +188,22 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     m_timer->stop();
+    m_ui->SaveDockState();
     if (m_run.IsService())
         m_run.ReportStopped();
     event->accept();
     QCoreApplication::exit(0);
+}
+
+void CMainFrame::ClearLog()
+{
+    // Destructive: without an operator to answer, the default is to keep the log.
+    if (Operator().Ask("Clearing activity log.  Are you really sure?", OperatorButtons::OkCancel,
+                       OperatorAnswer::Cancel, OperatorIcon::Question) != OperatorAnswer::Ok)
+        return;
+    try {
+        ExecuteSql("delete from log");
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+    }
 }

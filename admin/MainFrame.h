@@ -13,16 +13,19 @@
 class QMdiArea;
 class QTimer;
 class CServiceRun;
+class CMainFrameUi;
 
 class CMainFrame : public QMainWindow, public CListenSocket::Host {
     Q_OBJECT
 public:
-    explicit CMainFrame(CServiceRun& run);
+    // withSplash: show the splash window while the frame is created (not in service mode).
+    explicit CMainFrame(CServiceRun& run, bool withSplash = false);
     ~CMainFrame() override;
 
     Handle WindowHandle() const override;
     CConnectionList& Connections() { return m_connections; }
     bool ExitPending() const { return m_exitPending; }
+    CMainFrameUi* Ui() const { return m_ui.get(); }
     bool Listening() const { return m_listener && m_listener->IsOpen(); }
 
     // The stop control of a service, or Ctrl+C / SIGTERM: a close request.
@@ -42,6 +45,7 @@ private:
     class Sink;
     void OnTimer();
     void OnCommand(int id);
+    void ClearLog();
     void PostCloseRequest();
 
     CServiceRun& m_run;
@@ -49,6 +53,7 @@ private:
     std::unique_ptr<Sink> m_sink;
     std::unique_ptr<CListenSocket> m_listener;
     std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<CMainFrameUi> m_ui;
     CConnectionList m_connections;
     bool m_exitPending = false;
 };

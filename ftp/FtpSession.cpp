@@ -1,9 +1,12 @@
 #include "ftp/FtpSession.h"
 
+#include "db/ActivityLog.h"
+#include "db/DbError.h"
 #include "ftp/Messages.h"
 #include "ftp/SessionRegistry.h"
 #include "ftp/UserThread.h"
 #include "platform/MessageTarget.h"
+#include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
 
 CFtpSession::CFtpSession(const Params& p)
@@ -31,6 +34,11 @@ CFtpSession::CFtpSession(const Params& p)
 
 CFtpSession::~CFtpSession()
 {
+    try {
+        WriteLog(m_userId, m_clientAddress, LogLOGOUT, 0);
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+    }
     CSessionRegistry::Instance().Unregister(m_connectionId);
     if (m_spy)
         CMessageTarget::Post(m_spy, Message{WM_SPY_SESSION_ENDED});

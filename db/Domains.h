@@ -1,0 +1,34 @@
+#pragma once
+// Domains (virtual servers): which one serves a connection, whether its rules admit the
+// peer, and the records every domain must hold.
+
+#include "db/BlockRule.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DomainChoice {
+    std::int32_t id = 0;
+    std::string name;
+};
+
+// The domain whose IP is the local address, else "Default".
+DomainChoice ChooseDomain(const std::string& localAddress);
+
+// True when the domain's rules, taken in sequence, refuse the peer.
+bool IsBlocked(std::int32_t domainId, const std::string& peerAddress);
+
+// Makes sure a domain of that name exists; true when it created one (with its records).
+bool CreateDomain(const std::string& name);
+
+// Creates whatever is missing of the "system" group and the "anonymous" and "system" users.
+void CreateDomainRecords(std::int32_t domainId);
+
+// The check run when the domain sheet is closed with OK; tells the operator why it refuses.
+bool CheckDomainEdit(const std::string& formerName, const std::string& newName, const std::string& newIp);
+
+// The domain's rules in the order the page shows them.
+std::vector<BlockRule> LoadBlockRules(std::int32_t domainId);
+// Rewrites the domain's rules as a whole, in list order, Sequence 1, 2, 3 ...
+void SaveBlockRules(std::int32_t domainId, const std::vector<BlockRule>& rules);
