@@ -53,6 +53,8 @@ CAboutBox::CAboutBox(QWidget* parent, unsigned long memoryKB) : QDialog(parent)
     layout->addWidget(version);
     layout->addLayout(facts);
     layout->addWidget(buttons);
+    layout->setContentsMargins(24, 18, 24, 12);
+    layout->setSpacing(8);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -64,6 +64,7 @@ CLockIndicators::CLockIndicators(QStatusBar& bar)
     for (int i = 0; i < 3; ++i) {
         auto* pane = new QLabel(&bar);
         pane->setAlignment(Qt::AlignCenter);
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         // Wide enough for its text, so that the bar does not move when it lights up.
         pane->setFixedWidth(pane->fontMetrics().horizontalAdvance(kPaneText[i]) + 12);
         bar.addPermanentWidget(pane);

@@ -16,6 +16,7 @@ CStatusClock::CStatusClock(QStatusBar& bar) : m_pane(new QLabel(&bar)), m_timer(
 {
     m_pane->setObjectName("Time");
     m_pane->setAlignment(Qt::AlignCenter);
+    m_pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_pane->setContentsMargins(4, 0, 4, 0);
     bar.addPermanentWidget(m_pane);
     Tick();
@@ -35,7 +36,7 @@ void CStatusClock::Tick()
         return;
     m_pane->setText(text);
     // Sized to the text: wide enough for it, and no wider.
-    const int width = m_pane->fontMetrics().horizontalAdvance(text) + m_pane->contentsMargins().left() +
-                      m_pane->contentsMargins().right() + 4;
+    const QMargins m = m_pane->contentsMargins();
+    const int width = m_pane->fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * m_pane->frameWidth() + 2;
     m_pane->setFixedWidth(width);
 }

@@ -1,0 +1,408 @@
+// The main window's menus, toolbars and status bar, built on a bare frame.
+#include "admin/MainFrameUi.h"
+
+#include "admin/StatusClock.h"
+#include "platform/SettingsStore.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct Frame {
+    QMainWindow window;
+    QMdiArea* mdi = new QMdiArea;
+    std::vector<int> commands;
+    std::unique_ptr<CMainFrameUi> ui;
+
+    Frame()
+    {
+        window.setCentralWidget(mdi);
+        window.resize(800, 560);
+        ui = std::make_unique<CMainFrameUi>(window, [this](int id) { commands.push_back(id); });
+    }
+};
+
+std::string KeysText(const QList<QKeySequence>& keys)
+{
+    QStringList out;
+    for (const QKeySequence& k : keys)
+        out << k.toString(QKeySequence::PortableText);
+    return out.join(" | ").toStdString();
+}
+
+QMenu* MenuTitled(QMainWindow& w, const QString& title)
+{
+    for (QAction* a : w.menuBar()->actions())
+        if (a->menu() && a->text() == title)
+            return a->menu();
+    return nullptr;
+}
+
+// The commands as the main window's command table and accelerator list give them.
+struct Expected {
+    int id;
+    const char* menu;                 // null: keyboard only
+    std::optional<const char*> text;  // none: the table gives no text
+    const char* prompt;
+    QList<QKeySequence> keys;
+    bool enabled;
+    bool checkable;
+};
+
+const std::vector<Expected>& ExpectedCommands()
+{
+    static const std::vector<Expected> rows = {
+        {32786, "&System", "&Settings...", "System Settings", {}, false, false},
+        {32855, "&System", "&Auto Refresh...", "Settings for auto-file refresh", {}, false, false},
+        {32851, "&System", "Clear &Log", "Clear activity log", {}, true, false},
+        {32848, "&System", "&Broadcast...", "Broadcast a message to all connections", {}, false, false},
+        {57665, "&System", "E&xit", "", {}, true, false},
+        {32844, "&Reports", "&Users...", "Produce a report of users.", {}, false, false},
+        {32845, "&Reports", "&Files...", "Produce a report of files.", {}, false, false},
+        {32846, "&Reports", "&Directory Tree...", "Create a Directory Tree report", {}, false, false},
+        {32850, "&Reports", "&Log...", "Create log report", {}, false, false},
+        {32806, "&Add", "&User...\tCtrl-U", "Add a new user", {QKeySequence(Qt::CTRL | Qt::Key_U)}, false, false},
+        {32807, "&Add", "&Domain...\tCtrl-D", "Add a new domain.", {QKeySequence(Qt::CTRL | Qt::Key_D)}, false, false},
+        {32808, "&Add", "&Group...\tCtrl-G", "Add a new group.", {QKeySequence(Qt::CTRL | Qt::Key_G)}, false, false},
+        {32771, "&View", "&Domains", "", {}, false, true},
+        {32779, "&View", "&Users", "", {}, false, true},
+        {32801, "&View", "&Groups", "", {}, false, true},
+        {32780, "&View", "&Connections", "", {}, false, true},
+        {32839, "&View", "C&onsole", "", {}, false, true},
+        {32793, "&View", std::nullopt, "Show or hide the connection toolbar", {}, true, true},
+        {32816, "&View", std::nullopt, "Show or hide the directory controls toolbar", {}, true, true},
+        {59392, "&View", "&Toolbar", "", {}, true, true},
+        {59393, "&View", "&Status Bar", "", {}, true, true},
+        {32784, "&Connection", "&Kill", "Disconnected selected user", {}, false, false},
+        {32785, "&Connection", "&Spy", "Spy on a user's activities", {}, false, false},
+        {32847, "&Connection", "&Message...", "Send a message to a user", {}, false, false},
+        {32852, "&Console", "&Clear", "Clear the console window.", {}, false, false},
+        {57650, "&Window", "&Cascade", "", {}, true, false},
+        {57651, "&Window", "&Tile", "", {}, true, false},
+        {57649, "&Window", "&Arrange Icons", "", {}, true, false},
+        {57667, "&Help", "&Help Topics", "List Help topics", {}, true, false},
+        {57664, "&Help", "&About Borvane...", "", {}, true, false},
+        {32778, nullptr, std::nullopt, "", {QKeySequence(Qt::Key_Delete)}, false, false},
+        {57634, nullptr, std::nullopt, "",
+         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}, false, false},
+        {57635, nullptr, std::nullopt, "",
+         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, false, false},
+        {57637, nullptr, std::nullopt, "",
+         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, false, false},
+        {57643, nullptr, std::nullopt, "",
+         {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}, false, false},
+        {57670, nullptr, std::nullopt, "", {QKeySequence(Qt::Key_F1)}, true, false},
+        {57669, nullptr, std::nullopt, "", {QKeySequence(Qt::SHIFT | Qt::Key_F1)}, false, false},
+        {57680, nullptr, std::nullopt, "", {QKeySequence(Qt::Key_F6)}, false, false},
+        {57681, nullptr, std::nullopt, "", {QKeySequence(Qt::SHIFT | Qt::Key_F6)}, false, false},
+    };
+    return rows;
+}
+
+}  // namespace
+
+TEST(MainFrameMenus, MenuBarHasTheMenusInOrder)
+{
+    Frame f;
+    QStringList titles;
+    for (QAction* a : f.window.menuBar()->actions())
+        if (a->menu())
+            titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&System", "&Reports", "&Add", "&View", "&Connection", "&Console", "&Window",
+                                   "&Help"}));
+}
+
+TEST(MainFrameMenus, EveryCommandHasItsMenuTextPromptShortcutsAndState)
+{
+    Frame f;
+    for (const Expected& e : ExpectedCommands()) {
+        SCOPED_TRACE(e.id);
+        QAction* a = f.ui->Action(e.id);
+        ASSERT_NE(a, nullptr);
+        if (e.text) {
+            EXPECT_EQ(a->text(), QString::fromUtf8(*e.text));
+        }
+        EXPECT_EQ(a->statusTip(), QString::fromUtf8(e.prompt));
+        EXPECT_EQ(a->shortcuts(), e.keys) << KeysText(a->shortcuts()) << " vs " << KeysText(e.keys);
+        EXPECT_EQ(a->isEnabled(), e.enabled);
+        EXPECT_EQ(a->isCheckable(), e.checkable);
+        if (e.menu) {
+            QMenu* menu = MenuTitled(f.window, e.menu);
+            ASSERT_NE(menu, nullptr) << e.menu;
+            EXPECT_TRUE(menu->actions().contains(a)) << "not in " << e.menu;
+        } else {
+            // Keyboard only: on the window, where its shortcut reaches.
+            EXPECT_TRUE(f.window.actions().contains(a));
+        }
+    }
+}
+
+TEST(MainFrameMenus, MenusHoldNothingElse)
+{
+    Frame f;
+    std::size_t inMenus = 0;
+    for (QAction* top : f.window.menuBar()->actions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions()) {
+                if (a->isSeparator())
+                    continue;
+                ++inMenus;
+                bool known = false;
+                for (const Expected& e : ExpectedCommands())
+                    known = known || (e.menu && f.ui->Action(e.id) == a);
+                EXPECT_TRUE(known) << a->text().toStdString();
+            }
+    std::size_t expected = 0;
+    for (const Expected& e : ExpectedCommands())
+        expected += e.menu != nullptr;
+    EXPECT_EQ(inMenus, expected);
+    EXPECT_EQ(f.ui->Action(12345), nullptr);
+}
+
+TEST(MainFrameMenus, ViewTogglesShowOnlyTheMarkTheFrameSets)
+{
+    Frame f;
+    for (int id : {32771, 32779, 32801, 32780, 32839}) {
+        SCOPED_TRACE(id);
+        QAction* a = f.ui->Action(id);
+        f.ui->SetChecked(id, true);
+        EXPECT_TRUE(a->isChecked());
+        f.ui->SetEnabled(id, true);
+        f.commands.clear();
+        a->trigger();
+        EXPECT_EQ(f.commands, std::vector<int>{id});
+        EXPECT_TRUE(a->isChecked()) << "choosing it must not clear the mark";
+        f.ui->SetChecked(id, false);
+        a->trigger();
+        EXPECT_FALSE(a->isChecked()) << "choosing it must not set the mark";
+    }
+}
+
+TEST(MainFrameMenus, ChoosingACommandPassesItsNumber)
+{
+    Frame f;
+    for (int id : {57665, 57664, 32851, 57667}) {
+        f.commands.clear();
+        f.ui->Action(id)->trigger();
+        EXPECT_EQ(f.commands, std::vector<int>{id});
+    }
+    // A disabled command does nothing until it is enabled.
+    f.commands.clear();
+    f.ui->Action(32786)->trigger();
+    EXPECT_TRUE(f.commands.empty());
+    f.ui->SetEnabled(32786, true);
+    EXPECT_TRUE(f.ui->Action(32786)->isEnabled());
+    f.ui->Action(32786)->trigger();
+    EXPECT_EQ(f.commands, std::vector<int>{32786});
+}
+
+TEST(MainFrameMenus, ShortcutsReachTheFrameOnlyWhenEnabled)
+{
+    Frame f;
+    f.window.show();
+    f.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    QTest::keyClick(&f.window, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(f.commands.empty());
+    f.ui->SetEnabled(32807, true);
+    f.ui->SetEnabled(57634, true);
+    QTest::keyClick(&f.window, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(&f.window, Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(&f.window, Qt::Key_F1);
+    EXPECT_EQ(f.commands, (std::vector<int>{32807, 57634, 57670}));
+}
+
+TEST(MainFrameBars, ToolbarsHaveTheirTitlesAndBands)
+{
+    Frame f;
+    QToolBar* tools = f.ui->Bar(BarId::Tools);
+    QToolBar* rebar = f.ui->Bar(BarId::Rebar);
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(rebar, nullptr);
+    EXPECT_EQ(tools->windowTitle(), "Tools");
+    EXPECT_EQ(f.window.toolBarArea(tools), Qt::TopToolBarArea);
+    EXPECT_EQ(f.window.toolBarArea(rebar), Qt::TopToolBarArea);
+    EXPECT_TRUE(f.window.toolBarBreak(rebar)) << "the second toolbar is in a band of its own";
+    // The buttons are the menus' actions, so they share their state.
+    EXPECT_TRUE(tools->actions().contains(f.ui->Action(32784)));
+    EXPECT_TRUE(rebar->actions().contains(f.ui->Action(32807)));
+}
+
+TEST(MainFrameBars, SwitchesShowAndHideTheirBarsWithoutTheFrame)
+{
+    Frame f;
+    QToolBar* tools = f.ui->Bar(BarId::Tools);
+    QToolBar* rebar = f.ui->Bar(BarId::Rebar);
+    QStatusBar* status = f.window.statusBar();
+    auto checked = [&](int id) { return f.ui->Action(id)->isChecked(); };
+    for (int id : {59392, 59393, 32793, 32816})
+        EXPECT_TRUE(checked(id)) << id;
+
+    f.ui->Action(32816)->trigger();
+    EXPECT_TRUE(rebar->isHidden());
+    EXPECT_FALSE(tools->isHidden());
+    EXPECT_FALSE(checked(32816));
+    EXPECT_TRUE(checked(59392)) << "one toolbar is still shown";
+
+    f.ui->Action(59392)->trigger();
+    EXPECT_TRUE(tools->isHidden());
+    EXPECT_TRUE(rebar->isHidden());
+    EXPECT_FALSE(checked(59392));
+    EXPECT_FALSE(checked(32793));
+
+    f.ui->Action(59392)->trigger();
+    EXPECT_FALSE(tools->isHidden());
+    EXPECT_FALSE(rebar->isHidden());
+    EXPECT_TRUE(checked(32793));
+    EXPECT_TRUE(checked(32816));
+
+    f.ui->Action(32793)->trigger();
+    EXPECT_TRUE(tools->isHidden());
+    EXPECT_FALSE(checked(32793));
+
+    f.ui->Action(59393)->trigger();
+    EXPECT_TRUE(status->isHidden());
+    EXPECT_FALSE(checked(59393));
+    f.ui->Action(59393)->trigger();
+    EXPECT_FALSE(status->isHidden());
+
+    EXPECT_TRUE(f.commands.empty());
+}
+
+TEST(MainFrameBars, WindowMenuArrangesTheChildren)
+{
+    Frame f;
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    QMdiSubWindow* a = f.mdi->addSubWindow(new QWidget);
+    QMdiSubWindow* b = f.mdi->addSubWindow(new QWidget);
+    a->show();
+    b->show();
+    a->setGeometry(10, 10, 200, 150);
+    b->setGeometry(10, 10, 200, 150);
+
+    f.ui->Action(57651)->trigger();  // Tile
+    EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+    EXPECT_GT(a->width(), 200);
+
+    f.ui->Action(57650)->trigger();  // Cascade
+    EXPECT_TRUE(a->geometry().intersects(b->geometry()));
+    EXPECT_NE(a->geometry().topLeft(), b->geometry().topLeft());
+
+    a->showMinimized();
+    b->showMinimized();
+    a->move(300, 40);
+    b->move(310, 45);
+    f.ui->Action(57649)->trigger();  // Arrange Icons
+    const int bottom = f.mdi->viewport()->height();
+    EXPECT_EQ(a->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(b->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(a->x(), 0);
+    EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+
+    EXPECT_TRUE(f.commands.empty());
+}
+
+TEST(MainFrameStatusBar, ClockShowsTheTimeAndMovesOn)
+{
+    Frame f;
+    QLabel* clock = f.ui->ClockPane();
+    ASSERT_NE(clock, nullptr);
+    auto isNow = [&] {
+        const std::time_t now = std::time(nullptr);
+        const QString text = clock->text();
+        return text == QString::fromStdString(ClockText(now)) || text == QString::fromStdString(ClockText(now - 1));
+    };
+    EXPECT_TRUE(isNow()) << clock->text().toStdString();
+    const QString first = clock->text();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clock->text() != first; }, 2500));
+    EXPECT_TRUE(isNow()) << clock->text().toStdString();
+    EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(clock->text()));
+    EXPECT_LE(clock->width(), clock->fontMetrics().horizontalAdvance(clock->text()) + 24) << "sized to its text";
+}
+
+TEST(MainFrameStatusBar, HasTheIndicatorPanesAfterTheMessagePane)
+{
+    Frame f;
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    QLabel* caps = f.ui->LockPane(LockKey::Caps);
+    QLabel* num = f.ui->LockPane(LockKey::Num);
+    QLabel* scroll = f.ui->LockPane(LockKey::Scroll);
+    QLabel* clock = f.ui->ClockPane();
+    for (QLabel* pane : {caps, num, scroll}) {
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->parentWidget(), f.window.statusBar());
+    }
+    // Left to right: CAP, NUM, SCRL, then the clock at the end.
+    EXPECT_LT(caps->x(), num->x());
+    EXPECT_LT(num->x(), scroll->x());
+    EXPECT_LT(scroll->x(), clock->x());
+
+    // A prompt goes to the message pane.
+    QStatusTipEvent tip(f.ui->Action(32851)->statusTip());
+    QCoreApplication::sendEvent(&f.window, &tip);
+    EXPECT_EQ(f.window.statusBar()->currentMessage(), "Clear activity log");
+}
+
+class MainFrameDockState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_store = std::make_unique<CSettingsStore>(m_dir.filePath("Borvane.ini").toStdString());
+        SetSettingsStore(m_store.get());
+    }
+    void TearDown() override { SetSettingsStore(nullptr); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CSettingsStore> m_store;
+};
+
+TEST_F(MainFrameDockState, LayoutComesBackInTheNextWindow)
+{
+    {
+        Frame f;
+        f.window.addToolBar(Qt::LeftToolBarArea, f.ui->Bar(BarId::Tools));
+        f.ui->Action(32816)->trigger();
+        f.ui->Action(59393)->trigger();
+        f.ui->SaveDockState();
+    }
+    EXPECT_FALSE(m_store->GetString("DockState", "Layout", "").empty());
+    EXPECT_EQ(m_store->GetInt("DockState", "StatusBar", -1), 0);
+
+    Frame g;
+    g.ui->RestoreDockState();
+    EXPECT_EQ(g.window.toolBarArea(g.ui->Bar(BarId::Tools)), Qt::LeftToolBarArea);
+    EXPECT_TRUE(g.ui->Bar(BarId::Rebar)->isHidden());
+    EXPECT_FALSE(g.ui->Bar(BarId::Tools)->isHidden());
+    EXPECT_TRUE(g.window.statusBar()->isHidden());
+    EXPECT_FALSE(g.ui->Action(32816)->isChecked());
+    EXPECT_TRUE(g.ui->Action(32793)->isChecked());
+    EXPECT_FALSE(g.ui->Action(59393)->isChecked());
+}
+
+TEST_F(MainFrameDockState, NothingSavedKeepsTheDefaultLayout)
+{
+    Frame f;
+    f.ui->RestoreDockState();
+    EXPECT_EQ(f.window.toolBarArea(f.ui->Bar(BarId::Tools)), Qt::TopToolBarArea);
+    EXPECT_FALSE(f.ui->Bar(BarId::Rebar)->isHidden());
+    EXPECT_FALSE(f.window.statusBar()->isHidden());
+    EXPECT_TRUE(f.ui->Action(59392)->isChecked());
+}
