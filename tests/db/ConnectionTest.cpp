@@ -1,0 +1,121 @@
+// Opening the process database, the pool's lending, errors with SQLSTATE, and the schema on
+// each engine matching the catalogue the dialect resolves against.
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/SchemaCatalogue.h"
+#include "db/TableRecords.h"
+#include "tests/db/DbTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using ConnectionTest = EngineTest;
+
+TEST_P(ConnectionTest, FailedOpenGivesTheDriverMessageWithoutThePassword) {
+    CloseDatabase();
+    const std::string secret = "Top'Secret;9";
+    const std::string good = CDbTestEnvironment::Get().ConnectString(engine());
+    std::vector<std::string> bad = {"DSN=NoSuchDsn;UID=x;PWD=" + secret};
+    if (engine() == Engine::PostgreSQL) bad.push_back("DSN=BorvaneTestPg;UID=borvane_test;PWD={" + secret + "}");
+    for (const std::string& connect : bad) {
+        SCOPED_TRACE(connect.substr(0, 20));
+        std::string error;
+        EXPECT_FALSE(OpenDatabase(connect, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find("Secret"), std::string::npos) << error;
+        EXPECT_NE(error.find("SQLSTATE"), std::string::npos) << error;
+        EXPECT_FALSE(IsDatabaseOpen());
+    }
+    std::string error;
+    EXPECT_TRUE(OpenDatabase(good, error)) << error;
+    EXPECT_EQ(Database().engine(), engine());
+}
+
+TEST_P(ConnectionTest, PoolLendsEachThreadItsOwnConnectionAndNestsWithinOne) {
+    CDatabase& db = Database();
+    CDatabase::Lease outer(db);
+    {
+        CDatabase::Lease inner(db);
+        EXPECT_EQ(&*inner, &*outer);  // a thread's nested work shares its connection
+    }
+    CConnection* other = nullptr;
+    std::thread([&] {
+        CDatabase::Lease lease(db);
+        other = &*lease;
+    }).join();
+    EXPECT_NE(other, &*outer);
+    EXPECT_GE(db.OpenConnections(), 2u);
+}
+
+TEST_P(ConnectionTest, DriverErrorsCarryMessageAndSqlState) {
+    try {
+        ExecuteSql("insert into `site commands` (id, name) values (1, 'again')");
+        FAIL() << "duplicate key accepted";
+    } catch (const CDBException& e) {
+        // sqliteodbc reports constraint failures as HY000 with SQLite's own code 19.
+        if (engine() == Engine::PostgreSQL) {
+            EXPECT_EQ(e.SqlState(), "23505") << e.what();
+        } else {
+            EXPECT_EQ(e.SqlState(), "HY000") << e.what();
+            EXPECT_EQ(e.NativeError(), 19);
+        }
+        EXPECT_NE(e.Message().find("Site Commands"), std::string::npos) << e.Message();
+    }
+    CDBFile file;
+    file.m_strFilter = "nmae='x'";
+    try {
+        file.Open();
+        FAIL() << "misspelt name reached the engine";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.SqlState(), "42S22");
+        EXPECT_NE(e.Message().find("'nmae'"), std::string::npos);
+    }
+}
+
+TEST_P(ConnectionTest, ExecuteSqlReportsRowsChanged) {
+    for (int i = 0; i < 3; ++i) ExecuteSql(SqlFormat("insert into tempdirusage (id) values (%d)", 40 + i));
+    EXPECT_EQ(ExecuteSql("delete from tempdirusage where id>=41"), 2);
+    EXPECT_EQ(ExecuteSql("delete from tempdirusage where id=99"), 0);
+    EXPECT_EQ(ExecuteSql("delete from tempdirusage"), 1);
+}
+
+// Column names and order of every table and saved query, as the engine reports them.
+std::vector<std::string> EngineColumns(Engine engine, const std::string& source) {
+    CDatabase::Lease lease(Database());
+    std::string sql = engine == Engine::PostgreSQL
+                          ? "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND "
+                            "table_name = ? ORDER BY ordinal_position"
+                          : "SELECT name FROM pragma_table_info(?)";
+    CStatement& s = lease->Prepared(sql);
+    DbValue name;
+    name.kind = ColumnKind::Text;
+    name.null = false;
+    name.text = source;
+    s.Execute({name});
+    std::vector<std::string> out;
+    std::vector<DbValue> row;
+    while (s.Fetch({ColumnKind::Text}, row)) out.push_back(row[0].text);
+    s.CloseCursor();
+    return out;
+}
+
+TEST_P(ConnectionTest, SchemaMatchesTheCatalogue) {
+    ASSERT_EQ(Catalogue().size(), 21u);
+    for (const CatalogueSource& source : Catalogue()) {
+        SCOPED_TRACE(source.name);
+        std::vector<std::string> expected;
+        for (const CatalogueColumn& c : source.columns) expected.push_back(c.physical);
+        std::vector<std::string> actual = EngineColumns(engine(), source.name);
+        // Saved queries may return more than the server reads, but never less or in another order.
+        if (source.isView && actual.size() > expected.size()) actual.resize(expected.size());
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(ConnectionTest);
+
+}  // namespace
