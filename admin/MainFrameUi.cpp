@@ -85,7 +85,9 @@ CMainFrameUi::CMainFrameUi(QMainWindow& frame, std::function<void(int)> onComman
         const MenuCommand& c = kMenuCommands[i];
         auto* action = new QAction(Text(c.text), m_owner.get());
         action->setStatusTip(Text(c.prompt));
-        action->setShortcuts(QKeySequence::listFromString(Text(c.keys), QKeySequence::PortableText));
+        // An empty text would read as one empty sequence.
+        if (!c.keys.empty())
+            action->setShortcuts(QKeySequence::listFromString(Text(c.keys), QKeySequence::PortableText));
         action->setCheckable(c.checkable);
         action->setEnabled(c.available);
         action->setIconText(QString::fromStdString(ButtonText(c)));

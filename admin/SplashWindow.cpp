@@ -34,6 +34,7 @@ CSplashWindow::CSplashWindow(QWidget* repaint, std::chrono::milliseconds lifetim
         move(screen->geometry().center() - rect().center());
 
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::close);
     m_timer.start(lifetime);
     qApp->installEventFilter(this);

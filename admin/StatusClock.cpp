@@ -20,6 +20,7 @@ CStatusClock::CStatusClock(QStatusBar& bar) : m_pane(new QLabel(&bar)), m_timer(
     m_pane->setContentsMargins(4, 0, 4, 0);
     bar.addPermanentWidget(m_pane);
     Tick();
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(1000);
     QObject::connect(m_timer.get(), &QTimer::timeout, m_pane, [this] { Tick(); });
     m_timer->start();
