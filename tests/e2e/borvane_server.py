@@ -281,13 +281,25 @@ class BorvaneServer:
                 return int(line.split()[1])
         raise ServerError("no Threads line")
 
+    def open_fds(self) -> int:
+        """How many file descriptors the process holds."""
+        return len(os.listdir(f"/proc/{self.pid}/fd"))
+
     def wait_threads(self, count: int, timeout: float) -> int:
         """Waits until the thread count is at most count; returns the last count seen."""
-        last = self.threads()
+        return self._wait_at_most(self.threads, count, timeout)
+
+    def wait_fds(self, count: int, timeout: float) -> int:
+        """Waits until at most count descriptors are open; returns the last count seen."""
+        return self._wait_at_most(self.open_fds, count, timeout)
+
+    @staticmethod
+    def _wait_at_most(read: Callable[[], int], count: int, timeout: float) -> int:
+        last = read()
         deadline = time.monotonic() + timeout
         while last > count and time.monotonic() < deadline:
             time.sleep(0.05)
-            last = self.threads()
+            last = read()
         return last
 
     # ---- clients ------------------------------------------------------------------------

@@ -159,6 +159,36 @@ class GreetingAndCommands(unittest.TestCase):
         self.assertNotIn("> PASV", run.stderr)
         self.assertNotIn("> EPSV", run.stderr)
 
+    def test_replies_wait_for_a_slow_reader(self):
+        # Far more output than the socket buffers hold: the server must resume after would-block.
+        count = 20000
+        with self.server.client(timeout=30) as c:
+            c.greeting()
+            c.send(b"STAT\r\n" * count + b"NOOP\r\n")
+            time.sleep(1)
+            for i in range(count):
+                reply = c.read_reply()
+                self.assertEqual((len(reply), reply[0], reply[-1]), (7, "211-Server Status:", "211 End of status."),
+                                 f"reply {i}")
+            self.assertEqual(c.read_reply(), [NOOP_OK])
+
+
+class Listener(unittest.TestCase):
+    def test_port_in_use_is_reported_and_the_program_keeps_running(self):
+        with socket.socket() as holder:
+            holder.bind(("127.0.0.1", 0))
+            holder.listen(1)
+            port = holder.getsockname()[1]
+            server = start_server(self, settings={"Port": port}, wait_listen=False)
+            m = server.wait_stderr(r"^(Failed to create socket for net port|Unable to listen on net port) "
+                                   r"(\d+)\.  Error (\d+)", 10)
+            self.assertIsNotNone(m, server.stderr())
+            self.assertEqual(int(m.group(2)), port)
+            self.assertNotEqual(int(m.group(3)), 0)
+            self.assertIsNone(server.returncode)
+            self.assertFalse(server.listens())
+        self.assertEqual(server.stop(), 0, server.stderr())
+
 
 class HostLookup(unittest.TestCase):
     def test_stat_shows_looked_up_name(self):
@@ -419,10 +449,12 @@ class BadInput(unittest.TestCase):
             c.greeting()
             c.command("NOOP")
         cls.baseline = cls.server.wait_threads(1, 5)
+        cls.baseline_fds = cls.server.open_fds()
 
     def tearDown(self):
         self.assertIsNone(self.server.returncode, self.server.stderr())
         self.assertEqual(self.server.wait_threads(self.baseline, 10), self.baseline, "leaked threads")
+        self.assertEqual(self.server.wait_fds(self.baseline_fds, 5), self.baseline_fds, "leaked descriptors")
         with self.server.client() as c:
             c.greeting()
             self.assertEqual(c.command("NOOP"), [NOOP_OK])
