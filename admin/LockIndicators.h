@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include <QLabel>
 #include <QPointer>
 
-#include <QLabel>
 class QStatusBar;
 
 enum class LockKey { Caps, Num, Scroll };
