@@ -37,7 +37,7 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash) : m_run(run), m_sink(s
     resize(800, 560);
     m_ui = std::make_unique<CMainFrameUi>(*this, [this](int id) { OnCommand(id); });
     if (withSplash)
-        (new CSplashWindow(this))->show();
+        new CSplashWindow(this);  // shows itself, and goes by itself
 
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(5000);
@@ -154,6 +154,7 @@ void CMainFrame::OnCommand(int id)
         ShowAboutBox(this);
         break;
     case Command::HelpTopics:
+    case Command::Help:
         ShowHelpTopics(this);
         break;
     case Command::ClearLog:

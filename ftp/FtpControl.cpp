@@ -1,3 +1,4 @@
+#include "db/DbError.h"
 #include "ftp/CommandTable.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
@@ -49,7 +50,10 @@ void CFtpSession::OnSend(int)
 void CFtpSession::Dispatch(const std::string& line)
 {
     if (m_spy) {
-        SpyText(line);
+        // A password never reaches the spy window.
+        bool pass = line.size() >= 5 && (line[0] | 0x20) == 'p' && (line[1] | 0x20) == 'a' &&
+                    (line[2] | 0x20) == 's' && (line[3] | 0x20) == 's' && line[4] == ' ';
+        SpyText(pass ? line.substr(0, 4) + " ********" : line);
         SpyText("\r\n");
     }
     m_lastCommand = std::time(nullptr);
@@ -67,7 +71,13 @@ void CFtpSession::Dispatch(const std::string& line)
         Reply("502 %s not implemented.\r\n", line.c_str());
         return;
     }
-    (this->*entry->handler)(argument);
+    try {
+        (this->*entry->handler)(argument);
+    } catch (const CDBException& e) {
+        // The command ends; the operator sees why and the client is not left waiting.
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+        Reply("451 Requested action aborted: local error in processing.\r\n");
+    }
 }
 
 void CFtpSession::Reply(const char* format, ...)

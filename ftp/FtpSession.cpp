@@ -2,6 +2,7 @@
 
 #include "db/ActivityLog.h"
 #include "db/DbError.h"
+#include "ftp/AccountSlots.h"
 #include "ftp/Messages.h"
 #include "ftp/SessionRegistry.h"
 #include "ftp/UserThread.h"
@@ -44,15 +45,9 @@ CFtpSession::~CFtpSession()
         CMessageTarget::Post(m_spy, Message{WM_SPY_SESSION_ENDED});
     m_queue.clear();
     m_BytesLeft = 0;
+    if (m_userId != 0)
+        CAccountSlots::Instance().GiveBack(m_userId);
     // The control socket closes in the base destructor.
-}
-
-std::string CFtpSession::BuildGreeting() const
-{
-    char line[512];
-    std::snprintf(line, sizeof line, "Borvane Version 4.00,  %s ready on %s.\r\n", AscTime(std::time(nullptr)).c_str(),
-                  m_domainName.c_str());
-    return line;
 }
 
 void CFtpSession::EndSession()

@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CUserThread;
+class CDBFile;
 
 class CFtpSession : public CAsyncSocket {
 public:
@@ -46,6 +49,12 @@ public:
     const std::string& UserNameShown() const { return m_userNameShown; }
     const std::string& PeerAddress() const { return m_peerAddress; }
     const std::string& HostName() const { return m_hostName; }
+    const std::string& ClientAddress() const { return m_clientAddress; }
+    const std::string& AnonymousPassword() const { return m_anonPassword; }
+    bool IsAnonymous() const { return m_anonymous; }
+    bool IsLoggedIn() const { return m_loggedIn; }
+    int UserId() const { return m_userId; }
+    bool HasSiteRight(int id) const { return id >= 1 && id <= 11 && m_siteRights[id]; }
 
     // Command handlers; the table points at these.
     void OnNoop(const std::string&);
@@ -53,6 +62,11 @@ public:
     void OnSyst(const std::string&);
     void OnStat(const std::string&);
     void OnQuit(const std::string&);
+    void OnCwd(const std::string&);
+    void OnCdup(const std::string&);
+    void OnPwd(const std::string&);
+    void OnUser(const std::string&);
+    void OnPass(const std::string&);
 
 protected:
     void OnReceive(int error) override;
@@ -66,6 +80,29 @@ private:
     void SpyText(const std::string& text);
     void EndSession();
     std::string BuildGreeting() const;
+    void AnonymousLogin(const std::string& password);
+    void NamedLogin(const std::string& password);
+    void LoadSiteRights();
+    // The quiet change to the account's start directory after a login.
+    void ChangeToStartDirectory(const std::string& path);
+
+public:
+    // Permission tests of this session on one Files row.
+    bool CheckRead(const CDBFile& row) const;
+    bool CheckWrite(const CDBFile& row) const;
+    bool CheckExecute(const CDBFile& row) const;
+    // The Files row a path argument names, or none.
+    std::optional<std::int32_t> ResolvePath(const std::string& path) const;
+    // The directory a new entry's path puts it in, or none.
+    std::optional<std::int32_t> ResolveParentDir(const std::string& path) const;
+    std::int32_t CurrentDirectory() const { return m_dirIds[m_depth]; }
+    std::int32_t RootDirectory() const { return m_dirIds[0]; }
+
+private:
+    void ChangeDir(const std::string& path, bool verbose);
+    // True when the description of that directory was already sent; marks it sent.
+    bool DescriptionShown(std::int32_t dirId);
+    void PostToMainWindow(unsigned id, const std::string& text);
 
     // Identity and connection
     CUserThread* m_thread;
@@ -101,7 +138,25 @@ private:
     bool m_anonymous = false;
     bool m_loggedIn = false;
     int m_userId = 0;
+    int m_groupId = 0;
     std::string m_userNameShown = "Unknown";
+    std::string m_anonPassword;
+    unsigned m_ratio = 0;
+    std::int32_t m_spaceLimit = 0;     // units of 1000 bytes
+    std::int64_t m_spaceUsed = 0;      // bytes
+    bool m_renameOwnFiles = false;
+    bool m_deleteOwnFiles = false;
+    bool m_overwriteOwnFiles = false;
+    bool m_siteRights[12] = {};        // indexed by site command id 1 to 11
+    std::int64_t m_downloadBytes = 0;
+    std::int64_t m_uploadBytes = 0;
+
+    // Current directory: entry 0 of the id stack is the account's root
+    static constexpr int kMaxDepth = 49;
+    std::int32_t m_dirIds[kMaxDepth + 1] = {};
+    std::string m_dirNames[kMaxDepth + 1];
+    int m_depth = 0;
+    std::vector<std::int32_t> m_shownDescriptions;
 
     // Data connection state
     std::string m_dataAddress;

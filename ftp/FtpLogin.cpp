@@ -1,0 +1,222 @@
+// The greeting, USER and PASS: named users and anonymous guests of the session's domain.
+#include "accounts/PasswordHash.h"
+#include "db/ActivityLog.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/QueryRecords.h"
+#include "db/TableRecords.h"
+#include "ftp/AccountSlots.h"
+#include "ftp/FtpSession.h"
+#include "ftp/Messages.h"
+#include "ftp/SessionRegistry.h"
+#include "platform/MessageTarget.h"
+
+#include <cstdio>
+
+namespace {
+constexpr std::size_t kMaxPassword = 19;  // 20 characters or more never log in
+}
+
+std::string CFtpSession::BuildGreeting() const
+{
+    std::string name = m_domainName;
+    std::string motd;
+    if (IsDatabaseOpen()) {
+        CDBHome home;
+        home.m_strFilter = SqlFormat("id=%d", m_domainId);
+        home.Open();
+        if (!home.IsEOF()) {
+            name = home.m_Name.Value();
+            motd = home.m_MOTD.Value();
+        }
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "Borvane Version 4.00,  %s ready on %s.\r\n", AscTime(std::time(nullptr)).c_str(),
+                  name.c_str());
+    return line + motd;
+}
+
+void CFtpSession::PostToMainWindow(unsigned id, const std::string& text)
+{
+    Message m(id);
+    m.wParam = m_threadId;
+    m.text = text;
+    CMessageTarget::Post(m_mainWindow, std::move(m));
+}
+
+void CFtpSession::OnUser(const std::string& name)
+{
+    if (m_loggedIn) {
+        Reply("530 User '%s' access denied.\r\n", name.c_str());
+        return;
+    }
+    if (name == "anonymous") {
+        Reply("331 Guest login OK.  Send your complete e-mail address as password.\r\n");
+        m_userName = name;
+        std::lock_guard g(CSessionRegistry::Instance().Lock());
+        m_anonymous = true;
+        return;
+    }
+    if (name == "system") {
+        Reply("421-System access not allowed.\r\n421 Closing control connection.\r\n");
+        EndSession();
+        return;
+    }
+    m_userName = name;
+    {
+        std::lock_guard g(CSessionRegistry::Instance().Lock());
+        m_anonymous = false;
+    }
+    Reply("331 Password required for %s.\r\n", name.c_str());
+}
+
+void CFtpSession::OnPass(const std::string& password)
+{
+    if (m_loggedIn) {
+        // A second login would take a second slot that the session never gives back.
+        Reply("503 Already logged in.\r\n");
+        return;
+    }
+    if (m_userName.empty()) {
+        Reply("503 Bad sequence.  Do 'USER' first.\r\n");
+        return;
+    }
+    if (m_anonymous)
+        AnonymousLogin(password);
+    else
+        NamedLogin(password);
+}
+
+void CFtpSession::LoadSiteRights()
+{
+    for (bool& r : m_siteRights)
+        r = false;
+    CDBSiteList list;
+    list.m_strFilter = SqlFormat("`group id`=%d", m_groupId);
+    list.Open();
+    for (; !list.IsEOF(); list.MoveNext()) {
+        int id = list.m_SiteID.Value();
+        if (id >= 1 && id <= 11)
+            m_siteRights[id] = true;
+    }
+}
+
+void CFtpSession::AnonymousLogin(const std::string& password)
+{
+    CDBUser user;
+    user.m_strFilter = SqlFormat("login='anonymous' and domain=%d", m_domainId);
+    user.Open();
+    if (user.IsEOF() || user.m_Locked.Value()) {
+        Reply("530 Anonymous logins not permitted\r\n");
+        return;
+    }
+    if (!CAccountSlots::Instance().Take(user.m_ID.Value(), user.m_MaxUsers.Value())) {
+        Reply("530 Too many anonymous logins\r\n");
+        return;
+    }
+    m_loggedIn = true;
+    m_userId = user.m_ID.Value();
+
+    std::string message = user.m_Message.Value();
+    if (!message.empty() && message.back() != '\n')
+        message += "\r\n";
+    message += "Anonymous login ok.  Access restrictions apply.";
+    QueueRaw(FormatMultiLine(message, "230"));
+
+    {
+        std::lock_guard g(CSessionRegistry::Instance().Lock());
+        m_userNameShown = "Anonymous";
+        m_anonPassword = password;
+        m_clientAddress = m_hostName.empty() ? m_peerAddress : m_hostName;
+    }
+    m_groupId = user.m_Group.Value();
+    m_dirIds[0] = user.m_RootDirectory.Value();
+    m_depth = 0;
+    LoadSiteRights();
+    m_ratio = user.m_Ratio.Value();
+    m_deleteOwnFiles = user.m_DeleteOwnFiles.Value();
+    m_overwriteOwnFiles = user.m_OverwriteOwnFiles.Value();
+    m_renameOwnFiles = user.m_RenameOwnFiles.Value();
+    m_downloadBytes = m_uploadBytes = 0;
+
+    PostToMainWindow(WM_CONNECTION_USER, "Anon " + m_clientAddress);
+    WriteLog(m_userId, m_clientAddress, LogLOGIN, 0);
+    ChangeToStartDirectory(user.m_StartDirectory.Value());
+    user.Edit();
+    user.m_LastOn = DbNow();
+    user.Update();
+}
+
+void CFtpSession::NamedLogin(const std::string& password)
+{
+    // Whatever fails, the client must send USER again.
+    std::string name;
+    name.swap(m_userName);
+    if (password.size() > kMaxPassword) {
+        Reply("530 Incorrect login\r\n");
+        return;
+    }
+    CDBUser user;
+    user.m_strFilter = SqlFormat("login='%s' and domain=%d", SqlEscape(name).c_str(), m_domainId);
+    user.Open();
+    if (user.IsEOF() || !PasswordMatches(user.m_Password.Value(), password)) {
+        Reply("530 Incorrect login\r\n");
+        return;
+    }
+    if (user.m_Locked.Value()) {
+        Reply("530 Account locked. Cannot login.\r\n");
+        return;
+    }
+    if (!CAccountSlots::Instance().Take(user.m_ID.Value(), user.m_MaxUsers.Value())) {
+        Reply("530 Too many users for this account or class.\r\n");
+        return;
+    }
+    m_userName = name;
+    m_loggedIn = true;
+    m_userId = user.m_ID.Value();
+
+    std::string message = user.m_Message.Value();
+    if (!message.empty() && message.back() != '\n')
+        message += "\r\n";
+    message += "User '" + name + "' logged in\r\n";
+    QueueRaw(FormatMultiLine(message, "230"));
+
+    {
+        std::lock_guard g(CSessionRegistry::Instance().Lock());
+        m_userNameShown = name;
+    }
+    m_dirIds[0] = user.m_RootDirectory.Value();
+    m_groupId = user.m_Group.Value();
+    m_depth = 0;
+    LoadSiteRights();
+    m_ratio = user.m_Ratio.Value();
+    m_deleteOwnFiles = user.m_DeleteOwnFiles.Value();
+    m_overwriteOwnFiles = user.m_OverwriteOwnFiles.Value();
+    m_renameOwnFiles = user.m_RenameOwnFiles.Value();
+    m_spaceLimit = user.m_SpaceLimit.Value();
+    m_spaceUsed = 0;
+    if (m_spaceLimit != 0) {
+        CDBFileUsage usage;
+        usage.m_strFilter = SqlFormat("userid=%d", m_userId);
+        usage.Open();
+        if (!usage.IsEOF())
+            m_spaceUsed = usage.m_SumOfSize.Value();
+    }
+    m_downloadBytes = m_uploadBytes = 0;
+
+    PostToMainWindow(WM_CONNECTION_USER, name);
+    {
+        std::lock_guard g(CSessionRegistry::Instance().Lock());
+        m_clientAddress = m_hostName.empty() ? m_peerAddress : m_hostName;
+    }
+    WriteLog(m_userId, m_clientAddress, LogLOGIN, 0);
+    {
+        // Later entries of a named user carry no address.
+        std::lock_guard g(CSessionRegistry::Instance().Lock());
+        m_clientAddress.clear();
+    }
+    ChangeToStartDirectory(user.m_StartDirectory.Value());
+    user.Edit();
+    user.m_LastOn = DbNow();
+    user.Update();
+}

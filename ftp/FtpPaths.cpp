@@ -1,0 +1,260 @@
+// The session's place in the virtual tree: permission tests, path resolution, CWD, CDUP, PWD.
+#include "db/Dialect.h"
+#include "db/TableRecords.h"
+#include "ftp/FtpSession.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Reads one Files row by id into `row`; false when it does not exist.
+bool ReadEntry(CDBFile& row, std::int32_t id)
+{
+    row.m_strFilter = SqlFormat("ID=%d", id);
+    if (row.IsOpen())
+        row.Requery();
+    else
+        row.Open();
+    return !row.IsEOF();
+}
+
+}  // namespace
+
+bool CFtpSession::CheckRead(const CDBFile& row) const
+{
+    if (m_anonymous)
+        return row.m_OtherRead.Value();
+    return (m_userId == row.m_UserID.Value() && row.m_UserRead.Value()) ||
+           (m_groupId == row.m_GroupID.Value() && row.m_GroupRead.Value()) || row.m_OtherRead.Value();
+}
+
+bool CFtpSession::CheckWrite(const CDBFile& row) const
+{
+    if (m_anonymous)
+        return row.m_OtherWrite.Value();
+    return (m_userId == row.m_UserID.Value() && row.m_UserWrite.Value()) ||
+           (m_groupId == row.m_GroupID.Value() && row.m_GroupWrite.Value()) || row.m_OtherWrite.Value();
+}
+
+bool CFtpSession::CheckExecute(const CDBFile& row) const
+{
+    if (m_anonymous)
+        return row.m_OtherExecute.Value();
+    return (m_userId == row.m_UserID.Value() && row.m_UserExecute.Value()) ||
+           (m_groupId == row.m_GroupID.Value() && row.m_GroupExecute.Value()) || row.m_OtherExecute.Value();
+}
+
+bool CFtpSession::DescriptionShown(std::int32_t dirId)
+{
+    if (std::find(m_shownDescriptions.begin(), m_shownDescriptions.end(), dirId) != m_shownDescriptions.end())
+        return true;
+    if (m_shownDescriptions.size() == m_shownDescriptions.capacity())
+        m_shownDescriptions.reserve(m_shownDescriptions.capacity() + 5);
+    m_shownDescriptions.push_back(dirId);
+    return false;
+}
+
+std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path) const
+{
+    if (path == ".")
+        return CurrentDirectory();
+    if (path == "..") {
+        CDBPathFind row;
+        row.m_strFilter = SqlFormat("id=%d", CurrentDirectory());
+        row.Open();
+        if (row.IsEOF() || row.m_Parent.Value() == 0)
+            return std::nullopt;  // the root and shared directories have no parent to name
+        return row.m_Parent.Value();
+    }
+    if (path == "/" || path == "\\")
+        return RootDirectory();
+
+    std::string rest = path;
+    std::int32_t position = CurrentDirectory();
+    if (!rest.empty() && IsSeparator(rest[0])) {
+        rest.erase(0, 1);
+        position = RootDirectory();
+    }
+    for (char& c : rest)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.pop_back();
+
+    CDBPathFind row;
+    bool first = true;
+    std::int32_t link = 0;
+    for (;;) {
+        if (!rest.empty() && IsSeparator(rest[0]))
+            rest.erase(0, 1);
+        if (rest.empty())
+            return position;
+        std::size_t end = 0;
+        while (end < rest.size() && !IsSeparator(rest[end]))
+            ++end;
+        const std::string component = SqlEscape(rest.substr(0, end));
+        rest.erase(0, end);
+
+        row.m_strFilter = first ? SqlFormat("(parent=%d or (parent=0 and groupid=%d)) and name='%s'", position,
+                                            m_groupId, component.c_str())
+                                : SqlFormat("parent=%d and name='%s'", position, component.c_str());
+        if (row.IsOpen())
+            row.Requery();
+        else
+            row.Open();
+        if (row.IsEOF() && link != 0) {
+            // The previous component was a link: its entries live under its target.
+            row.m_strFilter = SqlFormat("parent=%d and name='%s'", link, component.c_str());
+            row.Requery();
+        }
+        if (row.IsEOF())
+            return std::nullopt;
+        position = row.m_ID.Value();
+        link = row.m_Link.Value();
+        first = false;
+    }
+}
+
+std::optional<std::int32_t> CFtpSession::ResolveParentDir(const std::string& path) const
+{
+    std::size_t last = path.rfind('/');
+    if (last == std::string::npos)
+        return CurrentDirectory();
+    if (last == 0)
+        return RootDirectory();
+    return ResolvePath(path.substr(0, last));
+}
+
+void CFtpSession::ChangeDir(const std::string& argument, bool verbose)
+{
+    if (!m_loggedIn) {
+        Reply("530 Not Logged in.\r\n");
+        return;
+    }
+    if (argument == ".") {
+        if (verbose)
+            Reply("250 CWD command successful.\r\n");
+        return;
+    }
+    if (argument == "..") {
+        if (verbose)
+            OnCdup({});
+        return;
+    }
+
+    std::int32_t ids[kMaxDepth + 1];
+    std::string names[kMaxDepth + 1];
+    std::copy(std::begin(m_dirIds), std::end(m_dirIds), ids);
+    std::copy(std::begin(m_dirNames), std::end(m_dirNames), names);
+
+    std::string path = argument;
+    int position = m_depth;
+    if (!path.empty() && path[0] == '/') {
+        path.erase(0, 1);
+        position = 0;
+    }
+    const std::string shown = path;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+
+    bool ok = true;
+    CDBFile dir;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        const std::string component = path.substr(0, slash);
+        path.erase(0, slash + 1);
+        const std::string name = SqlEscape(component);
+        dir.m_strFilter =
+            position == 0
+                ? SqlFormat("(parent=%d or (parent=0 and groupid=%d)) and name='%s' and directory=YES", ids[0],
+                            m_groupId, name.c_str())
+                : SqlFormat("parent=%d and name='%s' and directory=YES", ids[position], name.c_str());
+        if (dir.IsOpen())
+            dir.Requery();
+        else
+            dir.Open();
+        if (dir.IsEOF() || position + 1 > kMaxDepth) {
+            ok = false;
+            break;
+        }
+        ++position;
+        ids[position] = dir.m_Link.Value() != 0 ? dir.m_Link.Value() : dir.m_ID.Value();
+        names[position] = component;
+    }
+    if (!ok || !ReadEntry(dir, ids[position])) {
+        if (verbose)
+            Reply("550 %s: No such directory\r\n", shown.c_str());
+        return;
+    }
+    if (!CheckExecute(dir)) {
+        if (verbose)
+            Reply("550 %s:  Access denied.\r\n", shown.c_str());
+        return;
+    }
+    const std::string description = dir.m_Description.Value();
+    if (!description.empty() && !DescriptionShown(ids[position])) {
+        if (verbose) {
+            std::string text = description;
+            if (text.back() != '\n')
+                text += "\r\n";
+            text += "CWD command successful.\r\n";
+            QueueRaw(FormatMultiLine(text, "250"));
+        }
+    } else if (verbose) {
+        Reply("250 CWD command successful.\r\n");
+    }
+    std::copy(std::begin(ids), std::end(ids), m_dirIds);
+    std::copy(std::begin(names), std::end(names), m_dirNames);
+    m_depth = position;
+}
+
+void CFtpSession::ChangeToStartDirectory(const std::string& path)
+{
+    ChangeDir(path, false);
+}
+
+void CFtpSession::OnCwd(const std::string& path)
+{
+    ChangeDir(path, true);
+}
+
+void CFtpSession::OnCdup(const std::string&)
+{
+    if (!m_loggedIn) {
+        Reply("530 Not Logged in.\r\n");
+        return;
+    }
+    if (m_depth == 0) {
+        Reply("250 CDUP command successful.\r\n");
+        return;
+    }
+    CDBFile dir;
+    if (!ReadEntry(dir, m_dirIds[m_depth - 1]) || !CheckExecute(dir)) {
+        Reply("550 CDUP unsuccessful.  Access denied.\r\n");
+        return;
+    }
+    --m_depth;
+    const std::string description = dir.m_Description.Value();
+    if (!description.empty() && !DescriptionShown(m_dirIds[m_depth])) {
+        std::string text = description;
+        if (text.back() != '\n')
+            text += "\r\n";
+        text += "CUP command successful.\r\n";
+        QueueRaw(FormatMultiLine(text, "250"));
+    } else {
+        Reply("250 CDUP command successful.\r\n");
+    }
+}
+
+void CFtpSession::OnPwd(const std::string&)
+{
+    std::string path = "/";
+    for (int k = 1; k <= m_depth; ++k)
+        path += m_dirNames[k] + "/";
+    Reply("257 \"%s\" is the current directory.\r\n", path.c_str());
+}
