@@ -118,17 +118,45 @@ CDatabase::Lease::Lease(CDatabase& db) : m_db(db), m_connection(db.Acquire()) {}
 CDatabase::Lease::~Lease() { m_db.Release(m_connection); }
 
 long long CDatabase::ExecuteSql(const std::string& statement) {
-    TranslatedSql t = m_dialect.Statement(statement, true);
+    std::string shape, sql;
+    std::vector<SqlParam> values;
+    const bool shaped = ShapeOf(statement, shape, values);
+    if (shaped) {
+        std::lock_guard<std::mutex> hold(m_shapeLock);
+        auto found = m_statementByShape.find(shape);
+        if (found != m_statementByShape.end()) sql = found->second;
+    }
+    if (sql.empty()) {
+        TranslatedSql t = m_dialect.Statement(statement, true);
+        sql = t.sql;
+        values = std::move(t.params);
+        std::lock_guard<std::mutex> hold(m_shapeLock);
+        if (m_statementByShape.size() >= 256) m_statementByShape.clear();
+        if (shaped) m_statementByShape.emplace(shape, sql);
+    }
     std::vector<DbValue> params;
-    for (const SqlParam& p : t.params) params.push_back(DbValue::FromParam(p));
+    for (const SqlParam& p : values) params.push_back(DbValue::FromParam(p));
     Lease lease(*this);
-    return lease->Execute(t.sql, params);
+    return lease->Execute(sql, params);
 }
+
+namespace {
+
+// A value with a semicolon or a leading brace would end or garble its attribute: brace it.
+std::string ConnectValue(const std::string& value) {
+    if (value.find(';') == std::string::npos && (value.empty() || value.front() != '{')) return value;
+    std::string braced = "{";
+    for (char c : value) braced += c == '}' ? std::string("}}") : std::string(1, c);
+    return braced + "}";
+}
+
+}  // namespace
 
 std::string BuildConnectString() {
     CSettingsStore& s = Settings();
-    return "DSN=" + s.GetString("Settings", "Database", "Borvane") + ";UID=" +
-           s.GetString("Settings", "DBLogin", "Admin") + ";PWD=" + s.GetString("Settings", "DBPassword", "");
+    return "DSN=" + ConnectValue(s.GetString("Settings", "Database", "Borvane")) +
+           ";UID=" + ConnectValue(s.GetString("Settings", "DBLogin", "Admin")) +
+           ";PWD=" + ConnectValue(s.GetString("Settings", "DBPassword", ""));
 }
 
 bool OpenDatabase(const std::string& connectString, std::string& error) {

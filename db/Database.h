@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CDatabase {
@@ -63,6 +64,8 @@ private:
     std::condition_variable m_returned;
     std::vector<std::unique_ptr<CConnection>> m_all;
     std::vector<CConnection*> m_idle;
+    std::mutex m_shapeLock;
+    std::unordered_map<std::string, std::string> m_statementByShape;  // ExecuteSql translations
 };
 
 // "DSN=%s;UID=%s;PWD=%s" from the settings Database, DBLogin and DBPassword.

@@ -312,6 +312,71 @@ private:
 
 }  // namespace
 
+bool ShapeOf(std::string_view text, std::string& shape, std::vector<SqlParam>& params) {
+    // Mirrors Tokenise: quoted names are copied, words are copied whole (digits inside them
+    // included), numbers and text literals become markers.
+    shape.clear();
+    params.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\'') {
+            SqlParam p;
+            p.kind = SqlParam::Kind::Text;
+            size_t j = i + 1;
+            for (;;) {
+                if (j >= text.size()) return false;
+                if (text[j] == '\'') {
+                    if (j + 1 < text.size() && text[j + 1] == '\'') {
+                        p.text += '\'';
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                p.text += text[j++];
+            }
+            params.push_back(std::move(p));
+            shape += "\x01";
+            i = j + 1;
+        } else if (c == '`' || c == '[' || c == '"') {
+            char close = c == '[' ? ']' : c;
+            size_t j = text.find(close, i + 1);
+            if (j == std::string_view::npos) return false;
+            shape.append(text.substr(i, j + 1 - i));
+            i = j + 1;
+        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                   (c == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
+            size_t j = i;
+            while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.')) ++j;
+            if (j < text.size() && IsWordChar(text[j])) return false;
+            std::string number(text.substr(i, j - i));
+            SqlParam p;
+            if (number.find('.') != std::string::npos) {
+                p.kind = SqlParam::Kind::Real;
+                p.real = std::strtod(number.c_str(), nullptr);
+                shape += "\x03";
+            } else {
+                p.kind = SqlParam::Kind::Integer;
+                p.integer = std::strtoll(number.c_str(), nullptr, 10);
+                shape += "\x02";
+            }
+            params.push_back(std::move(p));
+            i = j;
+        } else if (IsWordStart(c)) {
+            size_t j = i;
+            while (j < text.size() && IsWordChar(text[j])) ++j;
+            shape.append(text.substr(i, j - i));
+            shape += ' ';
+            i = j;
+        } else {
+            shape += c;
+            ++i;
+        }
+    }
+    return true;
+}
+
 std::string SqlEscape(std::string_view value) {
     std::string out;
     out.reserve(value.size() + 2);

@@ -34,6 +34,12 @@ std::string SqlEscape(std::string_view value);
 // printf-style composition of filter and statement texts ("id=%d", "name='%s'").
 std::string SqlFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The literal-free shape of a filter or statement: every number and text literal replaced by a
+// marker, their values in `params` in the order the bound translation expects. Two texts with
+// one shape translate to the same SQL, so a translation can be reused with new values.
+// False when the text is malformed (the translation then reports why).
+bool ShapeOf(std::string_view text, std::string& shape, std::vector<SqlParam>& params);
+
 class CDialect {
 public:
     explicit CDialect(Engine engine) : m_engine(engine) {}

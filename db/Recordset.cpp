@@ -119,25 +119,41 @@ void CRecordset::Run() const {
     CDatabase& db = Db();
     const CDialect& dialect = db.dialect();
     const bool locator = layout.updatable && !Keyed();
-    std::string sql = "SELECT ";
     std::vector<ColumnKind> kinds;
-    for (size_t i = 0; i < layout.columns.size(); ++i) {
-        if (i) sql += ", ";
-        sql += dialect.QuoteName(layout.columns[i].column->physical);
-        kinds.push_back(layout.columns[i].column->kind);
+    for (const CRecordColumn& c : layout.columns) kinds.push_back(c.column->kind);
+    if (locator) kinds.push_back(db.engine() == Engine::PostgreSQL ? ColumnKind::Text : ColumnKind::BigInt);
+    if (m_selectPrefix.empty()) {
+        std::string prefix = "SELECT ";
+        for (size_t i = 0; i < layout.columns.size(); ++i) {
+            if (i) prefix += ", ";
+            prefix += dialect.QuoteName(layout.columns[i].column->physical);
+        }
+        if (locator) prefix += db.engine() == Engine::PostgreSQL ? ", CAST(ctid AS text)" : ", rowid";
+        m_selectPrefix = prefix + " FROM " + dialect.QuoteName(layout.source->name);
     }
-    if (locator) {
-        sql += db.engine() == Engine::PostgreSQL ? ", CAST(ctid AS text)" : ", rowid";
-        kinds.push_back(db.engine() == Engine::PostgreSQL ? ColumnKind::Text : ColumnKind::BigInt);
-    }
-    sql += " FROM " + dialect.QuoteName(layout.source->name);
+    std::string sql = m_selectPrefix;
     std::vector<DbValue> params;
     if (!m_strFilter.empty()) {
-        TranslatedSql where = dialect.Filter(*layout.source, m_strFilter, true);
-        sql += " WHERE " + where.sql;
-        for (const SqlParam& p : where.params) params.push_back(DbValue::FromParam(p));
+        std::string shape;
+        std::vector<SqlParam> values;
+        const bool shaped = ShapeOf(m_strFilter, shape, values);
+        if (!shaped || shape != m_filterShape) {
+            m_filterShape.clear();
+            TranslatedSql where = dialect.Filter(*layout.source, m_strFilter, true);
+            values = std::move(where.params);
+            m_filterSql = " WHERE " + where.sql;
+            if (shaped) m_filterShape = shape;
+        }
+        sql += m_filterSql;
+        for (const SqlParam& p : values) params.push_back(DbValue::FromParam(p));
     }
-    if (!m_strSort.empty()) sql += " ORDER BY " + dialect.Sort(*layout.source, m_strSort);
+    if (!m_strSort.empty()) {
+        if (m_strSort != m_sortText) {
+            m_sortSql = " ORDER BY " + dialect.Sort(*layout.source, m_strSort);
+            m_sortText = m_strSort;
+        }
+        sql += m_sortSql;
+    }
 
     m_rows.clear();
     CDatabase::Lease lease(db);
@@ -148,7 +164,8 @@ void CRecordset::Run() const {
         std::vector<DbValue> row;
         while (statement->Fetch(kinds, row)) {
             for (DbValue& v : row) CutToColumn(v);
-            m_rows.push_back(row);
+            m_rows.push_back(std::move(row));
+            row.clear();
         }
         statement->CloseCursor();
     } catch (const CDBException& e) {

@@ -105,6 +105,12 @@ private:
     mutable size_t m_current = 0;
     mutable bool m_bof = true;
     mutable std::vector<CField*> m_fields;
+    // Reused between queries: the column list, and the last filter's translation by its shape.
+    mutable std::string m_selectPrefix;
+    mutable std::string m_filterShape;
+    mutable std::string m_filterSql;
+    mutable std::string m_sortText;
+    mutable std::string m_sortSql;
     Mode m_mode = Mode::None;
     std::int64_t m_lastInsertedId = 0;
 };

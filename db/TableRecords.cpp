@@ -1,5 +1,7 @@
 #include "db/TableRecords.h"
 
+#include "db/Dialect.h"
+
 // Each class's column table: the one place its members meet the database's names.
 
 const CRecordLayout& CDBHome::TheLayout() {
@@ -156,4 +158,10 @@ const CRecordLayout& CTempDirUsage::TheLayout() {
         Bind("ID", &CTempDirUsage::m_ID),
     });
     return layout;
+}
+
+bool CDBFile::OpenById(std::int32_t id) {
+    m_strFilter = SqlFormat("ID=%d", id);
+    Open();
+    return !IsEOF();
 }

@@ -95,6 +95,8 @@ public:
     DbLong m_GroupID;
     DbLong m_Domain;
     DbLong m_Link;
+    // Sets the filter to "ID=%d", opens, and tells whether the row exists.
+    bool OpenById(std::int32_t id);
     BORVANE_RECORD_LAYOUT()
 };
 

@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/SchemaCatalogue.h"
 #include "db/TableRecords.h"
+#include "platform/SettingsStore.h"
 #include "tests/db/DbTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,29 @@ TEST_P(ConnectionTest, FailedOpenGivesTheDriverMessageWithoutThePassword) {
     std::string error;
     EXPECT_TRUE(OpenDatabase(good, error)) << error;
     EXPECT_EQ(Database().engine(), engine());
+}
+
+TEST_P(ConnectionTest, OpensFromTheSettingsWithTheConnectStringFormat) {
+    CloseDatabase();
+    const std::string path = CDbTestEnvironment::Get().Directory() + "/settings-" + EngineName(engine()) + ".ini";
+    CSettingsStore store(path);
+    SetSettingsStore(&store);
+    const bool pg = engine() == Engine::PostgreSQL;
+    store.WriteString("Settings", "Database", pg ? "BorvaneTestPg" : "BorvaneTestSqlite");
+    store.WriteString("Settings", "DBLogin", pg ? "borvane_test" : "Admin");
+    store.WriteString("Settings", "DBPassword", CDbTestEnvironment::Get().Password(engine()));
+    EXPECT_EQ(BuildConnectString(), pg ? "DSN=BorvaneTestPg;UID=borvane_test;PWD={pw;Secret9}"
+                                       : "DSN=BorvaneTestSqlite;UID=Admin;PWD=");
+    std::string error;
+    EXPECT_TRUE(OpenDatabaseFromSettings(error)) << error;
+    EXPECT_EQ(Database().engine(), engine());
+    if (pg) {
+        store.WriteString("Settings", "DBPassword", "wrong;Secret9");
+        EXPECT_FALSE(OpenDatabaseFromSettings(error));
+        EXPECT_EQ(error.find("Secret9"), std::string::npos) << error;
+    }
+    SetSettingsStore(nullptr);
+    ASSERT_TRUE(OpenDatabase(CDbTestEnvironment::Get().ConnectString(engine()), error)) << error;
 }
 
 TEST_P(ConnectionTest, PoolLendsEachThreadItsOwnConnectionAndNestsWithinOne) {

@@ -156,6 +156,31 @@ TEST_P(DialectTest, BoundLiteralsLeaveOneShapePerFilter) {
     EXPECT_EQ(a.params[1].text, "a'b");  // the value itself, quotes undoubled
 }
 
+TEST_P(DialectTest, ShapesCarryTheValuesOfTheBoundTranslation) {
+    for (const Case& c : kFilters) {
+        SCOPED_TRACE(c.input);
+        std::string shape;
+        std::vector<SqlParam> values;
+        ASSERT_TRUE(ShapeOf(c.input, shape, values));
+        EXPECT_EQ(values, dialect.Filter(*FindSource(c.source), c.input, true).params);
+    }
+    for (const Case& c : kStatements) {
+        SCOPED_TRACE(c.input);
+        std::string shape;
+        std::vector<SqlParam> values;
+        ASSERT_TRUE(ShapeOf(c.input, shape, values));
+        EXPECT_EQ(values, dialect.Statement(c.input, true).params);
+    }
+    std::string a, b;
+    std::vector<SqlParam> va, vb;
+    ASSERT_TRUE(ShapeOf("parent=7 and name='x'", a, va));
+    ASSERT_TRUE(ShapeOf("parent=12 and name='it''s'", b, vb));
+    EXPECT_EQ(a, b);
+    ASSERT_TRUE(ShapeOf("parent7=1", b, vb));  // a digit inside a name is part of the name
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(ShapeOf("name='open", b, vb));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DialectTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          [](const auto& info) { return info.param == Engine::PostgreSQL ? "PostgreSQL" : "SQLite"; });
 

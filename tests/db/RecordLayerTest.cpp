@@ -437,6 +437,16 @@ TEST_P(RecordLayerTest, DirsToDeleteListsEveryDirectoryAfterThoseInsideIt) {
     EXPECT_LT(at(d), at(a));
 }
 
+TEST_P(RecordLayerTest, OpenByIdTellsWhetherTheRowExists) {
+    TestWorld w = BuildWorld();
+    CDBFile file;
+    EXPECT_TRUE(file.OpenById(w.file));
+    EXPECT_EQ(file.m_Name, "readme.txt");
+    EXPECT_EQ(file.m_strFilter, SqlFormat("ID=%d", w.file));
+    EXPECT_FALSE(file.OpenById(w.file + 1000));
+    EXPECT_TRUE(file.IsEOF());
+}
+
 TEST_P(RecordLayerTest, EmptyResultLeavesBothEndsTrueAndMovingPastTheEndFails) {
     CDBUser user;
     user.m_strFilter = "login='nobody'";
