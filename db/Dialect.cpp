@@ -192,10 +192,17 @@ private:
                 p.kind = SqlParam::Kind::Text;
                 p.text = t.value;
                 m_params.push_back(p);
-                Append(sql, m_dialect.engine() == Engine::PostgreSQL ? "CAST(? AS citext)" : "?");
+                // PostgreSQL types a bare placeholder as varchar, which would compare with case.
+                if (m_dialect.engine() != Engine::PostgreSQL)
+                    Append(sql, "?");
+                else if (m_lastKind == ColumnKind::Date)
+                    Append(sql, "CAST(? AS timestamp)");
+                else
+                    Append(sql, "CAST(? AS citext)");
             } else {
                 Append(sql, t.text);
             }
+            m_lastKind = ColumnKind::Long;
             ++i;
             return;
         case Tok::Number:
@@ -231,6 +238,7 @@ private:
         }
         std::string u = t.kind == Tok::Word ? Upper(t.text) : std::string();
         bool boolValue = false;
+        m_lastKind = ColumnKind::Long;  // only a name right before a comparison sets it
         if (t.kind == Tok::Word && IsBoolWord(u, boolValue)) {
             Append(sql, boolValue ? "TRUE" : "FALSE");
             ++i;
@@ -295,6 +303,7 @@ private:
                 std::string quoted = m_dialect.QuoteName(found.front()->physical);
                 if (f + 1 != m_frames.size()) quoted = m_dialect.QuoteName(m_frames[f].source->name) + "." + quoted;
                 Append(sql, quoted);
+                m_lastKind = found.front()->kind;
                 return;
             }
         }
@@ -308,6 +317,7 @@ private:
     std::vector<Frame> m_frames;
     std::vector<SqlParam> m_params;
     int m_depth = 0;
+    ColumnKind m_lastKind = ColumnKind::Long;  // kind of the name just written, for typing text values
 };
 
 }  // namespace

@@ -122,6 +122,12 @@ void CRecordset::Run() const {
     std::vector<ColumnKind> kinds;
     for (const CRecordColumn& c : layout.columns) kinds.push_back(c.column->kind);
     if (locator) kinds.push_back(db.engine() == Engine::PostgreSQL ? ColumnKind::Text : ColumnKind::BigInt);
+    if (m_cachedFor != &db) {
+        m_selectPrefix.clear();
+        m_filterShape.clear();
+        m_sortText.clear();
+        m_cachedFor = &db;
+    }
     if (m_selectPrefix.empty()) {
         std::string prefix = "SELECT ";
         for (size_t i = 0; i < layout.columns.size(); ++i) {

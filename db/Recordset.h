@@ -106,6 +106,7 @@ private:
     mutable bool m_bof = true;
     mutable std::vector<CField*> m_fields;
     // Reused between queries: the column list, and the last filter's translation by its shape.
+    mutable const CDatabase* m_cachedFor = nullptr;  // the translations below are this database's
     mutable std::string m_selectPrefix;
     mutable std::string m_filterShape;
     mutable std::string m_filterSql;

@@ -154,6 +154,11 @@ TEST_P(DialectTest, BoundLiteralsLeaveOneShapePerFilter) {
     EXPECT_EQ(a.params[0].integer, 7);
     EXPECT_EQ(a.params[1].kind, SqlParam::Kind::Text);
     EXPECT_EQ(a.params[1].text, "a'b");  // the value itself, quotes undoubled
+    // A text value compared with a date is typed as a date on PostgreSQL.
+    TranslatedSql d = dialect.Filter(*FindSource("Log"), "timestamp<'2030-01-01 00:00:00' and ip='x'", true);
+    EXPECT_EQ(d.sql, GetParam() == Engine::PostgreSQL
+                         ? R"("TimeStamp" < CAST(? AS timestamp) AND "IP" = CAST(? AS citext))"
+                         : R"("TimeStamp" < ? AND "IP" = ?)");
 }
 
 TEST_P(DialectTest, ShapesCarryTheValuesOfTheBoundTranslation) {

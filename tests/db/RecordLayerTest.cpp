@@ -212,6 +212,7 @@ TEST_P(RecordLayerTest, ValuesRoundTripAtTheirWidths) {
     EXPECT_EQ(user.m_SpaceLimit, 2147483647);
     EXPECT_EQ(user.m_Notes, accented);
     EXPECT_EQ(CountRows<CDBUser>("locked=yes"), 1);
+    EXPECT_EQ(CountRows<CDBUser>("[last on]>'2031-07-04 23:59:57' and [last on]<'2031-07-05 00:00:00'"), 1);
     // Sizes beyond 32 bits, alone and summed.
     AddEntry(w.domain, w.alice, w.group, w.docs, "big.iso", false, 3LL << 30);
     CDBFileUsage usage;
