@@ -140,17 +140,12 @@ long long CDatabase::ExecuteSql(const std::string& statement) {
     return lease->Execute(sql, params);
 }
 
-namespace {
-
-// A value with a semicolon or a leading brace would end or garble its attribute: brace it.
 std::string ConnectValue(const std::string& value) {
     if (value.find(';') == std::string::npos && (value.empty() || value.front() != '{')) return value;
     std::string braced = "{";
     for (char c : value) braced += c == '}' ? std::string("}}") : std::string(1, c);
     return braced + "}";
 }
-
-}  // namespace
 
 std::string BuildConnectString() {
     CSettingsStore& s = Settings();

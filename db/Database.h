@@ -68,7 +68,11 @@ private:
     std::unordered_map<std::string, std::string> m_statementByShape;  // ExecuteSql translations
 };
 
-// "DSN=%s;UID=%s;PWD=%s" from the settings Database, DBLogin and DBPassword.
+// A connect string attribute value; braced when a semicolon or a leading brace would break it.
+std::string ConnectValue(const std::string& value);
+
+// "DSN=%s;UID=%s;PWD=%s" from the settings Database, DBLogin and DBPassword (values braced
+// only when they need it).
 std::string BuildConnectString();
 
 // Opens the process's database. On failure returns false and sets `error` to the driver's

@@ -8,6 +8,7 @@
 // that holds tables unless --force. With --sqlite it also registers the file as a user DSN
 // when --register-dsn is given. The password may also come from BORVANE_DB_PASSWORD.
 
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "db/OdbcConnection.h"
 #include "db/SchemaInstaller.h"
@@ -72,13 +73,13 @@ int Init(int argc, char** argv) {
         return 2;
     }
     std::string connectString = connect;
-    if (!dsn.empty()) connectString = "DSN=" + dsn;
+    if (!dsn.empty()) connectString = "DSN=" + ConnectValue(dsn);
     if (!sqlite.empty()) {
         connectString = "Driver=SQLite3;Database=" + sqlite;
         for (const auto& option : kSqliteOptions) connectString += std::string(";") + option[0] + "=" + option[1];
     }
-    if (!uid.empty()) connectString += ";UID=" + uid;
-    if (!pwd.empty()) connectString += ";PWD=" + pwd;
+    if (!uid.empty()) connectString += ";UID=" + ConnectValue(uid);
+    if (!pwd.empty()) connectString += ";PWD=" + ConnectValue(pwd);
 
     SQLHENV env = SQL_NULL_HENV;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
