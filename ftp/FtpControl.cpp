@@ -10,6 +10,8 @@
 
 void CFtpSession::OnReceive(int)
 {
+    // No data socket notification is running now: retired sockets can go.
+    ReapRetired();
     m_readAgain = true;
     if (m_reading)
         return;
@@ -182,7 +184,10 @@ void CFtpSession::SpyText(const std::string& text)
 
 void CFtpSession::IdleCheck()
 {
+    ReapRetired();
     // A listing or download in progress holds the clock; an upload refreshes it itself.
+    if (m_dataSocket && m_dataSocket->GetKind() != CDataSocket::Upload && m_dataSocket->GetKind() != CDataSocket::None)
+        return;
     std::time_t now = std::time(nullptr);
     if (now > m_lastCommand + m_idleLimit) {
         Reply("421 Timeout (%d seconds): closing connection.\r\n", m_idleLimit);

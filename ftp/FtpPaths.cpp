@@ -26,30 +26,6 @@ bool ReadEntry(CDBFile& row, std::int32_t id)
 
 }  // namespace
 
-bool CFtpSession::CheckRead(const CDBFile& row) const
-{
-    if (m_anonymous)
-        return row.m_OtherRead.Value();
-    return (m_userId == row.m_UserID.Value() && row.m_UserRead.Value()) ||
-           (m_groupId == row.m_GroupID.Value() && row.m_GroupRead.Value()) || row.m_OtherRead.Value();
-}
-
-bool CFtpSession::CheckWrite(const CDBFile& row) const
-{
-    if (m_anonymous)
-        return row.m_OtherWrite.Value();
-    return (m_userId == row.m_UserID.Value() && row.m_UserWrite.Value()) ||
-           (m_groupId == row.m_GroupID.Value() && row.m_GroupWrite.Value()) || row.m_OtherWrite.Value();
-}
-
-bool CFtpSession::CheckExecute(const CDBFile& row) const
-{
-    if (m_anonymous)
-        return row.m_OtherExecute.Value();
-    return (m_userId == row.m_UserID.Value() && row.m_UserExecute.Value()) ||
-           (m_groupId == row.m_GroupID.Value() && row.m_GroupExecute.Value()) || row.m_OtherExecute.Value();
-}
-
 bool CFtpSession::DescriptionShown(std::int32_t dirId)
 {
     if (std::find(m_shownDescriptions.begin(), m_shownDescriptions.end(), dirId) != m_shownDescriptions.end())

@@ -3,13 +3,17 @@
 // the command table, and queues and sends replies. Lives in, and is owned by, its
 // connection thread; every notification of its sockets arrives in that thread.
 
+#include "ftp/DataSocket.h"
+#include "ftp/FileHandle.h"
 #include "ftp/LineReader.h"
+#include "ftp/PassiveSocket.h"
 #include "platform/AsyncSocket.h"
 #include "platform/Message.h"
 
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +66,23 @@ public:
     void OnSyst(const std::string&);
     void OnStat(const std::string&);
     void OnQuit(const std::string&);
+    void OnPort(const std::string&);
+    void OnPasv(const std::string&);
+    void OnType(const std::string&);
+    void OnMode(const std::string&);
+    void OnStru(const std::string&);
+    void OnRest(const std::string&);
+    void OnRetr(const std::string&);
+    void OnStor(const std::string&);
+    void OnAbor(const std::string&);
+    void OnList(const std::string&);
+    void OnNlst(const std::string&);
+    void OnStatPath(const std::string&);
+    void OnMkd(const std::string&);
+    void OnRmd(const std::string&);
+    void OnDele(const std::string&);
+    void OnRnfr(const std::string&);
+    void OnRnto(const std::string&);
     void OnCwd(const std::string&);
     void OnCdup(const std::string&);
     void OnPwd(const std::string&);
@@ -87,10 +108,43 @@ private:
     void ChangeToStartDirectory(const std::string& path);
 
 public:
-    // Permission tests of this session on one Files row.
-    bool CheckRead(const CDBFile& row) const;
-    bool CheckWrite(const CDBFile& row) const;
-    bool CheckExecute(const CDBFile& row) const;
+    // What the data connection tells its session.
+    const std::string& DataAddress() const { return m_dataAddress; }
+    void AcceptPassive(std::unique_ptr<CDataSocket> socket);
+    void TransferCompleted(CDataSocket& socket);
+    void TransferFailed(CDataSocket& socket, const char* reply);
+    void DataSocketGone(CDataSocket& socket);
+    void ProduceListing(CDataSocket& socket, bool longForm, std::int32_t dirId);
+    void SpyDownloadProgress(int percent);
+    void SpyUploadProgress(std::int64_t bytes);
+    void TouchLastCommand() { m_lastCommand = std::time(nullptr); }
+
+    // Permission tests of this session on one Files row (or a query row with its bits).
+    template <class Row>
+    bool CheckRead(const Row& r) const
+    {
+        return Grants(r.m_UserID.Value(), r.m_GroupID.Value(), r.m_UserRead.Value(), r.m_GroupRead.Value(),
+                      r.m_OtherRead.Value());
+    }
+    template <class Row>
+    bool CheckWrite(const Row& r) const
+    {
+        return Grants(r.m_UserID.Value(), r.m_GroupID.Value(), r.m_UserWrite.Value(), r.m_GroupWrite.Value(),
+                      r.m_OtherWrite.Value());
+    }
+    template <class Row>
+    bool CheckExecute(const Row& r) const
+    {
+        return Grants(r.m_UserID.Value(), r.m_GroupID.Value(), r.m_UserExecute.Value(), r.m_GroupExecute.Value(),
+                      r.m_OtherExecute.Value());
+    }
+    // Guests are judged by the other bit alone; anyone else by any of the three clauses.
+    bool Grants(std::int32_t ownerId, std::int32_t groupId, bool userBit, bool groupBit, bool otherBit) const
+    {
+        if (m_anonymous)
+            return otherBit;
+        return (m_userId == ownerId && userBit) || (m_groupId == groupId && groupBit) || otherBit;
+    }
     // The Files row a path argument names, or none.
     std::optional<std::int32_t> ResolvePath(const std::string& path) const;
     // The directory a new entry's path puts it in, or none.
@@ -100,6 +154,18 @@ public:
 
 private:
     void ChangeDir(const std::string& path, bool verbose);
+    enum class StartStep { None, Download, Upload, Listing };
+    void StartTransfer(StartStep step);
+    void RunStartStep(StartStep step);
+    void DownloadStart();
+    void UploadStart();
+    void ListingStart();
+    void StartListing(const std::string& path, bool hasPath, bool longForm);
+    // The data socket goes; it is freed once its notification has returned.
+    void RetireDataSocket();
+    void ReapRetired() { m_retired.clear(); }
+    void SpyNotify(unsigned id, std::uintptr_t value, const std::string* text = nullptr);
+
     // True when the description of that directory was already sent; marks it sent.
     bool DescriptionShown(std::int32_t dirId);
     void PostToMainWindow(unsigned id, const std::string& text);
@@ -165,6 +231,21 @@ private:
     std::string m_structureName = "File";
     std::string m_modeName = "Stream";
     bool m_dataOpen = false;
+    std::unique_ptr<CDataSocket> m_dataSocket;
+    std::unique_ptr<CPassiveSocket> m_passive;
+    std::vector<std::unique_ptr<CAsyncSocket>> m_retired;
+    StartStep m_deferred = StartStep::None;
+    std::int32_t m_listDirId = 0;
+    bool m_listLong = false;
+    CFileHandle m_file;
+    std::string m_fileName;
+    std::int64_t m_fileSize = 0;
+    std::int32_t m_fileId = 0;
+    int m_uploadKind = 0;  // 1 new file, 2 replacing one
+    std::int32_t m_uploadDir = 0;
+    std::string m_uploadPath;
+    std::int64_t m_restartOffset = 0;
+    std::int32_t m_renameFrom = 0;
 };
 
 // The 24-character asctime form of a local time, without its newline.

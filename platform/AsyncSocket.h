@@ -43,6 +43,8 @@ public:
     // Sends up to count bytes of a file from *offset, advancing it; -1 and would-block as Send.
     long SendFile(int fileFd, off_t* offset, size_t count);
     void Close();
+    // Asks for one more write notification, for a sender that stops to let others run.
+    void RequestWriteNotification() { WantWrite(); }
 
     bool GetPeerName(std::string& address, unsigned& port) const;
     bool GetSockName(std::string& address, unsigned& port) const;

@@ -1,0 +1,265 @@
+#include "ftp/DataSocket.h"
+
+#include "ftp/FtpSession.h"
+
+#include <unistd.h>
+
+namespace {
+// How much one notification moves before the thread's other sockets get a turn.
+constexpr std::int64_t kBurst = 64LL << 20;
+constexpr std::size_t kSendFileChunk = 16u << 20;
+constexpr std::size_t kUploadBlock = 256u << 10;
+const char* const kAborted = "426 Connection closed.  Transfer aborted.\r\n";
+}  // namespace
+
+void CDataSocket::BeginDownload(CFileHandle file, std::int32_t fileId, std::int64_t size)
+{
+    m_kind = Download;
+    m_file = std::move(file);
+    m_id = fileId;
+    m_size = size;
+    m_read = 0;
+    m_lastPercent = -1;
+    m_offset = ::lseek(m_file.Get(), 0, SEEK_CUR);
+    if (m_offset < 0)
+        m_offset = 0;
+    if (m_connected)
+        Pump();
+}
+
+void CDataSocket::BeginUpload(CFileHandle file, bool dataArrivedEarly)
+{
+    m_kind = Upload;
+    m_file = std::move(file);
+    m_received = 0;
+    m_lastKilobytes = 0;
+    m_buffer.resize(kUploadBlock);
+    AsyncSelect(FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+    if (m_connected && (dataArrivedEarly || m_earlyData))
+        ReceiveUpload();
+}
+
+void CDataSocket::BeginListing(Kind kind, std::int32_t dirId)
+{
+    m_kind = kind;
+    m_id = dirId;
+    if (m_connected)
+        Pump();
+}
+
+void CDataSocket::QueueLine(std::string line)
+{
+    if (!line.empty())
+        m_chunks.push_back(std::move(line));
+}
+
+void CDataSocket::FinishProducing()
+{
+    m_finishedProducing = true;
+}
+
+void CDataSocket::OnConnect(int error)
+{
+    if (error != 0) {
+        Fail("425 Can't open data connection.\r\n");
+        return;
+    }
+    Connected();
+}
+
+void CDataSocket::Connected()
+{
+    m_connected = true;
+    Pump();
+}
+
+void CDataSocket::Pump()
+{
+    if (m_done || !m_connected)
+        return;
+    switch (m_kind) {
+    case Download:
+        SendDownload();
+        break;
+    case LongListing:
+    case NameListing:
+        if (!m_finishedProducing) {
+            m_session.ProduceListing(*this, m_kind == LongListing, m_id);
+            FinishProducing();
+        }
+        SendListing();
+        break;
+    case Upload:
+        if (m_earlyData)
+            ReceiveUpload();
+        break;
+    case None:
+        break;
+    }
+}
+
+void CDataSocket::SendDownload()
+{
+    std::int64_t moved = 0;
+    while (!m_done) {
+        long n = SendFile(m_file.Get(), &m_offset, kSendFileChunk);
+        if (n == kError) {
+            if (!IsWouldBlock(GetLastError()))
+                Fail(kAborted);
+            return;
+        }
+        if (n == 0) {
+            Complete();
+            return;
+        }
+        m_read += n;
+        int percent = m_size > 0 ? static_cast<int>(m_read * 100 / m_size) : 100;
+        if (percent != m_lastPercent && percent <= 100) {
+            m_lastPercent = percent;
+            m_session.SpyDownloadProgress(percent);
+        }
+        moved += n;
+        if (moved >= kBurst) {
+            RequestWriteNotification();
+            return;
+        }
+    }
+}
+
+void CDataSocket::SendListing()
+{
+    while (!m_done && !m_chunks.empty()) {
+        const std::string& head = m_chunks.front();
+        int sent = Send(head.data() + m_chunkPos, static_cast<int>(head.size() - m_chunkPos));
+        if (sent == kError) {
+            if (!IsWouldBlock(GetLastError()))
+                Fail(kAborted);
+            return;
+        }
+        m_chunkPos += static_cast<std::size_t>(sent);
+        if (m_chunkPos == head.size()) {
+            m_chunks.pop_front();
+            m_chunkPos = 0;
+        }
+    }
+    if (!m_done && m_finishedProducing && m_chunks.empty())
+        Complete();
+}
+
+void CDataSocket::ReceiveUpload()
+{
+    if (!m_file.IsOpen()) {
+        m_earlyData = true;
+        // Leave the data in the socket until there is a file to write it to.
+        AsyncSelect(FD_WRITE | FD_CONNECT | FD_CLOSE);
+        return;
+    }
+    m_earlyData = false;
+    std::int64_t moved = 0;
+    while (!m_done && moved < kBurst) {
+        int n = Receive(m_buffer.data(), static_cast<int>(m_buffer.size()));
+        if (n == 0) {
+            m_file.Close();
+            Complete();
+            return;
+        }
+        if (n < 0) {
+            if (!IsWouldBlock(GetLastError()))
+                Fail(kAborted);
+            return;
+        }
+        ssize_t w = ::write(m_file.Get(), m_buffer.data(), static_cast<std::size_t>(n));
+        if (w != n) {
+            Fail("553 Transfer aborted.  Allocation exceeded.\r\n");
+            return;
+        }
+        m_received += n;
+        moved += n;
+        std::int64_t kb = m_received / 1024;
+        if (kb != m_lastKilobytes) {
+            m_lastKilobytes = kb;
+            m_session.SpyUploadProgress(m_received);
+            m_session.TouchLastCommand();
+        }
+    }
+}
+
+void CDataSocket::OnReceive(int)
+{
+    if (m_done)
+        return;
+    if (m_kind == Upload) {
+        ReceiveUpload();
+        return;
+    }
+    if (m_kind == None && !m_file.IsOpen() && m_connected) {
+        // An upload may be about to start on this connection: keep its bytes.
+        m_earlyData = true;
+        AsyncSelect(FD_WRITE | FD_CONNECT | FD_CLOSE);
+        return;
+    }
+    // Nothing is expected from the client on a download or listing: discard it.
+    char sink[4096];
+    while (Receive(sink, sizeof sink) > 0) {
+    }
+}
+
+void CDataSocket::OnSend(int)
+{
+    if (m_done || !m_connected)
+        return;
+    if (m_kind == Download)
+        SendDownload();
+    else if (m_kind == LongListing || m_kind == NameListing)
+        SendListing();
+}
+
+void CDataSocket::OnClose(int error)
+{
+    if (m_done)
+        return;
+    switch (m_kind) {
+    case Upload:
+        if (!m_file.IsOpen()) {
+            // The client sent everything before the file was ready.
+            m_earlyData = true;
+            return;
+        }
+        if (error != 0) {
+            Fail(kAborted);
+            return;
+        }
+        ReceiveUpload();
+        break;
+    case Download:
+    case LongListing:
+    case NameListing:
+        if (m_connected)
+            Complete();
+        break;
+    case None:
+        // A connection without work: it goes, nothing to report.
+        if (m_earlyData)
+            return;  // its data may still be read by an upload
+        m_done = true;
+        Close();
+        m_session.DataSocketGone(*this);
+        break;
+    }
+}
+
+void CDataSocket::Complete()
+{
+    m_done = true;
+    m_file.Close();
+    Close();
+    m_session.TransferCompleted(*this);
+}
+
+void CDataSocket::Fail(const char* reply)
+{
+    m_done = true;
+    m_file.Close();
+    Close();
+    m_session.TransferFailed(*this, reply);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The data connection of a session: carries one download, upload or listing, then is
+// retired by the session. Downloads go out with sendfile, uploads come in large blocks.
+
+#include "ftp/FileHandle.h"
+#include "platform/AsyncSocket.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+class CFtpSession;
+
+class CDataSocket : public CAsyncSocket {
+public:
+    enum Kind { None = 0, LongListing = 1, NameListing = 2, Download = 3, Upload = 4 };
+
+    explicit CDataSocket(CFtpSession& session) : m_session(session) {}
+
+    bool IsConnected() const { return m_connected; }
+    Kind GetKind() const { return m_kind; }
+
+    // Hands over the work; it starts once the connection is up.
+    void BeginDownload(CFileHandle file, std::int32_t fileId, std::int64_t size);
+    void BeginUpload(CFileHandle file, bool dataArrivedEarly);
+    void BeginListing(Kind kind, std::int32_t dirId);
+
+    // The listing producer's side.
+    void QueueLine(std::string line);
+    void FinishProducing();
+
+    // The connection is up (connect notification, or a passive accept).
+    void Connected();
+    bool DataArrivedEarly() const { return m_earlyData; }
+    std::int64_t BytesReceived() const { return m_received; }
+
+protected:
+    void OnConnect(int error) override;
+    void OnReceive(int error) override;
+    void OnSend(int error) override;
+    void OnClose(int error) override;
+
+private:
+    void Pump();
+    void SendDownload();
+    void SendListing();
+    void ReceiveUpload();
+    void Complete();
+    void Fail(const char* reply);
+
+    CFtpSession& m_session;
+    Kind m_kind = None;
+    bool m_connected = false;
+    bool m_done = false;
+    std::int32_t m_id = 0;
+    CFileHandle m_file;
+
+    // Download
+    std::int64_t m_size = 0;
+    std::int64_t m_read = 0;
+    off_t m_offset = 0;
+    int m_lastPercent = -1;
+
+    // Upload
+    bool m_earlyData = false;
+    std::int64_t m_received = 0;
+    std::int64_t m_lastKilobytes = 0;
+    std::vector<char> m_buffer;
+
+    // Listing
+    std::deque<std::string> m_chunks;
+    std::size_t m_chunkPos = 0;
+    bool m_finishedProducing = false;
+};

@@ -1,0 +1,382 @@
+// Listings and file management: LIST, NLST, STAT with a path, MKD, RMD, DELE, RNFR, RNTO.
+#include "db/ActivityLog.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Dialect.h"
+#include "db/QueryRecords.h"
+#include "db/TableRecords.h"
+#include "ftp/FtpSession.h"
+#include "ftp/ListingFormat.h"
+#include "ftp/PhysicalPath.h"
+#include "platform/Operator.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+ListEntry EntryOf(const CDBDirectory& d)
+{
+    ListEntry e;
+    e.directory = d.m_Directory.Value();
+    e.link = d.m_Link.Value() != 0;
+    const bool bits[9] = {d.m_UserRead.Value(),  d.m_UserWrite.Value(),  d.m_UserExecute.Value(),
+                          d.m_GroupRead.Value(), d.m_GroupWrite.Value(), d.m_GroupExecute.Value(),
+                          d.m_OtherRead.Value(), d.m_OtherWrite.Value(), d.m_OtherExecute.Value()};
+    std::copy(std::begin(bits), std::end(bits), e.bits);
+    e.owner = d.m_Login.Value();
+    e.group = d.m_GroupsName.Value();
+    e.size = d.m_Size.Value();
+    e.modified = d.m_Modified.Value();
+    e.name = d.m_FilesName.Value();
+    return e;
+}
+
+bool ReadRow(CDBFile& row, std::int32_t id)
+{
+    row.m_strFilter = SqlFormat("ID=%d", id);
+    if (row.IsOpen())
+        row.Requery();
+    else
+        row.Open();
+    return !row.IsEOF();
+}
+
+bool HasChildren(std::int32_t id)
+{
+    CDBPathFind child;
+    child.m_strFilter = SqlFormat("parent=%d", id);
+    child.Open();
+    return !child.IsEOF();
+}
+
+std::string NameAfterLastSlash(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void CFtpSession::OnList(const std::string& path)
+{
+    StartListing(path, !path.empty(), true);
+}
+
+void CFtpSession::OnNlst(const std::string& path)
+{
+    StartListing(path, !path.empty(), false);
+}
+
+void CFtpSession::StartListing(const std::string& path, bool hasPath, bool longForm)
+{
+    if (m_dataOpen) {
+        Reply("125 Data connection already open.  Transfer starting.\r\n");
+        return;
+    }
+    if (hasPath) {
+        auto id = ResolvePath(path);
+        m_listDirId = id ? *id : 0;
+    } else {
+        m_listDirId = CurrentDirectory();
+    }
+    m_listLong = longForm;
+    StartTransfer(StartStep::Listing);
+}
+
+void CFtpSession::ListingStart()
+{
+    Reply("150 File status OK.  Opening data connection.\r\n");
+    m_dataOpen = true;
+    if (m_dataSocket)
+        m_dataSocket->BeginListing(m_listLong ? CDataSocket::LongListing : CDataSocket::NameListing, m_listDirId);
+}
+
+void CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_t id)
+{
+    if (id == 0)
+        return;
+    const std::time_t now = std::time(nullptr);
+    auto line = [&](const CDBDirectory& d) {
+        return longForm ? FormatLongLine(EntryOf(d), false, now) : d.m_FilesName.Value() + "\r\n";
+    };
+    try {
+        CDBDirectory dir;
+        dir.m_strFilter = SqlFormat("ID=%d", id);
+        dir.Open();
+        if (dir.IsEOF())
+            return;
+        if (!dir.m_Directory.Value()) {
+            socket.QueueLine(line(dir));
+            return;
+        }
+        if (!CheckRead(dir))
+            return;
+        CDBDirectory children;
+        // A user's root also shows the directories its group shares.
+        if (dir.m_Parent.Value() == 0 && dir.m_Size.Value() >= 0)
+            children.m_strFilter =
+                SqlFormat("parent=%d or (size<0 and groupid=%d)", dir.m_ID.Value(), dir.m_GroupID.Value());
+        else
+            children.m_strFilter = SqlFormat("parent=%d", dir.m_ID.Value());
+        children.m_strSort = "files.name";
+        children.Open();
+        for (; !children.IsEOF(); children.MoveNext())
+            socket.QueueLine(line(children));
+    } catch (const CDBException& e) {
+        // What was queued still goes out; the operator learns why the rest is missing.
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+    }
+}
+
+void CFtpSession::OnStatPath(const std::string& path)
+{
+    std::string pending;
+    pending.swap(m_pending);
+    Reply("211-status of %s:\n", path.c_str());
+    const std::time_t now = std::time(nullptr);
+    if (auto id = ResolvePath(path)) {
+        CDBDirectory row;
+        row.m_strFilter = SqlFormat("id=%d", *id);
+        row.Open();
+        if (!row.IsEOF()) {
+            if (row.m_Directory.Value()) {
+                CDBDirectory children;
+                children.m_strFilter = SqlFormat("parent=%d", row.m_ID.Value());
+                children.Open();
+                for (; !children.IsEOF(); children.MoveNext())
+                    Reply("%s", FormatLongLine(EntryOf(children), true, now).c_str());
+            } else {
+                Reply("%s", FormatLongLine(EntryOf(row), true, now).c_str());
+            }
+        }
+    } else {
+        Reply("%s: No such file or directory\n", path.c_str());
+    }
+    m_pending.swap(pending);
+    Reply("211 End of Status\n");
+}
+
+void CFtpSession::OnMkd(const std::string& path)
+{
+    if (ResolvePath(path)) {
+        Reply("550 Path already exists\r\n");
+        return;
+    }
+    const std::string name = NameAfterLastSlash(path);
+    if (HasForbiddenCharacter(name) || !IsSafeName(name)) {
+        Reply("553 %s: invalid directory name.\r\n", path.c_str());
+        return;
+    }
+    auto parentId = ResolveParentDir(path);
+    CDBFile parent;
+    if (!parentId || !ReadRow(parent, *parentId)) {
+        Reply("550 Unable to create directory.  Invalid path.\r\n");
+        return;
+    }
+    const std::string physical = JoinPhysical(parent.m_Path.Value(), name);
+    const bool userRoot = parent.m_Parent.Value() == 0 && parent.m_Size.Value() >= 0;
+    if (!CheckWrite(parent) || userRoot || m_anonymous || !parent.m_Directory.Value()) {
+        Reply("550 Unable to create directory.  Access denied.\r\n");
+        return;
+    }
+    if (::mkdir(physical.c_str(), 0755) != 0) {
+        Reply("550 Unable to create directory.\r\n");
+        return;
+    }
+    CDBFile row;
+    row.Open();
+    row.AddNew();
+    const std::int64_t now = DbNow();
+    row.m_Name = name;
+    row.m_Path = physical;
+    row.m_Parent = *parentId;
+    row.m_Domain = m_domainId;
+    row.m_UserID = m_userId;
+    row.m_GroupID = m_groupId;
+    row.m_Directory = true;
+    row.m_Link = 0;
+    row.m_Downloads = 0;
+    row.m_Size = 0;
+    row.m_Title = "";
+    row.m_Description = "";
+    row.m_Created = now;
+    row.m_Modified = now;
+    row.m_LastRead = now;
+    row.m_UserRead = true;
+    row.m_UserWrite = true;
+    row.m_UserExecute = false;
+    row.m_GroupRead = true;
+    row.m_GroupWrite = true;
+    row.m_GroupExecute = false;
+    row.m_OtherRead = true;
+    row.m_OtherWrite = true;
+    row.m_OtherExecute = true;
+    row.Update();
+    Reply("250 MKD command successful.\r\n");
+}
+
+void CFtpSession::OnRmd(const std::string& path)
+{
+    auto id = ResolvePath(path);
+    CDBFile row;
+    if (!id || !ReadRow(row, *id)) {
+        Reply("550 No such directory.\r\n");
+        return;
+    }
+    if (!CheckWrite(row)) {
+        Reply("550 %s not deleted.  Access denied.\r\n", path.c_str());
+        return;
+    }
+    if (!row.m_Directory.Value()) {
+        Reply("553 %s not a directory.\r\n", path.c_str());
+        return;
+    }
+    if (HasChildren(*id)) {
+        Reply("450 %s not empty.\r\n", path.c_str());
+        return;
+    }
+    const std::string folder = row.m_Path.Value();
+    try {
+        row.Delete();
+    } catch (const CDBException&) {
+        Reply("550 %s not removed.\r\n", path.c_str());
+        return;
+    }
+    if (!folder.empty())
+        ::rmdir(folder.c_str());  // a folder that will not go is left behind
+    WriteLog(m_userId, m_clientAddress, LogDELETE, 0, folder);
+    Reply("250 RMD command successful.\r\n");
+}
+
+void CFtpSession::OnDele(const std::string& path)
+{
+    if (!m_deleteOwnFiles) {
+        Reply("550 %s not deleted.  Access denied.\r\n", path.c_str());
+        return;
+    }
+    auto id = ResolvePath(path);
+    CDBFile row;
+    if (!id || !ReadRow(row, *id)) {
+        Reply("550 No such file or directory.\r\n");
+        return;
+    }
+    if (!CheckWrite(row)) {
+        Reply("550 %s not deleted.  Access denied.\r\n", path.c_str());
+        return;
+    }
+    if (row.m_Directory.Value()) {
+        if (HasChildren(*id)) {
+            Reply("450 Directory is not empty.\r\n");
+            return;
+        }
+        const std::string folder = row.m_Path.Value();
+        try {
+            row.Delete();
+        } catch (const CDBException&) {
+            Reply("550 Unable to delete directory.\r\n");
+            return;
+        }
+        WriteLog(m_userId, m_clientAddress, LogDELETE, 0, folder);
+        Reply("250 DELE command successful.\r\n");
+        return;
+    }
+    CDBFile parent;
+    const std::string name = row.m_Name.Value();
+    if (!IsSafeName(name) || !ReadRow(parent, row.m_Parent.Value())) {
+        Reply("450 %s not deleted.\r\n", path.c_str());
+        return;
+    }
+    const std::string physical = JoinPhysical(parent.m_Path.Value(), name);
+    if (::unlink(physical.c_str()) != 0) {
+        Reply("450 %s not deleted.\r\n", path.c_str());
+        return;
+    }
+    try {
+        row.Delete();
+    } catch (const CDBException& e) {
+        // The file is gone already; the client is told so, the operator why the row stays.
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+    }
+    WriteLog(m_userId, m_clientAddress, LogDELETE, 0, physical);
+    Reply("250 DELE command successful.\r\n");
+}
+
+void CFtpSession::OnRnfr(const std::string& path)
+{
+    auto id = ResolvePath(path);
+    m_renameFrom = id ? *id : 0;
+    if (id)
+        Reply("350 File OK.  Waiting destination name.\r\n");
+    else
+        Reply("550 %s: File or directory does not exist.\r\n", path.c_str());
+}
+
+void CFtpSession::OnRnto(const std::string& newName)
+{
+    if (!m_renameOwnFiles) {
+        Reply("550 File not renamed.  Access denied.\r\n");
+        return;
+    }
+    if (m_renameFrom == 0) {
+        Reply("503 Bad sequence of commands.\r\n");
+        return;
+    }
+    // A name with a separator, or "." or "..", would move the entry out of its directory.
+    if (HasForbiddenCharacter(newName) || !IsSafeName(newName)) {
+        m_renameFrom = 0;
+        Reply("550 Invalid file name.\r\n");
+        return;
+    }
+    CDBFile row;
+    if (!ReadRow(row, m_renameFrom) || !CheckWrite(row)) {
+        Reply("550 File not renamed.  Access denied.\r\n");
+        return;
+    }
+    CDBFile parent;
+    const std::string oldName = row.m_Name.Value();
+    if (!IsSafeName(oldName) || !ReadRow(parent, row.m_Parent.Value())) {
+        Reply("550 File not renamed.\r\n");
+        return;
+    }
+    const bool directory = row.m_Directory.Value();
+    // A directory's folder is the one its row maps; a file's lies in its parent's folder.
+    std::string from = directory && !row.m_Path.Value().empty() ? row.m_Path.Value()
+                                                                  : JoinPhysical(parent.m_Path.Value(), oldName);
+    std::string to = JoinPhysical(from.substr(0, from.find_last_of('/') == std::string::npos ? 0 : from.find_last_of('/')),
+                                  newName);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        Reply("550 File not renamed.\r\n");
+        return;
+    }
+    row.Edit();
+    row.m_Name = newName;
+    if (directory)
+        row.m_Path = to;
+    row.Update();
+    if (directory) {
+        // Keep the folders of the directories below pointing at their moved place.
+        std::vector<std::int32_t> pending{m_renameFrom};
+        const std::string oldPrefix = from + "/";
+        while (!pending.empty()) {
+            std::int32_t at = pending.back();
+            pending.pop_back();
+            CDBFile child;
+            child.m_strFilter = SqlFormat("parent=%d and directory=yes", at);
+            child.Open();
+            for (; !child.IsEOF(); child.MoveNext()) {
+                pending.push_back(child.m_ID.Value());
+                const std::string p = child.m_Path.Value();
+                if (p.compare(0, oldPrefix.size(), oldPrefix) == 0) {
+                    child.Edit();
+                    child.m_Path = to + "/" + p.substr(oldPrefix.size());
+                    child.Update();
+                }
+            }
+        }
+    }
+    WriteLog(m_userId, m_clientAddress, LogRENAME, m_renameFrom);
+    Reply("250 RNTO command successful.\r\n");
+}

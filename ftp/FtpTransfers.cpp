@@ -1,0 +1,447 @@
+// Data connections and transfers: PORT, PASV, TYPE, MODE, STRU, REST, RETR, STOR, ABOR,
+// and how a transfer starts, completes and fails.
+#include "db/ActivityLog.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/TableRecords.h"
+#include "ftp/FtpSession.h"
+#include "ftp/Messages.h"
+#include "ftp/PhysicalPath.h"
+#include "platform/MessageTarget.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool SameText(const std::string& a, const char* b)
+{
+    std::size_t n = std::char_traits<char>::length(b);
+    if (a.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool ReadFileRow(CDBFile& row, std::int32_t id)
+{
+    row.m_strFilter = SqlFormat("ID=%d", id);
+    row.Open();
+    return !row.IsEOF();
+}
+
+bool IsUserRoot(const CDBFile& row)
+{
+    return row.m_Parent.Value() == 0 && row.m_Size.Value() >= 0 && row.m_Directory.Value();
+}
+
+}  // namespace
+
+void CFtpSession::SpyNotify(unsigned id, std::uintptr_t value, const std::string* text)
+{
+    if (!m_spy)
+        return;
+    Message m(id);
+    m.lParam = value;
+    if (text)
+        m.data = text->c_str();
+    if (!CMessageTarget::Send(m_spy, m))
+        m_spy = 0;
+}
+
+void CFtpSession::SpyDownloadProgress(int percent)
+{
+    SpyNotify(WM_SPY_DOWNLOAD_PROGRESS, static_cast<std::uintptr_t>(percent));
+}
+
+void CFtpSession::SpyUploadProgress(std::int64_t bytes)
+{
+    SpyNotify(WM_SPY_UPLOAD_PROGRESS, static_cast<std::uintptr_t>(bytes));
+}
+
+void CFtpSession::OnPort(const std::string& argument)
+{
+    int numbers[6] = {};
+    std::size_t i = 0;
+    for (int k = 0; k < 6; ++k) {
+        int v = 0;
+        while (i < argument.size() && std::isdigit(static_cast<unsigned char>(argument[i]))) {
+            v = (v * 10 + (argument[i] - '0')) % 256;
+            ++i;
+        }
+        numbers[k] = v;
+        if (k < 5 && i < argument.size() && argument[i] == ',')
+            ++i;
+    }
+    char address[32];
+    std::snprintf(address, sizeof address, "%d.%d.%d.%d", numbers[0], numbers[1], numbers[2], numbers[3]);
+    // Data goes only to the client itself, never to a third host.
+    if (i != argument.size() || address != m_peerAddress) {
+        Reply("500 'PORT %s': Unknown command\r\n", argument.c_str());
+        return;
+    }
+    m_dataAddress = address;
+    m_dataPort = static_cast<unsigned>(numbers[4] * 256 + numbers[5]);
+    Reply("200 PORT Command successful.\r\n");
+}
+
+void CFtpSession::OnPasv(const std::string&)
+{
+    if (m_passive)
+        m_retired.push_back(std::move(m_passive));
+    auto passive = std::make_unique<CPassiveSocket>(*this);
+    if (!passive->Create(0, FD_ACCEPT | FD_CLOSE, m_localAddress) || !passive->Listen(1)) {
+        Reply("425 Can't open data connection.\r\n");
+        return;
+    }
+    std::string address;
+    unsigned port = 0;
+    passive->GetSockName(address, port);
+    int a[4] = {};
+    std::sscanf(address.c_str(), "%d.%d.%d.%d", &a[0], &a[1], &a[2], &a[3]);
+    m_passive = std::move(passive);
+    Reply("227 Entering Passive mode (%d,%d,%d,%d,%d,%d)\r\n", a[0], a[1], a[2], a[3], (port >> 8) & 0xff,
+          port & 0xff);
+}
+
+void CFtpSession::AcceptPassive(std::unique_ptr<CDataSocket> socket)
+{
+    if (m_dataSocket)
+        m_retired.push_back(std::move(m_dataSocket));
+    m_dataSocket = std::move(socket);
+    // The passive socket's work is done; it goes once its notification has returned.
+    if (m_passive)
+        m_retired.push_back(std::move(m_passive));
+    StartStep step = m_deferred;
+    m_deferred = StartStep::None;
+    if (step != StartStep::None)
+        RunStartStep(step);
+    if (m_dataSocket)
+        m_dataSocket->Connected();
+}
+
+void CFtpSession::OnType(const std::string& a)
+{
+    if (SameText(a, "A") || SameText(a, "A N")) {
+        m_typeName = "ASCII";
+        Reply("200 TYPE set to 'A'.\r\n");
+    } else if (SameText(a, "A T") || SameText(a, "A C")) {
+        Reply("504 Type form must be 'N'\r\n");
+    } else if (SameText(a, "E N") || SameText(a, "E T") || SameText(a, "E C")) {
+        Reply("504 Type EBCDIC not implemented.\r\n");
+    } else if (SameText(a, "I")) {
+        m_typeName = "Image";
+        Reply("200 TYPE set to 'I'.\r\n");
+    } else if (SameText(a, "L") || SameText(a, "L 8")) {
+        m_typeName = "Local";
+        Reply("200 TYPE set to 'L'.\r\n");
+    } else if (a.size() > 2 && (a[0] == 'L' || a[0] == 'l') && a[1] == ' ') {
+        Reply("504 Byte size for 'L' must be 8.\r\n");
+    } else {
+        Reply("500 'TYPE %s': Unknown command\r\n", a.c_str());
+    }
+}
+
+void CFtpSession::OnMode(const std::string& a)
+{
+    const char* name = SameText(a, "S") ? "Stream" : SameText(a, "B") ? "Block" : SameText(a, "C") ? "Compressed" : nullptr;
+    if (!name) {
+        Reply("500 'MODE %s': Unknown command\r\n", a.c_str());
+        return;
+    }
+    m_modeName = name;
+    Reply("200 MODE '%s' ok.\r\n", a.c_str());
+}
+
+void CFtpSession::OnStru(const std::string& a)
+{
+    if (SameText(a, "F")) {
+        m_structureName = "File";
+        Reply("200 STRU '%s' ok.\r\n", a.c_str());
+    } else if (SameText(a, "R") || SameText(a, "P")) {
+        Reply("504 Unimplemented Structure type.\r\n");
+    } else {
+        Reply("500 'STRU %s': Unknown command\r\n", a.c_str());
+    }
+}
+
+void CFtpSession::OnRest(const std::string& a)
+{
+    long long v = std::strtoll(a.c_str(), nullptr, 10);
+    m_restartOffset = v < 0 ? 0 : v;
+    Reply("350 Ready to resume file transfer at byte offset %lld\r\n", v);
+}
+
+void CFtpSession::StartTransfer(StartStep step)
+{
+    if (m_passive) {
+        m_deferred = step;
+        return;
+    }
+    if (!m_dataSocket) {
+        auto socket = std::make_unique<CDataSocket>(*this);
+        if (!socket->Create(0, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE, m_localAddress)) {
+            Reply("425 Can't open data connection.\r\n");
+            m_file.Close();
+            return;
+        }
+        if (!socket->Connect(m_dataAddress, m_dataPort)) {
+            Reply("425 Can't open data connection.\r\n");
+            m_file.Close();
+            TouchLastCommand();
+            return;
+        }
+        m_dataSocket = std::move(socket);
+    }
+    RunStartStep(step);
+}
+
+void CFtpSession::RunStartStep(StartStep step)
+{
+    switch (step) {
+    case StartStep::Download: DownloadStart(); break;
+    case StartStep::Upload: UploadStart(); break;
+    case StartStep::Listing: ListingStart(); break;
+    case StartStep::None: break;
+    }
+}
+
+void CFtpSession::OnRetr(const std::string& path)
+{
+    if (m_dataOpen) {
+        Reply("125 Data connection already open.  Transfer starting.\r\n");
+        return;
+    }
+    auto id = ResolvePath(path);
+    if (!id) {
+        Reply("550 No such file.\r\n");
+        return;
+    }
+    CDBFile row;
+    if (!ReadFileRow(row, *id)) {
+        Reply("550 No such file.\r\n");
+        return;
+    }
+    if (row.m_Directory.Value()) {
+        Reply("550 %s: Not a file\r\n", path.c_str());
+        return;
+    }
+    if (!CheckRead(row)) {
+        Reply("550 %s: Access denied.\r\n", path.c_str());
+        return;
+    }
+    const std::int64_t size = row.m_Size.Value();
+    if (m_ratio != 0 && !(static_cast<std::int64_t>(m_ratio) * m_uploadBytes > size + m_downloadBytes)) {
+        Reply("450-Download:Upload ratio too great.  Try uploading more first.\r\n"
+              "450 UL:%lld  DL:%lld   Ratio: 1:%u  Bytes left: %lld\r\n",
+              static_cast<long long>(m_uploadBytes), static_cast<long long>(m_downloadBytes), m_ratio,
+              static_cast<long long>(static_cast<std::int64_t>(m_ratio) * m_uploadBytes - m_downloadBytes));
+        return;
+    }
+    m_fileSize = size;
+    m_fileName = row.m_Name.Value();
+    m_fileId = row.m_ID.Value();
+    CDBFile parent;
+    int fd = -1;
+    if (IsSafeName(m_fileName) && ReadFileRow(parent, row.m_Parent.Value())) {
+        const std::string physical = JoinPhysical(parent.m_Path.Value(), m_fileName);
+        fd = ::open(physical.c_str(), O_RDONLY | O_CLOEXEC);
+        // Readers share the file with each other, never with a writer.
+        if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        Reply("550 %s: Unable to open.\r\n", path.c_str());
+        return;
+    }
+    m_file = CFileHandle(fd);
+    StartTransfer(StartStep::Download);
+}
+
+void CFtpSession::DownloadStart()
+{
+    ::lseek(m_file.Get(), static_cast<off_t>(m_restartOffset), SEEK_SET);
+    m_restartOffset = 0;
+    PostToMainWindow(WM_CONNECTION_DOWNLOAD, m_fileName);
+    Reply("150 File status OK.  Opening data connection for %s (%lld bytes).\r\n", m_fileName.c_str(),
+          static_cast<long long>(m_fileSize));
+    m_dataOpen = true;
+    m_downloadBytes += m_fileSize;
+    WriteLog(m_userId, m_clientAddress, LogDOWNLOAD, m_fileId);
+    ExecuteSql(SqlFormat("update users set downloads=downloads+1 where id=%d", m_userId));
+    ExecuteSql(SqlFormat("update files set downloads=downloads+1 where id=%d", m_fileId));
+    SpyNotify(WM_SPY_DOWNLOAD_START, 0, &m_fileName);
+    if (m_dataSocket)
+        m_dataSocket->BeginDownload(std::move(m_file), m_fileId, m_fileSize);
+}
+
+void CFtpSession::OnStor(const std::string& path)
+{
+    if (m_dataOpen) {
+        Reply("125 Data connection already open.  Transfer starting.\r\n");
+        return;
+    }
+    m_fileId = 0;
+    if (auto existing = ResolvePath(path)) {
+        CDBFile row;
+        if (!m_overwriteOwnFiles || !ReadFileRow(row, *existing) || row.m_Directory.Value()) {
+            Reply("553 %s: Access denied.\r\n", path.c_str());
+            return;
+        }
+        m_fileId = *existing;
+    }
+    std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (HasForbiddenCharacter(name) || !IsSafeName(name)) {
+        Reply("553 %s: invalid file name.\r\n", path.c_str());
+        return;
+    }
+    m_fileName = name;
+    auto dirId = ResolveParentDir(path);
+    CDBFile dir;
+    if (!dirId || !ReadFileRow(dir, *dirId)) {
+        Reply("550 Unable to create file.  Invalid path.\r\n");
+        return;
+    }
+    m_uploadDir = *dirId;
+    m_uploadPath = JoinPhysical(dir.m_Path.Value(), name);
+    if (!CheckWrite(dir) || IsUserRoot(dir) || !dir.m_Directory.Value()) {
+        Reply("550 Unable to write file.  Access denied.\r\n");
+        return;
+    }
+    if (m_spaceLimit != 0 && m_spaceUsed / 1000 > m_spaceLimit) {
+        Reply("550 Unable to write file.  Space exceeded.\r\n");
+        return;
+    }
+    int fd = ::open(m_uploadPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Nobody else may have the file open: lock first, truncate after.
+    if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        Reply("550 Unable to write file.\r\n");
+    } else {
+        m_file = CFileHandle(fd);
+        StartTransfer(StartStep::Upload);
+    }
+    PostToMainWindow(WM_CONNECTION_ACTION, "STOR " + path);
+}
+
+void CFtpSession::UploadStart()
+{
+    m_uploadKind = m_fileId != 0 ? 2 : 1;
+    m_dataOpen = true;
+    Reply("150 File status OK.  Opening data connection.\r\n");
+    SpyNotify(WM_SPY_UPLOAD_START, 0, &m_fileName);
+    if (m_dataSocket)
+        m_dataSocket->BeginUpload(std::move(m_file), m_dataSocket->DataArrivedEarly());
+}
+
+void CFtpSession::OnAbor(const std::string&)
+{
+    if (m_dataSocket) {
+        RetireDataSocket();
+        m_dataOpen = false;
+        m_uploadKind = 0;
+        m_file.Close();
+        TouchLastCommand();
+    }
+    Reply("226 Data connection closed.\r\n");
+}
+
+void CFtpSession::RetireDataSocket()
+{
+    if (m_dataSocket) {
+        m_dataSocket->Close();
+        m_retired.push_back(std::move(m_dataSocket));
+    }
+}
+
+void CFtpSession::DataSocketGone(CDataSocket& socket)
+{
+    if (m_dataSocket.get() == &socket)
+        RetireDataSocket();
+}
+
+void CFtpSession::TransferCompleted(CDataSocket& socket)
+{
+    if (m_spy)
+        CMessageTarget::Post(m_spy, Message(WM_SPY_TRANSFER_END));
+    if (m_uploadKind == 1 || m_uploadKind == 2) {
+        struct stat st{};
+        std::int64_t size = socket.BytesReceived();
+        if (::stat(m_uploadPath.c_str(), &st) == 0)
+            size = st.st_size;
+        std::int32_t rowId = m_fileId;
+        if (m_uploadKind == 1) {
+            CDBFile row;
+            row.Open();
+            row.AddNew();
+            row.m_Name = m_fileName;
+            row.m_Path = "";  // no short names on this system
+            row.m_Parent = m_uploadDir;
+            row.m_Domain = m_domainId;
+            row.m_UserID = m_userId;
+            row.m_GroupID = m_groupId;
+            row.m_Directory = false;
+            row.m_Link = 0;
+            row.m_Downloads = 0;
+            row.m_Title = "";
+            row.m_Description = "";
+            row.m_Size = size;
+            row.m_Created = static_cast<std::int64_t>(st.st_mtime);
+            row.m_Modified = static_cast<std::int64_t>(st.st_mtime);
+            row.m_LastRead = static_cast<std::int64_t>(st.st_atime);
+            row.m_UserRead = true;
+            row.m_UserWrite = true;
+            row.m_UserExecute = false;
+            row.m_GroupRead = true;
+            row.m_GroupWrite = false;
+            row.m_GroupExecute = false;
+            row.m_OtherRead = true;
+            row.m_OtherWrite = false;
+            row.m_OtherExecute = false;
+            row.Update();
+            rowId = static_cast<std::int32_t>(row.GetLastInsertedId());
+        }
+        m_uploadBytes += size;
+        m_spaceUsed += size;
+        ExecuteSql(SqlFormat("update users set uploads=uploads+1 where id=%d", m_userId));
+        Message uploaded(WM_CONNECTION_UPLOAD);
+        uploaded.wParam = m_threadId;
+        CMessageTarget::Post(m_mainWindow, std::move(uploaded));
+        WriteLog(m_userId, m_clientAddress, LogUPLOAD, rowId);
+    }
+    m_uploadKind = 0;
+    m_dataOpen = false;
+    if (m_dataSocket.get() == &socket)
+        RetireDataSocket();
+    m_file.Close();
+    TouchLastCommand();
+    Reply("226 Transfer Complete.  Data connection closed.\r\n");
+}
+
+void CFtpSession::TransferFailed(CDataSocket& socket, const char* reply)
+{
+    if (m_spy)
+        CMessageTarget::Post(m_spy, Message(WM_SPY_TRANSFER_END));
+    Message action(WM_CONNECTION_ACTION);
+    action.wParam = m_threadId;
+    CMessageTarget::Post(m_mainWindow, std::move(action));
+    m_uploadKind = 0;
+    m_dataOpen = false;
+    if (m_dataSocket.get() == &socket)
+        RetireDataSocket();
+    m_file.Close();
+    TouchLastCommand();
+    Reply("%s", reply);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The lines of LIST and of STAT with a path.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+struct ListEntry {
+    bool directory = false;
+    bool link = false;
+    bool bits[9] = {};  // user, group, other; each read, write, execute
+    std::string owner;
+    std::string group;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    std::string name;
+};
+
+// The long line. statForm: "l" marks links and sizes show as stored; otherwise links
+// show as "d" and negative sizes as 0. `now` decides which date form is used.
+std::string FormatLongLine(const ListEntry& entry, bool statForm, std::time_t now);
+
+// "%b %d %H:%M" this year, "%b %d %Y " otherwise, with English month names: 12 characters.
+std::string FormatListDate(std::int64_t when, std::time_t now);
