@@ -7,6 +7,7 @@ import concurrent.futures
 import fcntl
 import ftplib
 import random
+import select
 import re
 import shutil
 import signal
@@ -15,9 +16,8 @@ import struct
 import subprocess
 import time
 import unittest
-from pathlib import Path
 
-from borvane_server import BorvaneServer, ControlClient, wait_until
+from borvane_server import BorvaneServer
 
 IAC, SB, SE, WILL, WONT, DO, DONT, IP, DM = 255, 250, 240, 251, 252, 253, 254, 244, 242
 NOOP_OK = "200 NOOP command successful."
@@ -72,14 +72,15 @@ class GreetingAndCommands(unittest.TestCase):
 
     def test_ftplib_session(self):
         ftp = self.server.ftp()
+        self.addCleanup(ftp.close)
         self.assertRegex(ftp.getwelcome(), GREETING)
         self.assertEqual(ftp.voidcmd("NOOP"), NOOP_OK)
         with self.assertRaises(ftplib.error_perm) as cm:
             ftp.sendcmd("SYST")
         self.assertEqual(str(cm.exception), NOT_LOGGED_IN)
-        self.assertEqual(ftp.quit(), "221 Goodbye.")
+        self.assertEqual(ftp.sendcmd("QUIT"), "221 Goodbye.")
         # The server closes after the goodbye.
-        self.assertEqual(ftp.sock.recv(1) if ftp.sock else b"", b"")
+        self.assertEqual(ftp.file.read(), "")
 
     def test_command_replies(self):
         cases = [
@@ -266,30 +267,36 @@ class Framing(unittest.TestCase):
 
 class IdleTimeout(unittest.TestCase):
     LIMIT = 1
-    # The check runs on a 5-second tick: limit + tick + slack.
-    BOUND = LIMIT + 5 + 5
+    # The check runs on a 5-second tick and compares whole seconds: limit + 1 + tick + slack.
+    BOUND = LIMIT + 1 + 5 + 4
 
     def setUp(self):
         self.server = start_server(self, settings={"Timeout": self.LIMIT})
 
-    def expect_timeout(self, c: ControlClient, since: float) -> None:
-        self.assertEqual(c.read_reply(timeout=self.BOUND), [f"421 Timeout ({self.LIMIT} seconds): closing connection."])
-        self.assertLess(time.monotonic() - since, self.BOUND)
-        self.assertEqual(c.wait_eof(5), b"")
+    TIMEOUT_REPLY = f"421 Timeout ({LIMIT} seconds): closing connection."
 
     def test_idle_session_is_closed(self):
         with self.server.client() as idle, self.server.client() as active:
             idle.greeting()
             start = time.monotonic()
             active.greeting()
-            # A session that keeps sending commands survives at least one tick.
-            deadline = start + 6
-            while time.monotonic() < deadline:
+            # The active session sends a command every 0.3 s for longer than one tick and must
+            # survive; meanwhile note when the idle session's reply arrives.
+            arrived = None
+            while time.monotonic() < start + 8:
                 self.assertEqual(active.command("NOOP"), [NOOP_OK])
-                time.sleep(0.3)
-            self.expect_timeout(idle, start)
+                if select.select([idle.sock], [], [], 0.3)[0] and arrived is None:
+                    arrived = time.monotonic()
+            self.assertIsNotNone(arrived, "no reply to the idle session within 8 s")
+            self.assertGreater(arrived - start, self.LIMIT - 0.25)  # not before the limit
+            self.assertEqual(idle.read_reply(), [self.TIMEOUT_REPLY])
+            self.assertEqual(idle.wait_eof(5), b"")
+
             self.assertEqual(active.command("NOOP"), [NOOP_OK])
-            self.expect_timeout(active, time.monotonic())
+            since = time.monotonic()
+            self.assertEqual(active.read_reply(timeout=self.BOUND), [self.TIMEOUT_REPLY])
+            self.assertLess(time.monotonic() - since, self.BOUND)
+            self.assertEqual(active.wait_eof(5), b"")
 
 
 class SecondCopy(unittest.TestCase):
@@ -344,7 +351,7 @@ class SecondCopy(unittest.TestCase):
 class StopSignal(unittest.TestCase):
     QUESTION = "There are still users connected.  Really exit?"
 
-    def run_case(self, args, sig, sessions):
+    def run_case(self, args, sig, sessions, repeat_until_exit=False):
         server = start_server(self, args=args)
         clients = []
         for _ in range(sessions):
@@ -354,6 +361,11 @@ class StopSignal(unittest.TestCase):
             self.assertEqual(c.command("NOOP"), [NOOP_OK])
             clients.append(c)
         server.send_signal(sig)
+        # Further stop requests while the exit is pending must be ignored, up to the very end.
+        deadline = time.monotonic() + 10
+        while repeat_until_exit and server.returncode is None and time.monotonic() < deadline:
+            time.sleep(0.0005)
+            server.send_signal(sig)
         for c in clients:
             self.assertEqual(c.wait_eof(10), b"")
         self.assertEqual(server.wait(15), 0, server.stderr())
@@ -374,10 +386,18 @@ class StopSignal(unittest.TestCase):
         self.assertLess(err.find("STOP_PENDING"), err.find("STOPPED"), err)
         self.assertNotEqual(err.find("STOP_PENDING"), -1, err)
 
+    def test_stop_requested_again_while_stopping(self):
+        err = self.run_case(["-s"], signal.SIGTERM, sessions=2, repeat_until_exit=True)
+        self.assertEqual(err.count("BORVANE: service STOPPED"), 1, err)
+        self.assertEqual(err.count(self.QUESTION), 1, err)
+
     def test_interactive_headless_with_live_sessions(self):
-        err = self.run_case([], signal.SIGTERM, sessions=2)
-        self.assertIn(self.QUESTION, err)
-        self.assertNotIn("BORVANE: service", err)
+        # Only exactly "-s" selects service mode.
+        for args in ([], ["-S"], ["-s", "x"], ["x", "-s"]):
+            with self.subTest(args=args):
+                err = self.run_case(args, signal.SIGTERM, sessions=2)
+                self.assertIn(self.QUESTION, err)
+                self.assertNotIn("BORVANE: service", err)
 
 
 # ---- bad input -------------------------------------------------------------------------
@@ -437,6 +457,10 @@ def random_stream(rng: random.Random, size: int, cr_weight: float) -> bytes:
     return bytes(rng.choice(p) for p in choices)
 
 
+# The listener's backlog is 5. More connects in flight than that can overflow the accept
+# queue, and with SYN cookies the kernel may then lose a connection the client thinks it has.
+PARALLEL = 4
+
 # Ends any Telnet command cut at the end of a stream and any subnegotiation, then ends the line.
 RESYNC = bytes([IAC, SE, IAC, SE]) + b"\r"
 
@@ -481,7 +505,7 @@ class BadInput(unittest.TestCase):
             self.assertTrue(c.silent_for(0.2))
 
     def test_random_bytes_match_the_line_rules(self):
-        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+        with concurrent.futures.ThreadPoolExecutor(PARALLEL) as pool:
             for f in [pool.submit(self.random_session, seed) for seed in range(1, 17)]:
                 f.result()
 
@@ -531,7 +555,7 @@ class BadInput(unittest.TestCase):
                 if before_close:
                     before_close(c.sock)
 
-        with concurrent.futures.ThreadPoolExecutor(16) as pool:
+        with concurrent.futures.ThreadPoolExecutor(PARALLEL) as pool:
             list(pool.map(drop, cases * 5))
         # Every dropped session ends: no thread stays behind (tearDown checks the count).
 
