@@ -118,7 +118,7 @@ bool IsNameToken(const Token& t) {
     if (t.kind != Tok::Word) return false;
     std::string u = Upper(t.text);
     bool b;
-    return !IsKeyword(u) && !IsFunction(u) && !IsBoolWord(u, b) && u != "GROUP";
+    return !IsKeyword(u) && !IsFunction(u) && !IsBoolWord(u, b);  // GROUP is a name unless BY follows
 }
 
 std::string NameOf(const Token& t) { return t.kind == Tok::QuotedName ? t.value : t.text; }

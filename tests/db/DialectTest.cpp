@@ -17,6 +17,7 @@ const Case kFilters[] = {
     {"Files", "directory=yes", R"("Directory" = TRUE)"},
     {"Files", "parent=7 and directory=NO", R"("Parent" = 7 AND "Directory" = FALSE)"},
     {"Users", "`group`=5", R"("Group" = 5)"},
+    {"Users", "group=5", R"("Group" = 5)"},
     {"Users", "[Space Limit]>0", R"("Space Limit" > 0)"},
     {"Files", "groupid=3 and size<0 and directory=yes and parent=0",
      R"("GroupID" = 3 AND "Size" < 0 AND "Directory" = TRUE AND "Parent" = 0)"},
@@ -64,6 +65,7 @@ const Case kSorts[] = {
     {"Log Report", "domain,users_1.login,id", R"("Domain" NULLS FIRST, "Users_1.Login" NULLS FIRST, "ID" NULLS FIRST)"},
     {"Log Report", "domain,login,id", R"("Domain" NULLS FIRST, "Users_1.Login" NULLS FIRST, "ID" NULLS FIRST)"},
     {"User Report", "domain,login", R"("Domain" NULLS FIRST, "Login" NULLS FIRST)"},
+    {"Users", "`group`, login", R"("Group" NULLS FIRST, "Login" NULLS FIRST)"},
     {"Files", "name desc, [Last Read] ASC", R"("Name" DESC NULLS LAST, "Last Read" NULLS FIRST)"},
 };
 
