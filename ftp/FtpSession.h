@@ -83,6 +83,23 @@ public:
     void OnDele(const std::string&);
     void OnRnfr(const std::string&);
     void OnRnto(const std::string&);
+    void OnSite(const std::string&);
+    void OnHelp(const std::string&);
+    void OnHelpTopic(const std::string&);
+    // SITE entries
+    void SiteIdleShow(const std::string&);
+    void SiteIdleSet(const std::string&);
+    void SiteAnonSet(const std::string&);
+    void SiteAnonShow(const std::string&);
+    void SiteChmod(const std::string&);
+    void SiteChgrp(const std::string&);
+    void SiteChown(const std::string&);
+    void SiteWho(const std::string&);
+    void SiteMsg(const std::string&);
+    void SiteUmsg(const std::string&);
+    void SiteKick(const std::string&);
+    void SiteDeny(const std::string&);
+    void SiteAllow(const std::string&);
     void OnCwd(const std::string&);
     void OnCdup(const std::string&);
     void OnPwd(const std::string&);
@@ -108,6 +125,7 @@ private:
     void ChangeToStartDirectory(const std::string& path);
 
 public:
+    void PostToMainWindow(unsigned id, const std::string& text);
     // What the data connection tells its session.
     const std::string& DataAddress() const { return m_dataAddress; }
     void AcceptPassive(std::unique_ptr<CDataSocket> socket);
@@ -163,12 +181,13 @@ private:
     void StartListing(const std::string& path, bool hasPath, bool longForm);
     // The data socket goes; it is freed once its notification has returned.
     void RetireDataSocket();
+    void SiteChangeOwnerOrGroup(const std::string& argument, bool group);
+    void SiteLock(const std::string& login, bool lock);
     void ReapRetired() { m_retired.clear(); }
     void SpyNotify(unsigned id, std::uintptr_t value, const std::string* text = nullptr);
 
     // True when the description of that directory was already sent; marks it sent.
     bool DescriptionShown(std::int32_t dirId);
-    void PostToMainWindow(unsigned id, const std::string& text);
 
     // Identity and connection
     CUserThread* m_thread;

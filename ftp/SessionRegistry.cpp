@@ -38,19 +38,13 @@ void CSessionRegistry::ForEach(const std::function<void(const CFtpSession&)>& vi
         visitor(*e->session);
 }
 
-bool CSessionRegistry::Kick(std::uint16_t connectionId, const std::function<void(const CFtpSession&)>& logKick)
+std::optional<CSessionRegistry::Target> CSessionRegistry::Find(std::uint16_t connectionId) const
 {
     std::lock_guard g(m_lock);
-    for (Entry* e = m_head; e; e = e->next) {
-        if (e->id == connectionId) {
-            if (logKick)
-                logKick(*e->session);
-            // The target ends in its own thread; we never touch its state from here.
-            CMessageThread::PostThreadMessage(e->session->ThreadId(), Message{WM_SESSION_END});
-            return true;
-        }
-    }
-    return false;
+    for (Entry* e = m_head; e; e = e->next)
+        if (e->id == connectionId)
+            return Target{e->session->ThreadId(), e->session->UserId()};
+    return std::nullopt;
 }
 
 bool CSessionRegistry::SendTo(std::uint16_t connectionId, const std::string& text)

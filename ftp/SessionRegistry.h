@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class CFtpSession;
@@ -19,8 +20,12 @@ public:
     void Unregister(std::uint16_t connectionId);
     // The visitor runs under the lock; it may read the fields other threads may read.
     void ForEach(const std::function<void(const CFtpSession&)>& visitor) const;
-    // Ends the session with that id; the kick itself is logged by the caller's hook.
-    bool Kick(std::uint16_t connectionId, const std::function<void(const CFtpSession&)>& logKick);
+    // What a kick needs of its target; none when no session has that id.
+    struct Target {
+        Handle thread = 0;
+        int userId = 0;
+    };
+    std::optional<Target> Find(std::uint16_t connectionId) const;
     // Hands the text to that session for its next reply.
     bool SendTo(std::uint16_t connectionId, const std::string& text);
 
