@@ -97,8 +97,9 @@ CStopSignalWatcher::CStopSignalWatcher(std::function<void(int)> onSignal) : m_on
 
 CStopSignalWatcher::~CStopSignalWatcher()
 {
+    // The stop is under way: a repeated signal must not kill the process mid-shutdown.
     struct sigaction sa{};
-    sa.sa_handler = SIG_DFL;
+    sa.sa_handler = SIG_IGN;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
     m_notifier.reset();
