@@ -16,6 +16,7 @@ Typical use in a unittest.TestCase:
 from __future__ import annotations
 
 import atexit
+import configparser
 import ftplib
 import os
 import re
@@ -103,7 +104,8 @@ class BorvaneServer:
     env            extra environment; "{tmp}" in a value becomes the private temp folder,
                    so later suites can point ODBCINI/ODBCSYSINI at files placed there.
     files          {relative path: text} written under the temp folder before start.
-    config_home    reuse another server's XDG_CONFIG_HOME (second copy tests); the INI there is kept.
+    config_home    reuse another server's XDG_CONFIG_HOME (second copy tests); the INI there is kept
+                   and its Port used.
     wait_listen    wait until the process listens on its port (False for copies that must exit).
     """
 
@@ -124,12 +126,21 @@ class BorvaneServer:
         self.tmp = Path(tempfile.mkdtemp(prefix="borvane-e2e-"))
         self.config_home = Path(config_home) if config_home else self.tmp / "config"
         self._owns_config = config_home is None
-        self.port = int(self.settings.get("Port", 0)) or None
+        self.port = int(self.settings.get("Port", 0)) or (None if self._owns_config else self._ini_port())
         self.proc: subprocess.Popen | None = None
         self._stderr_file = None
         self.stderr_path = self.tmp / "stderr.txt"
 
     # ---- life cycle -------------------------------------------------------------------
+
+    def _ini_port(self) -> int | None:
+        """The port an existing settings file names (copies sharing another server's folder)."""
+        ini = configparser.ConfigParser()
+        ini.read(self.ini_path)
+        for section in ini.sections():
+            if section.lower() == "settings" and "port" in ini[section]:
+                return int(ini[section]["port"])
+        return None
 
     @property
     def settings_dir(self) -> Path:

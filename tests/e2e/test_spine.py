@@ -321,6 +321,20 @@ class SecondCopy(unittest.TestCase):
                     self.assertEqual(fresh.voidcmd("NOOP"), NOOP_OK)
         self.assertTrue(self.first.listens())
 
+    def test_copy_after_a_killed_first_copy_serves(self):
+        # A killed copy leaves its socket file behind; the lock goes with the process.
+        self.first.proc.kill()
+        self.first.wait(10)
+        self.assertTrue(list(self.first.settings_dir.glob("*.sock")))
+        again = BorvaneServer(config_home=self.first.config_home).start()
+        self.addCleanup(again.close)
+        self.assertEqual(again.port, self.first.port)
+        with again.ftp() as ftp:
+            self.assertEqual(ftp.voidcmd("NOOP"), NOOP_OK)
+        copy = self.second([])
+        self.assertEqual(copy.wait(10), 0, copy.stderr())
+        self.assertIsNone(again.returncode)
+
     def test_second_copy_sends_show_window_message(self):
         # Learn where the first copy keeps its lock and socket, then play the first copy ourselves.
         sockets = list(self.first.settings_dir.glob("*.sock"))
@@ -393,9 +407,10 @@ class StopSignal(unittest.TestCase):
 
     def test_interactive_headless_with_live_sessions(self):
         # Only exactly "-s" selects service mode.
-        for args in ([], ["-S"], ["-s", "x"], ["x", "-s"]):
-            with self.subTest(args=args):
-                err = self.run_case(args, signal.SIGTERM, sessions=2)
+        for args, sig in (([], signal.SIGTERM), ([], signal.SIGINT), (["-S"], signal.SIGTERM),
+                          (["-s", "x"], signal.SIGTERM), (["x", "-s"], signal.SIGTERM)):
+            with self.subTest(args=args, sig=sig.name):
+                err = self.run_case(args, sig, sessions=2)
                 self.assertIn(self.QUESTION, err)
                 self.assertNotIn("BORVANE: service", err)
 
