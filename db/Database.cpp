@@ -162,7 +162,7 @@ bool OpenDatabase(const std::string& connectString, std::string& error) {
         error.clear();
         return true;
     } catch (const CDBException& e) {
-        error = MaskPassword(e.what());
+        error = MaskPassword(e.what(), PasswordOf(connectString));
         return false;
     }
 }

@@ -64,3 +64,30 @@ std::string MaskPassword(const std::string& text, const std::string& password) {
     }
     return out;
 }
+
+std::string PasswordOf(const std::string& connectString) {
+    std::string lower = connectString;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (size_t at = lower.find("pwd="); at != std::string::npos; at = lower.find("pwd=", at + 4)) {
+        if (at != 0 && lower[at - 1] != ';' && !std::isspace(static_cast<unsigned char>(lower[at - 1]))) continue;
+        size_t start = at + 4;
+        if (start < connectString.size() && connectString[start] == '{') {
+            std::string value;
+            for (size_t i = start + 1; i < connectString.size(); ++i) {
+                if (connectString[i] == '}') {
+                    if (i + 1 < connectString.size() && connectString[i + 1] == '}') {
+                        value += '}';
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                value += connectString[i];
+            }
+            return value;
+        }
+        size_t end = connectString.find(';', start);
+        return connectString.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    return {};
+}

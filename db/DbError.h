@@ -25,5 +25,9 @@ private:
     int m_nativeError;
 };
 
-// A connect string with the value of every PWD= (any case) replaced by "***", for error texts.
+// `text` with the value of every PWD= (any case) and every occurrence of `password` replaced by
+// "***", for error texts.
 std::string MaskPassword(const std::string& text, const std::string& password = {});
+
+// The PWD value of a connect string (braces removed), or empty.
+std::string PasswordOf(const std::string& connectString);

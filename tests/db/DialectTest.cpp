@@ -214,6 +214,9 @@ TEST(MaskPassword, HidesEveryPasswordValue) {
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(MaskPassword(in), out) << in;
     EXPECT_EQ(MaskPassword("login failed for hunter2", "hunter2"), "login failed for ***");
+    EXPECT_EQ(PasswordOf("DSN=a;UID=b;PWD=hunter2"), "hunter2");
+    EXPECT_EQ(PasswordOf("DSN=a;pwd={x;}}y};UID=b"), "x;}y");
+    EXPECT_EQ(PasswordOf("DSN=a;UID=b"), "");
 }
 
 }  // namespace
