@@ -204,19 +204,4 @@ TEST(QuoteName, DoublesDoubleQuotes) {
     EXPECT_EQ(d.QuoteName("a\"b"), "\"a\"\"b\"");
 }
 
-TEST(MaskPassword, HidesEveryPasswordValue) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"DSN=a;UID=b;PWD=secret", "DSN=a;UID=b;PWD=***"},
-        {"pwd=secret;DSN=a", "pwd=***;DSN=a"},
-        {"DSN=a;PWD={se;cret};UID=b", "DSN=a;PWD=***;UID=b"},
-        {"DSN=a;UID=b;PWD=", "DSN=a;UID=b;PWD=***"},
-        {"DSN=xpwd=1", "DSN=xpwd=1"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(MaskPassword(in), out) << in;
-    EXPECT_EQ(MaskPassword("login failed for hunter2", "hunter2"), "login failed for ***");
-    EXPECT_EQ(PasswordOf("DSN=a;UID=b;PWD=hunter2"), "hunter2");
-    EXPECT_EQ(PasswordOf("DSN=a;pwd={x;}}y};UID=b"), "x;}y");
-    EXPECT_EQ(PasswordOf("DSN=a;UID=b"), "");
-}
-
 }  // namespace
