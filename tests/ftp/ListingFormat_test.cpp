@@ -1,0 +1,103 @@
+#include "ftp/ListingFormat.h"
+#include "ftp/PhysicalPath.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+namespace {
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+ListEntry Entry(const char* name, bool dir, bool link, const char* bits, long long size, std::time_t when,
+                const char* owner = "alice", const char* group = "staff")
+{
+    ListEntry e;
+    e.name = name;
+    e.directory = dir;
+    e.link = link;
+    for (int i = 0; i < 9; ++i)
+        e.bits[i] = bits[i] != '-';
+    e.owner = owner;
+    e.group = group;
+    e.size = size;
+    e.modified = when;
+    return e;
+}
+
+TEST(ListingFormat, GoldenLines)
+{
+    const std::time_t now = LocalTime(2026, 12, 21, 9, 0);
+    const std::time_t thisYear = LocalTime(2026, 3, 4, 5, 6);
+    const std::time_t lastYear = LocalTime(2025, 11, 30, 23, 59);
+    struct Case {
+        ListEntry entry;
+        const char* list;
+        const char* stat;
+    } cases[] = {
+        {Entry("report.txt", false, false, "rw-r--r--", 1234, thisYear),
+         "-rw-r--r--   1    alice    staff      1234 Mar 04 05:06 report.txt\r\n",
+         "-rw-r--r--   1    alice    staff      1234 Mar 04 05:06 report.txt\r\n"},
+        {Entry("pub", true, false, "rwxr-xr-x", 0, lastYear),
+         "drwxr-xr-x   1    alice    staff         0 Nov 30 2025  pub\r\n",
+         "drwxr-xr-x   1    alice    staff         0 Nov 30 2025  pub\r\n"},
+        {Entry("elsewhere", false, true, "rwx------", 0, thisYear),
+         "drwx------   1    alice    staff         0 Mar 04 05:06 elsewhere\r\n",
+         "lrwx------   1    alice    staff         0 Mar 04 05:06 elsewhere\r\n"},
+        {Entry("shared", true, false, "---r-x---", -1, thisYear, "system", "developers"),
+         "d---r-x---   1   system develope         0 Mar 04 05:06 shared\r\n",
+         "d---r-x---   1   system develope        -1 Mar 04 05:06 shared\r\n"},
+        {Entry("big.iso", false, false, "r--r--r--", 5000000000LL, thisYear, "averylongname", "g"),
+         "-r--r--r--   1 averylon        g 5000000000 Mar 04 05:06 big.iso\r\n",
+         "-r--r--r--   1 averylon        g 5000000000 Mar 04 05:06 big.iso\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatLongLine(c.entry, false, now), c.list);
+        EXPECT_EQ(FormatLongLine(c.entry, true, now), c.stat);
+    }
+}
+
+TEST(ListingFormat, DatesAreTwelveWideAndEnglishInAnyLocale)
+{
+    const std::time_t now = LocalTime(2026, 12, 21, 9, 0);
+    std::setlocale(LC_ALL, "de_DE.UTF-8");  // if present; the names must not follow it
+    for (int month = 1; month <= 12; ++month) {
+        EXPECT_EQ(FormatListDate(LocalTime(2026, month, 1, 0, 0), now).size(), 12u);
+        EXPECT_EQ(FormatListDate(LocalTime(1999, month, 28, 0, 0), now).size(), 12u);
+    }
+    EXPECT_EQ(FormatListDate(LocalTime(2026, 10, 5, 7, 8), now), "Oct 05 07:08");
+    EXPECT_EQ(FormatListDate(LocalTime(2001, 5, 9, 7, 8), now), "May 09 2001 ");
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(PhysicalPath, NamesThatCouldLeaveTheirDirectory)
+{
+    struct Case {
+        std::string name;
+        bool safe;
+    } cases[] = {
+        {"file.txt", true}, {"..hidden", true}, {"a b", true}, {"", false},       {".", false},
+        {"..", false},      {"a/b", false},     {"/", false},  {std::string("a\0b", 3), false},
+        {"tab\there", false}, {"del\x7f", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSafeName(c.name), c.safe) << c.name;
+    for (const char* bad : {"a\\b", "c:d", "*", "?", "\"q\"", "<", ">", "|"})
+        EXPECT_TRUE(HasForbiddenCharacter(bad)) << bad;
+    EXPECT_FALSE(HasForbiddenCharacter("plain-name_1.txt"));
+    EXPECT_EQ(JoinPhysical("/srv/ftp", "x"), "/srv/ftp/x");
+    EXPECT_EQ(JoinPhysical("/", "x"), "/x");
+}
+
+}  // namespace
