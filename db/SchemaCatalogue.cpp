@@ -8,20 +8,20 @@ namespace {
 
 using K = ColumnKind;
 
-struct Spec {
+struct ColumnDecl {
     const char* name;
     K kind;
     const char* origin = nullptr;    // null: the source itself
     const char* physical = nullptr;  // null: same as name
 };
 
-CatalogueSource Make(const char* name, bool isView, bool readOnly, bool hasKey, std::initializer_list<Spec> specs) {
+CatalogueSource Make(const char* name, bool isView, bool readOnly, bool hasKey, std::initializer_list<ColumnDecl> decls) {
     CatalogueSource s;
     s.name = name;
     s.isView = isView;
     s.readOnly = readOnly;
     s.hasKey = hasKey;
-    for (const Spec& c : specs)
+    for (const ColumnDecl& c : decls)
         s.columns.push_back({c.origin ? c.origin : name, c.name, c.physical ? c.physical : c.name, c.kind});
     return s;
 }
