@@ -265,6 +265,15 @@ class Framing(unittest.TestCase):
             self.assertEqual(c.read_reply(), [NOOP_OK])
 
 
+    def test_lines_before_a_half_close_are_answered(self):
+        with self.server.client() as c:
+            c.greeting()
+            c.send(b"NOOP\r\nSYST\r\nFOO\r\nNOO")
+            c.sock.shutdown(socket.SHUT_WR)
+            rest = c.wait_eof(10)
+        self.assertEqual(rest, f"{NOOP_OK}\r\n{NOT_LOGGED_IN}\r\n{unknown('FOO')}\r\n".encode())
+
+
 class IdleTimeout(unittest.TestCase):
     LIMIT = 1
     # The check runs on a 5-second tick and compares whole seconds: limit + 1 + tick + slack.
