@@ -64,6 +64,15 @@ void CDbTestEnvironment::SetUp() {
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
     m_dir = pattern;
     m_pgDir = m_dir + "-pg";
+    try {
+        Start();
+    } catch (...) {
+        TearDown();  // gtest does not tear down an environment whose set-up failed
+        throw;
+    }
+}
+
+void CDbTestEnvironment::Start() {
     m_pgPort = Run(std::string(BORVANE_PG_THROWAWAY) + " start " + m_pgDir + " " + kPgRole + " '" + kPgPassword +
                    "' " + kPgDatabase + " " + std::to_string(getpid()));
     {
@@ -87,6 +96,8 @@ void CDbTestEnvironment::TearDown() {
     CloseDatabase();
     if (!m_pgDir.empty()) std::system((std::string(BORVANE_PG_THROWAWAY) + " stop " + m_pgDir).c_str());
     if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
+    m_pgDir.clear();
+    m_dir.clear();
 }
 
 std::string CDbTestEnvironment::ConnectString(Engine engine) const {

@@ -21,6 +21,8 @@ public:
     const std::string& Directory() const { return m_dir; }
 
 private:
+    void Start();
+
     std::string m_dir;
     std::string m_pgDir;
     std::string m_pgPort;
