@@ -134,6 +134,7 @@ def main() -> int:
         if args.bin:
             os.environ["BORVANE_BIN"] = os.path.abspath(args.bin)
         server = BorvaneServer(service=True).start()
+        idle_threads = server.threads(ignore_pooled=True)
         host, port = "127.0.0.1", server.port
         print(f"server {os.environ.get('BORVANE_BIN', 'build/borvane')} pid {server.pid} port {port}")
 
@@ -145,7 +146,7 @@ def main() -> int:
             print(f"{r['clients']:>7} {r['sessions']:>8} {r['errors']:>6} {r['elapsed']:>7.2f} {r['rate']:>10.1f} "
                   f"{r['p50']:>7.2f} {r['p99']:>7.2f} {r['max']:>7.2f}", flush=True)
             if server:
-                server.wait_threads(1, 10)  # let the last sessions' threads end before the next run
+                server.wait_threads(idle_threads, 10, ignore_pooled=True)  # let the last sessions' threads end before the next run
     finally:
         if server:
             server.close()

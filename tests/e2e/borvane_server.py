@@ -285,20 +285,34 @@ class BorvaneServer:
         rx = re.compile(pattern, re.M)
         return wait_until(lambda: rx.search(self.stderr()), timeout)
 
-    def threads(self) -> int:
-        """The process's thread count, from /proc."""
-        for line in Path(f"/proc/{self.pid}/status").read_text().splitlines():
-            if line.startswith("Threads:"):
-                return int(line.split()[1])
-        raise ServerError("no Threads line")
+    # Qt's shared thread pool keeps idle workers for 30 s by design; they are not sessions.
+    POOLED = "Thread (pooled)"
+
+    def threads(self, ignore_pooled: bool = False) -> int:
+        """The process's thread count, optionally without Qt's pooled workers."""
+        if not ignore_pooled:
+            for line in Path(f"/proc/{self.pid}/status").read_text().splitlines():
+                if line.startswith("Threads:"):
+                    return int(line.split()[1])
+            raise ServerError("no Threads line")
+        return sum(1 for name in self.thread_names() if name != self.POOLED)
+
+    def thread_names(self) -> list[str]:
+        names = []
+        for tid in os.listdir(f"/proc/{self.pid}/task"):
+            try:
+                names.append(Path(f"/proc/{self.pid}/task/{tid}/comm").read_text().strip())
+            except OSError:
+                pass  # the thread ended meanwhile
+        return names
 
     def open_fds(self) -> int:
         """How many file descriptors the process holds."""
         return len(os.listdir(f"/proc/{self.pid}/fd"))
 
-    def wait_threads(self, count: int, timeout: float) -> int:
+    def wait_threads(self, count: int, timeout: float, ignore_pooled: bool = False) -> int:
         """Waits until the thread count is at most count; returns the last count seen."""
-        return self._wait_at_most(self.threads, count, timeout)
+        return self._wait_at_most(lambda: self.threads(ignore_pooled), count, timeout)
 
     def wait_fds(self, count: int, timeout: float) -> int:
         """Waits until at most count descriptors are open; returns the last count seen."""

@@ -197,11 +197,15 @@ class HostLookup(unittest.TestCase):
             name = socket.gethostbyaddr("127.0.0.1")[0]
         except OSError:
             self.skipTest("127.0.0.1 has no reverse name here")
-        server = start_server(self, settings={"Lookup": 1})
-        with server.client() as c:
-            c.greeting()
-            reply = c.command("STAT")
-        self.assertEqual(reply[2], f"   Connected to {name} (127.0.0.1)")
+        # Key names are case-insensitive; the connection threads read this one in lower case.
+        for key in ("Lookup", "lookup", "LOOKUP"):
+            with self.subTest(key=key):
+                server = start_server(self, settings={key: 1})
+                with server.client() as c:
+                    c.greeting()
+                    reply = c.command("STAT")
+                self.assertEqual(reply[2], f"   Connected to {name} (127.0.0.1)")
+                server.close()
 
 
 class Framing(unittest.TestCase):
@@ -493,15 +497,17 @@ class BadInput(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = start_server(cls, settings={"Timeout": 600})
+        before = cls.server.threads(ignore_pooled=True)
         with cls.server.client() as c:  # warm-up: anything started lazily by a first session
             c.greeting()
             c.command("NOOP")
-        cls.baseline = cls.server.wait_threads(1, 5)
+        cls.baseline = cls.server.wait_threads(before, 5, ignore_pooled=True)
         cls.baseline_fds = cls.server.open_fds()
 
     def tearDown(self):
         self.assertIsNone(self.server.returncode, self.server.stderr())
-        self.assertEqual(self.server.wait_threads(self.baseline, 10), self.baseline, "leaked threads")
+        self.assertEqual(self.server.wait_threads(self.baseline, 10, ignore_pooled=True), self.baseline,
+                         f"leaked threads: {sorted(self.server.thread_names())}")
         self.assertEqual(self.server.wait_fds(self.baseline_fds, 5), self.baseline_fds, "leaked descriptors")
         with self.server.client() as c:
             c.greeting()
@@ -550,6 +556,23 @@ class BadInput(unittest.TestCase):
                 for want in expected:
                     self.assertEqual(c.read_reply(), [want])
                 self.assertTrue(c.silent_for(0.2))
+
+    def test_one_thread_per_session(self):
+        count = 60
+        clients = []
+        try:
+            for _ in range(count):
+                c = self.server.client()
+                clients.append(c)
+                c.greeting()
+            self.assertEqual(self.server.threads(ignore_pooled=True), self.baseline + count)
+            for c in clients:
+                self.assertEqual(c.command("NOOP"), [NOOP_OK])
+            for c in clients:
+                self.assertEqual(c.command("QUIT"), ["221 Goodbye."])
+        finally:
+            for c in clients:
+                c.close()
 
     def test_clients_dropping_mid_line(self):
         def linger_reset(s: socket.socket) -> None:
