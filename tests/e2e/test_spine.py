@@ -268,7 +268,6 @@ class Framing(unittest.TestCase):
             c.send(b"\r")
             self.assertEqual(c.read_reply(), [NOOP_OK])
 
-
     def test_lines_before_a_half_close_are_answered(self):
         with self.server.client() as c:
             c.greeting()
@@ -556,6 +555,20 @@ class BadInput(unittest.TestCase):
                 for want in expected:
                     self.assertEqual(c.read_reply(), [want])
                 self.assertTrue(c.silent_for(0.2))
+
+    def test_quit_behind_a_full_output_queue(self):
+        # What is still queued when the session ends is dropped; the end must not wait for it.
+        with self.server.client() as c:
+            c.greeting()
+            c.send(b"STAT\r\n" * 20000 + b"QUIT\r\nNOOP\r\n")
+            time.sleep(1)
+            data = c.wait_eof(15)
+        lines = data.split(b"\r\n")[:-1]  # the last piece may be cut short
+        self.assertGreater(len(lines), 0)
+        stat_line = re.compile(rb"211-Server Status:|   .*|211 End of status\.|221 Goodbye\.")
+        bad = [line for line in lines if not stat_line.fullmatch(line)]
+        self.assertEqual(bad, [])
+        self.assertNotIn(NOOP_OK.encode(), data)
 
     def test_one_thread_per_session(self):
         count = 60
