@@ -7,10 +7,10 @@ server (BORVANE_BIN or --bin, headless, temporary settings) unless --target HOST
 names a running one. Clients are separate processes, so the client side does not share
 one interpreter lock.
 
-Errors are counted, not hidden. The listener's backlog is 5: when many clients connect at
-once the kernel's accept queue overflows, and with SYN cookies on, a client can end up
-with a connection the server never saw; it then waits for a greeting until its 10 s timeout
-(the error line names the stage as "greeting").
+Errors are counted, not hidden, and the first one of each client is printed with its
+stage. A burst of connects that overflows the listener's accept queue shows up as
+"greeting" timeouts: with SYN cookies on, the kernel can lose a connection the client
+believes it has, and the client waits for a greeting that never comes.
 
     python3 bench/spine/session_rate.py --bin build-release/borvane
     python3 bench/spine/session_rate.py --target 127.0.0.1:2121 --clients 1 8 32

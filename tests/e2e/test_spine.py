@@ -484,9 +484,8 @@ def random_stream(rng: random.Random, size: int, cr_weight: float) -> bytes:
     return bytes(rng.choice(p) for p in choices)
 
 
-# The listener's backlog is 5. More connects in flight than that can overflow the accept
-# queue, and with SYN cookies the kernel may then lose a connection the client thinks it has.
-PARALLEL = 4
+# Clients in flight at once in the bad-input tests.
+PARALLEL = 16
 
 # Ends any Telnet command cut at the end of a stream and any subnegotiation, then ends the line.
 RESYNC = bytes([IAC, SE, IAC, SE]) + b"\r"
