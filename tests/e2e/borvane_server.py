@@ -41,6 +41,16 @@ def _stop_leftovers() -> None:
         server.close()
 
 
+def _die_with_parent() -> None:
+    """In the child before exec: SIGKILL when the thread that started us ends, so a test
+    runner killed on a timeout leaves no server behind holding a port."""
+    try:
+        import ctypes
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 def binary() -> str:
     """The server binary: BORVANE_BIN (set by CMake), else the default build."""
     path = os.environ.get("BORVANE_BIN") or str(Path(__file__).resolve().parents[2] / "build" / "borvane")
@@ -107,6 +117,8 @@ class BorvaneServer:
     config_home    reuse another server's XDG_CONFIG_HOME (second copy tests); the INI there is kept
                    and its Port used.
     wait_listen    wait until the process listens on its port (False for copies that must exit).
+    database       "sqlite": a fresh embedded database under the temp folder, prepared as
+                   `make run` prepares its own (DSN "Borvane"); None: no data source at all.
     """
 
     START_TIMEOUT = 15.0
@@ -116,13 +128,15 @@ class BorvaneServer:
                  sections: Mapping[str, Mapping[str, object]] | None = None,
                  service: bool = False, args: Iterable[str] | None = None,
                  env: Mapping[str, str] | None = None, files: Mapping[str, str] | None = None,
-                 config_home: str | os.PathLike | None = None, wait_listen: bool = True):
+                 config_home: str | os.PathLike | None = None, wait_listen: bool = True,
+                 database: str | None = "sqlite"):
         self.settings = dict(settings or {})
         self.sections = dict(sections or {})
         self.args = list(args) if args is not None else (["-s"] if service else [])
         self.extra_env = dict(env or {})
         self.files = dict(files or {})
         self.wait_listen = wait_listen
+        self.database = database
         self.tmp = Path(tempfile.mkdtemp(prefix="borvane-e2e-"))
         self.config_home = Path(config_home) if config_home else self.tmp / "config"
         self._owns_config = config_home is None
@@ -165,6 +179,9 @@ class BorvaneServer:
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
             env.pop(name, None)
         env["XDG_CONFIG_HOME"] = str(self.config_home)
+        if self.database == "sqlite":
+            env["ODBCSYSINI"] = str(self.tmp / "odbc")
+            env["ODBCINI"] = str(self.tmp / "odbc" / "odbc.ini")
         env.update({k: v.replace("{tmp}", str(self.tmp)) for k, v in self.extra_env.items()})
         return env
 
@@ -186,7 +203,30 @@ class BorvaneServer:
                 raise ServerError(f"server did not listen on port {self.port}; stderr:\n{text}")
         raise ServerError("no free port found after 3 attempts")
 
+    @property
+    def sqlite_path(self) -> Path:
+        return self.tmp / "borvane.sqlite"
+
+    def _prepare_database(self) -> None:
+        if self.database is None or self.sqlite_path.exists():
+            return
+        if self.database != "sqlite":
+            raise ServerError(f"unknown database kind {self.database!r}")
+        script = Path(__file__).resolve().parents[2] / "scripts" / "prepare-database"
+        done = subprocess.run([str(script), str(self.tmp), os.path.dirname(binary())],
+                              capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise ServerError(f"prepare-database failed:\n{done.stdout}{done.stderr}")
+
+    def sql(self, statement: str, params: Iterable[object] = ()) -> list[tuple]:
+        """Runs one statement on the server's SQLite database; returns the rows it yields."""
+        import sqlite3
+        self._prepare_database()
+        with sqlite3.connect(self.sqlite_path, timeout=10) as db:
+            return db.execute(statement, tuple(params)).fetchall()
+
     def _prepare(self) -> None:
+        self._prepare_database()
         self.settings_dir.mkdir(parents=True, exist_ok=True)
         if self._owns_config:
             write_ini(self.ini_path, {"Settings": {**self.settings, "Port": self.port}, **self.sections})
@@ -199,7 +239,7 @@ class BorvaneServer:
         self._stderr_file = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen([binary(), *self.args], env=self.environment(),
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=self._stderr_file, cwd=self.tmp)
+                                     stderr=self._stderr_file, cwd=self.tmp, preexec_fn=_die_with_parent)
         _live.add(self)
 
     def _wait_listening(self) -> bool:
