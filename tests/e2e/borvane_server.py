@@ -346,17 +346,31 @@ class BorvaneServer:
                 pass  # the thread ended meanwhile
         return names
 
-    def open_fds(self) -> int:
-        """How many file descriptors the process holds."""
-        return len(os.listdir(f"/proc/{self.pid}/fd"))
+    def open_fds(self, sockets_only: bool = False) -> int:
+        """How many file descriptors the process holds, leaving out the database's own files:
+        the connection pool opens them as concurrent sessions first need them, and keeps them.
+        sockets_only: count sockets alone (Qt's pooled threads come and go with event
+        descriptors of their own)."""
+        count = 0
+        for fd in os.listdir(f"/proc/{self.pid}/fd"):
+            try:
+                target = os.readlink(f"/proc/{self.pid}/fd/{fd}")
+            except OSError:
+                continue
+            if self.database == "sqlite" and target.startswith(str(self.sqlite_path)):
+                continue
+            if sockets_only and not target.startswith("socket:"):
+                continue
+            count += 1
+        return count
 
     def wait_threads(self, count: int, timeout: float, ignore_pooled: bool = False) -> int:
         """Waits until the thread count is at most count; returns the last count seen."""
         return self._wait_at_most(lambda: self.threads(ignore_pooled), count, timeout)
 
-    def wait_fds(self, count: int, timeout: float) -> int:
+    def wait_fds(self, count: int, timeout: float, sockets_only: bool = False) -> int:
         """Waits until at most count descriptors are open; returns the last count seen."""
-        return self._wait_at_most(self.open_fds, count, timeout)
+        return self._wait_at_most(lambda: self.open_fds(sockets_only), count, timeout)
 
     @staticmethod
     def _wait_at_most(read: Callable[[], int], count: int, timeout: float) -> int:

@@ -152,10 +152,11 @@ class GreetingAndCommands(unittest.TestCase):
         curl = shutil.which("curl")
         if not curl:
             self.skipTest("curl not installed")
-        run = subprocess.run([curl, "-v", "--max-time", "10", f"ftp://127.0.0.1:{self.server.port}/"],
+        run = subprocess.run([curl, "-v", "--max-time", "10", f"ftp://nobody:wrong@127.0.0.1:{self.server.port}/"],
                              capture_output=True, text=True, timeout=20)
         self.assertRegex(run.stderr, r"(?m)^< 220 Borvane Version 4\.00,  .{24} ready on Default\.\r?$")
-        self.assertIn("> USER anonymous", run.stderr)
+        self.assertIn("> USER nobody", run.stderr)
+        self.assertIn("< 530 Incorrect login", run.stderr)
         self.assertEqual(run.returncode, 67, run.stderr)  # curl: login denied
         self.assertNotIn("> PASV", run.stderr)
         self.assertNotIn("> EPSV", run.stderr)
@@ -500,13 +501,14 @@ class BadInput(unittest.TestCase):
             c.greeting()
             c.command("NOOP")
         cls.baseline = cls.server.wait_threads(before, 5, ignore_pooled=True)
-        cls.baseline_fds = cls.server.open_fds()
+        cls.baseline_sockets = cls.server.open_fds(sockets_only=True)
 
     def tearDown(self):
         self.assertIsNone(self.server.returncode, self.server.stderr())
         self.assertEqual(self.server.wait_threads(self.baseline, 10, ignore_pooled=True), self.baseline,
                          f"leaked threads: {sorted(self.server.thread_names())}")
-        self.assertEqual(self.server.wait_fds(self.baseline_fds, 5), self.baseline_fds, "leaked descriptors")
+        self.assertEqual(self.server.wait_fds(self.baseline_sockets, 5, sockets_only=True), self.baseline_sockets,
+                         "leaked sockets")
         with self.server.client() as c:
             c.greeting()
             self.assertEqual(c.command("NOOP"), [NOOP_OK])
