@@ -60,8 +60,6 @@ Handle CMainFrame::WindowHandle() const
 
 CListenSocket::Domain CMainFrame::ChooseDomain(const std::string& localAddress)
 {
-    if (!IsDatabaseOpen())  // TEMP until start-up opens the database
-        return {0, "Default"};
     try {
         DomainChoice d = ::ChooseDomain(localAddress);
         return {d.id, d.name};
@@ -74,8 +72,6 @@ CListenSocket::Domain CMainFrame::ChooseDomain(const std::string& localAddress)
 bool CMainFrame::IsBlocked(int domainId, const std::string& peerAddress)
 {
     // Without a domain, or when the rules cannot be read, nobody is let in.
-    if (!IsDatabaseOpen())  // TEMP until start-up opens the database
-        return false;
     if (domainId == 0)
         return true;
     try {

@@ -2,6 +2,11 @@
 
 #include "admin/MainFrame.h"
 #include "admin/QtOperator.h"
+#include "db/ActivityLog.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Domains.h"
+#include "db/SharedRecords.h"
 #include "ftp/Messages.h"
 #include "platform/MessageThread.h"
 #include "platform/ServiceControl.h"
@@ -10,6 +15,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +64,9 @@ int RunProgram(int argc, char** argv)
     if (headless)
         qInstallMessageHandler(QuietPlatformNotes);
 
+    // A file-size limit must fail the write, not kill the process.
+    ::signal(SIGXFSZ, SIG_IGN);
+
     QApplication app(argc, argv);
     app.setApplicationName("Borvane");
     app.setOrganizationName("Calvenor");
@@ -80,9 +89,35 @@ int RunProgram(int argc, char** argv)
     }
 
     CServiceRun run(service, "BORVANE");
+    // The database: without it nothing can be served, so the program ends here;
+    // the operator corrects Database, DBLogin and DBPassword and starts again.
+    std::string error;
+    if (!OpenDatabaseFromSettings(error)) {
+        Operator().Tell("Missing or invalid database", OperatorIcon::Error);
+        if (!error.empty())
+            std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    struct DatabaseCloser {
+        ~DatabaseCloser()
+        {
+            CloseSharedRecords();
+            CloseDatabase();
+        }
+    } closer;
+    try {
+        OpenSharedRecords();
+        CreateDomain("Default");
+    } catch (const CDBException& e) {
+        Operator().Tell("Missing or invalid database", OperatorIcon::Error);
+        std::fprintf(stderr, "%s\n", e.Message().c_str());
+        return 1;
+    }
+    LoadLogSwitches();
+
     int status = 0;
     {
-        CMainFrame frame(run);
+        CMainFrame frame(run, !service && !offscreen);
         instance.Listen([&frame](unsigned msg) {
             if (msg == WM_SHOW_MAIN_WINDOW)
                 frame.ShowFromOtherCopy();

@@ -1,6 +1,10 @@
 // The main window's exit sequence with real client connections on loopback.
 #include "admin/MainFrame.h"
+#include "db/Database.h"
+#include "db/Domains.h"
+#include "db/SharedRecords.h"
 #include "ftp/Messages.h"
+#include "tests/db/DbTestEnvironment.h"
 #include "platform/MessageThread.h"
 #include "platform/Operator.h"
 #include "platform/ServiceControl.h"
@@ -112,10 +116,16 @@ protected:
         store->WriteInt("Settings", "Port", port);
         SetSettingsStore(store.get());
         SetOperator(&op);
+        std::string error;
+        ASSERT_TRUE(OpenDatabase(CDbTestEnvironment::Get().ConnectString(Engine::SQLite), error)) << error;
+        OpenSharedRecords();
+        CreateDomain("Default");
     }
     void TearDown() override
     {
         CMessageThread::WaitForAll();
+        CloseSharedRecords();
+        CloseDatabase();
         SetOperator(nullptr);
         SetSettingsStore(nullptr);
         std::system(("rm -rf '" + dir + "'").c_str());
