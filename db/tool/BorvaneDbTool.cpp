@@ -3,6 +3,9 @@
 //   borvane-db init [--force] [--uid LOGIN] [--pwd PASSWORD] (--dsn NAME | --connect STRING | --sqlite FILE)
 //                   [--register-dsn NAME]
 //   borvane-db register-dsn NAME DRIVER [KEY=VALUE ...]
+//   borvane-db demo --dsn NAME DIR
+//
+// demo maps the folders of DIR under the Default domain's anonymous root (a `make run` instance).
 //
 // init creates the tables, saved queries and fixed rows in an empty database and refuses one
 // that holds tables unless --force. With --sqlite it also registers the file as a user DSN
@@ -12,6 +15,8 @@
 #include "db/DbError.h"
 #include "db/OdbcConnection.h"
 #include "db/SchemaInstaller.h"
+#include "db/SharedRecords.h"
+#include "db/tool/DemoTree.h"
 
 #include <odbcinst.h>
 
@@ -32,7 +37,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: borvane-db init [--force] [--uid LOGIN] [--pwd PASSWORD]\n"
                  "                       (--dsn NAME | --connect STRING | --sqlite FILE) [--register-dsn NAME]\n"
-                 "       borvane-db register-dsn NAME DRIVER [KEY=VALUE ...]\n");
+                 "       borvane-db register-dsn NAME DRIVER [KEY=VALUE ...]\n"
+                 "       borvane-db demo --dsn NAME DIR\n");
     return 2;
 }
 
@@ -115,6 +121,27 @@ int Register(int argc, char** argv) {
     return RegisterDsn(argv[2], entries) ? 0 : 1;
 }
 
+int Demo(int argc, char** argv) {
+    if (argc != 5 || std::string(argv[2]) != "--dsn") return Usage();
+    std::string error;
+    if (!OpenDatabase("DSN=" + ConnectValue(argv[3]), error)) {
+        std::fprintf(stderr, "borvane-db: %s\n", error.c_str());
+        return 1;
+    }
+    int status = 0;
+    try {
+        OpenSharedRecords();
+        int added = MapDemoTree(argv[4]);
+        if (added > 0) std::printf("borvane-db: mapped the demo tree (%d entries)\n", added);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "borvane-db: %s\n", e.what());
+        status = 1;
+    }
+    CloseSharedRecords();
+    CloseDatabase();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,5 +149,6 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     if (command == "init") return Init(argc, argv);
     if (command == "register-dsn") return Register(argc, argv);
+    if (command == "demo") return Demo(argc, argv);
     return Usage();
 }
