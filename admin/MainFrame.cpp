@@ -87,6 +87,28 @@ void CMainFrame::AddConnection(Handle thread, const std::string& domainName)
     m_connections.Add(thread, domainName, ConnectionTimeNow());
 }
 
+void CMainFrame::AddRecordChangeReceiver(IRecordChangeReceiver* receiver)
+{
+    m_receivers.push_back(receiver);
+}
+
+void CMainFrame::RemoveRecordChangeReceiver(IRecordChangeReceiver* receiver)
+{
+    std::erase(m_receivers, receiver);
+}
+
+void CMainFrame::NotifyUserChanged(int userId)
+{
+    for (auto* r : std::vector(m_receivers))
+        r->UserChanged(userId);
+}
+
+void CMainFrame::NotifyGroupChanged(int groupId)
+{
+    for (auto* r : std::vector(m_receivers))
+        r->GroupChanged(groupId);
+}
+
 void CMainFrame::OnTimer()
 {
     for (Handle t : m_connections.Threads())

@@ -3,12 +3,14 @@
 // the owner of the listener and the 5-second timer, and the exit sequence.
 
 #include "admin/ConnectionList.h"
+#include "admin/RecordChangeReceiver.h"
 #include "ftp/ListenSocket.h"
 #include "platform/MessageTarget.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
 
 class QMdiArea;
 class QTimer;
@@ -31,6 +33,12 @@ public:
     // The stop control of a service, or Ctrl+C / SIGTERM: a close request.
     void OnStopControl();
     void ShowFromOtherCopy();
+    // The open user list, group list and directory window hear of changed records.
+    void AddRecordChangeReceiver(IRecordChangeReceiver* receiver);
+    void RemoveRecordChangeReceiver(IRecordChangeReceiver* receiver);
+    void NotifyUserChanged(int userId);
+    void NotifyGroupChanged(int groupId);
+
     // A posted window message, on the window thread.
     void OnWindowMessage(Message& msg);
 
@@ -55,5 +63,6 @@ private:
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<CMainFrameUi> m_ui;
     CConnectionList m_connections;
+    std::vector<IRecordChangeReceiver*> m_receivers;
     bool m_exitPending = false;
 };
