@@ -252,6 +252,26 @@ TEST_F(SessionTest, SpySeesCommandsRepliesAndTheEnd)
     EXPECT_EQ(spy.got.back().id, static_cast<unsigned>(WM_SPY_SESSION_ENDED));
 }
 
+TEST_F(SessionTest, SpyNeverSeesAPassword)
+{
+    Start();
+    Recorder spy;
+    Post(WM_SPY_ATTACH, spy.handle());
+    Pump(50);
+    Send("pass hunter2\r\n");
+    ReadLines(1);
+    Send("PASS  two blanks\r\n");
+    ReadLines(1);
+    Pump(50);
+    ASSERT_GE(spy.spyTexts.size(), 6u);
+    EXPECT_EQ(spy.spyTexts[0], "pass ********");
+    EXPECT_EQ(spy.spyTexts[3], "PASS ********");
+    for (const auto& t : spy.spyTexts) {
+        EXPECT_EQ(t.find("hunter2"), std::string::npos) << t;
+        EXPECT_EQ(t.find("two blanks"), std::string::npos) << t;
+    }
+}
+
 TEST_F(SessionTest, IdleCheckClosesOnlyAfterTheLimit)
 {
     store->WriteInt("Settings", "Timeout", 1);
