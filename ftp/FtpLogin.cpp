@@ -159,6 +159,12 @@ void CFtpSession::NamedLogin(const std::string& password)
     CDBUser user;
     user.m_strFilter = SqlFormat("login='%s' and domain=%d", SqlEscape(name).c_str(), m_domainId);
     user.Open();
+    // Logins compare without regard to case, so "Anonymous" also finds the guest's row:
+    // the row spelt exactly as typed wins, else the first one.
+    while (!user.IsEOF() && user.m_Login.Value() != name)
+        user.MoveNext();
+    if (user.IsEOF())
+        user.Requery();
     if (user.IsEOF() || !PasswordMatches(user.m_Password.Value(), password)) {
         Reply("530 Incorrect login\r\n");
         return;
