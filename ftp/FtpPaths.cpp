@@ -73,6 +73,8 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path) co
         std::size_t end = 0;
         while (end < rest.size() && !IsSeparator(rest[end]))
             ++end;
+        if (end == 0)
+            return std::nullopt;  // "" would match the roots of the group's other users
         const std::string component = SqlEscape(rest.substr(0, end));
         rest.erase(0, end);
 
@@ -144,6 +146,11 @@ void CFtpSession::ChangeDir(const std::string& argument, bool verbose)
         std::size_t slash = path.find('/');
         const std::string component = path.substr(0, slash);
         path.erase(0, slash + 1);
+        if (component.empty()) {
+            // Roots are top-level rows without a name: "//" must not reach another user's.
+            ok = false;
+            break;
+        }
         const std::string name = SqlEscape(component);
         dir.m_strFilter =
             position == 0

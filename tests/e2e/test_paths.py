@@ -31,7 +31,8 @@ def denied(path: str) -> list[str]:
     return [f"550 {path}:  Access denied."]
 
 
-PASSWORDS = {"alice": "alicepw", "bob": "bobpw", "starter": "startpw", "shut": "shutpw", "anonymous": "me@x.org"}
+PASSWORDS = {"alice": "alicepw", "bob": "bobpw", "starter": "startpw", "shut": "shutpw", "anonymous": "me@x.org",
+             "sysop": "sysoppw"}
 
 
 class Paths(unittest.TestCase):
@@ -46,6 +47,8 @@ class Paths(unittest.TestCase):
         bob = seed.user("bob", PASSWORDS["bob"], group=staff)
         carol = seed.user("carol", "carolpw", group=others)
         guest = seed.anonymous()
+        # In the reserved users' group, whose roots are open to others.
+        seed.user("sysop", PASSWORDS["sysop"], group=seed.system_group(), root_mode="rwxr-xr-x")
 
         # Alice's tree.
         A = tmp / "alice"
@@ -54,6 +57,8 @@ class Paths(unittest.TestCase):
         reports = seed.directory(docs, "reports", A / "docs" / "reports", owner=alice)
         seed.directory(reports, "y2026", A / "docs" / "reports" / "y2026", owner=alice)
         seed.file(docs, "notes.txt", b"notes", owner=alice)
+        quoted = seed.directory(alice.root, "it's", A / "its", owner=alice)
+        seed.file(quoted, "o'clock.txt", b"quoted", owner=alice)
         # Who may enter: owner, group and other clauses (carol is not in staff).
         seed.directory(alice.root, "locked", A / "locked", owner=carol, group=others, mode="rwxrw-rw-")
         seed.directory(alice.root, "ownnoexec", A / "ownnoexec", owner=alice, group=others, mode="rw-rw-rw-")
@@ -165,6 +170,15 @@ class Paths(unittest.TestCase):
                 ("CWD docs/nothere", no_dir("docs/nothere")), ("PWD", pwd("/")),
                 ("CWD /docs/reports/none", no_dir("docs/reports/none")), ("PWD", pwd("/")),
                 ("CWD docs/notes.txt", no_dir("docs/notes.txt")), ("PWD", pwd("/"))]),
+            ("a trailing slash", "alice", [
+                ("CWD docs/reports/", CWD_OK), ("PWD", pwd("/docs/reports/"))]),
+            ("quotes are part of the name", "alice", [
+                ("CWD it's", CWD_OK), ("PWD", pwd("/it's/")), ("CWD /x' or '1'='1", no_dir("x' or '1'='1")),
+                ("PWD", pwd("/it's/"))]),
+            ("an empty component names no root", "sysop", [
+                ("CWD //", no_dir("/")), ("CWD //pub", no_dir("/pub")), ("PWD", pwd("/")),
+                ("RETR ///pub/open.txt", ["550 No such file."]), ("RETR /\\/pub/open.txt", ["550 No such file."]),
+                ("CWD /", CWD_OK), ("PWD", pwd("/"))]),
             ("dot-dot inside a path is a name", "alice", [
                 ("CWD docs/../docs", no_dir("docs/../docs")), ("PWD", pwd("/"))]),
             ("no execute: refused, stacks unchanged", "alice", [
@@ -269,6 +283,8 @@ class Paths(unittest.TestCase):
             ("/docs/reports", "/docs/notes.txt", b"notes"),
             ("/docs/reports", "\\docs\\notes.txt", b"notes"),
             ("/", "vault/ok.txt", b"fine"),
+            ("/", "it's/o'clock.txt", b"quoted"),
+            ("/docs", "//docs/notes.txt", b"notes"),  # one leading separator is skipped after the root's
         ]
         for where, path, content in cases:
             with self.subTest(where=where, path=path):
