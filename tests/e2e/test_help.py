@@ -24,6 +24,8 @@ SITE_OVERVIEW = [
     "   HELP    IDLE    KICK    MSG     UMSG    WHO ",
 ]
 DEFAULT_MAIL = "ftp-operator@example.com"
+# UMSG posts the text to the target's thread queue; a margin before the target's next command.
+DELIVERY = 0.2
 
 # Every topic and its text, in the table's order.
 TOPICS = [
@@ -179,7 +181,7 @@ class HelpMailSetting(unittest.TestCase):
                 ("HELP nothing", ["502-Unknown command 'NOTHING'.", "502 read me"])]:
             with self.subTest(line=line):
                 self.assertEqual(c.command(f"SITE UMSG {target_id} read me"), ["200 Message sent."])
-                time.sleep(0.3)  # the text reaches the target through its thread queue
+                time.sleep(DELIVERY)
                 self.assertEqual(target.command(line), expected)
                 self.assertEqual(target.command("HELP USER"), ["214 Syntax: USER <sp> username   (enter login name)"])
 

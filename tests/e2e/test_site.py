@@ -13,6 +13,8 @@ from seed import Seed
 NOT_LOGGED_IN = "530 Not Logged in."
 NOT_AVAILABLE = "500 Command not available"
 NOOP_OK = "200 NOOP command successful."
+# UMSG posts the text to the target's thread queue; a margin before the target's next command.
+DELIVERY = 0.2
 ANON_ALLOWED = "200 Anonymous logins allowed."
 ANON_NOT_ALLOWED = "200 Anonymous logins not allowed."
 IDLE_RANGE = "501 Idle time must be between 30 and 7200 seconds."
@@ -32,7 +34,7 @@ WHO_HEAD = ["200-Users currently connected:",
             "    ----- -------------------- --------------------"]
 WHO_CLOSE = "    ----- --------------- --------------------"
 CHECKED = ("ALLOW", "ANON", "CHGRP", "CHMOD", "CHOWN", "DENY", "KICK", "MSG", "UMSG", "WHO")
-LOG_SWITCHES = {f"Log{name}": 1 for name in ("LOGIN", "CHMOD", "CHGRP", "CHOWN", "KICK", "CONSOLE", "UMSG")}
+LOG_SWITCHES = {f"Log{name}": 1 for name in ("CHMOD", "CHGRP", "CHOWN", "KICK", "CONSOLE", "UMSG")}
 LOG_CHMOD, LOG_CHGRP, LOG_CHOWN, LOG_KICK, LOG_CONSOLE, LOG_UMSG = 5, 6, 7, 8, 9, 10
 
 
@@ -288,15 +290,14 @@ class SiteCommands(unittest.TestCase):
         target_id = self.w.ids(c)[1]
         before = self.w.last_log_id()
         self.assertEqual(c.command(f"SITE UMSG {target_id} please log off by noon"), [UMSG_SENT])
-        # The text travels through the target's thread queue; give it a moment to land.
-        time.sleep(0.3)
+        time.sleep(DELIVERY)
         self.assertEqual(target.command("NOOP"), ["200-NOOP command successful.", "200 please log off by noon"])
         self.assertEqual(target.command("NOOP"), [NOOP_OK])
 
         # Two messages queue up and ride together; a multi-line reply carries them on its last line.
         self.assertEqual(c.command(f"SITE UMSG {target_id} first"), [UMSG_SENT])
         self.assertEqual(c.command(f"SITE umsg   {target_id} second"), [UMSG_SENT])
-        time.sleep(0.3)
+        time.sleep(DELIVERY)
         help_reply = target.command("HELP")
         self.assertEqual(help_reply[0], "214-The following commands are recognized (* unimplemented).")
         self.assertEqual(help_reply[-3:], ["214-Direct bug reports and comments to ftp-operator@example.com.",
@@ -310,7 +311,7 @@ class SiteCommands(unittest.TestCase):
                                ("SITE UMSG hi there", UMSG_SYNTAX)]:
             with self.subTest(line=line):
                 self.assertEqual(c.command(line), [expected])
-        time.sleep(0.3)
+        time.sleep(DELIVERY)
         self.assertEqual(target.command("NOOP"), [NOOP_OK])
         self.assertEqual(self.w.log_since(before), [])  # UMSG writes no log row
 
@@ -421,6 +422,7 @@ class SiteCommands(unittest.TestCase):
             (b"SITE CHMOD 6\x7f40 bad.txt", "250 File security changed."),
             (b"SITE CHGRP te\x02am bad.txt", "250 File group changed."),
             (b"SITE CHOWN b\x1bob bad.txt", "250 File ownership changed."),
+            (b"SITE MSG hel\x00l\to", MSG_SENT),
             (b"SITE W\x80H\x00O", None),
             (b"SITE UMSG\t5 hi", unknown_site("UMSG5 hi")),
             (b"SITE KICK\n", unknown_site("KICK")),
@@ -440,8 +442,9 @@ class SiteCommands(unittest.TestCase):
                 self.assertEqual(c.command("NOOP"), [NOOP_OK])
         self.assertEqual(w.mode(f), "rw-r-----")
         self.assertEqual(w.seed.row("Files", f, "GroupID", "UserID"), (w.team, w.bob.id))
-        self.assertEqual([r[0] for r in w.log_since(before)], [LOG_CONSOLE, LOG_CHMOD, LOG_CHGRP, LOG_CHOWN])
-        self.assertEqual(w.log_since(before, LOG_CONSOLE)[0][4], long_text)
+        self.assertEqual([r[0] for r in w.log_since(before)],
+                         [LOG_CONSOLE, LOG_CHMOD, LOG_CHGRP, LOG_CHOWN, LOG_CONSOLE])
+        self.assertEqual([r[4] for r in w.log_since(before, LOG_CONSOLE)], [long_text, "hello"])
 
 
 class SiteWho(unittest.TestCase):
@@ -475,7 +478,7 @@ class SiteWho(unittest.TestCase):
 
         # A pending message rides on the closing line only.
         self.assertEqual(c.command(f"SITE UMSG {own} note to self"), [UMSG_SENT])
-        time.sleep(0.3)
+        time.sleep(DELIVERY)
         riding = c.command("SITE WHO")
         self.assertEqual(riding[:-1], expected[:-1] + ["200-End of user list.  4 users connected."])
         self.assertEqual(riding[-1], "200 note to self")
