@@ -5,6 +5,8 @@ Last On, driven by raw control connections, ftplib and curl against the real bin
 from __future__ import annotations
 
 import concurrent.futures
+import ctypes
+import ctypes.util
 import ftplib
 import re
 import subprocess
@@ -42,6 +44,24 @@ def login(c, user: str, password: str) -> list[str]:
     return c.command(f"PASS {password}")
 
 
+def argon2id(password: str) -> str | None:
+    """The system libsodium's crypto_pwhash_str at its interactive limits; None without it."""
+    name = ctypes.util.find_library("sodium")
+    if not name:
+        return None
+    lib = ctypes.CDLL(name)
+    if lib.sodium_init() < 0:
+        return None
+    lib.crypto_pwhash_opslimit_interactive.restype = ctypes.c_ulonglong
+    lib.crypto_pwhash_memlimit_interactive.restype = ctypes.c_size_t
+    out = ctypes.create_string_buffer(128)  # crypto_pwhash_STRBYTES
+    data = password.encode()
+    done = lib.crypto_pwhash_str(out, data, ctypes.c_ulonglong(len(data)),
+                                 ctypes.c_ulonglong(lib.crypto_pwhash_opslimit_interactive()),
+                                 ctypes.c_size_t(lib.crypto_pwhash_memlimit_interactive()))
+    return out.value.decode() if done == 0 else None
+
+
 def seconds_ago(text: str) -> float:
     return time.time() - time.mktime(time.strptime(text, "%Y-%m-%d %H:%M:%S"))
 
@@ -67,6 +87,7 @@ class Login(unittest.TestCase):
         cls.pair = seed.user("pair", "two", group=staff, **{"Max Users": 2})
         cls.single = seed.user("single", "one", group=staff, **{"Max Users": 1})
         cls.never = seed.user("never", "zero", group=staff, **{"Max Users": 0})
+        seed.user("negative", "below", group=staff, **{"Max Users": -1})
         cls.ten = seed.user("ten", "many", group=staff, **{"Max Users": 10})
         cls.capital = seed.user("Anonymous", "capital", group=staff)
         cls.quoted = seed.user("o'neil", "quote", group=staff)
@@ -120,6 +141,7 @@ class Login(unittest.TestCase):
             ("locked", "key", [LOCKED]),
             ("locked", "nokey", [INCORRECT]),                         # the password is checked first
             ("never", "zero", [TOO_MANY]),                            # Max Users 0
+            ("negative", "below", [TOO_MANY]),
             ("o'neil", "quote", [named_ok("o'neil")]),                # a quote is part of the name
             ("o'neil' or '1'='1", "quote", [INCORRECT]),
             ("x' or login='alice' or login='", "wonderland", [INCORRECT]),
@@ -135,6 +157,22 @@ class Login(unittest.TestCase):
                     self.assertEqual(c.command(f"PASS {password}"), expected)
                     logged_in = expected[-1].startswith("230 ")
                     self.assertEqual(c.command("PWD"), [ROOT_PWD if logged_in else "530 Not Logged in."])
+
+    def test_hashed_passwords(self):
+        lower, mixed = argon2id("s3cret pass"), argon2id("Upper")
+        if not (lower and mixed):
+            self.skipTest("no libsodium to make a hash with")
+        self.seed.user("hashed", lower)
+        # A hash of letters not in lower case: the lowered typed form never matches it.
+        self.seed.user("hashedmixed", mixed)
+        cases = [("hashed", "s3cret pass", named_ok("hashed")), ("hashed", "S3CRET PASS", named_ok("hashed")),
+                 ("hashed", "s3cret", INCORRECT),
+                 ("hashedmixed", "Upper", INCORRECT), ("hashedmixed", "upper", INCORRECT)]
+        for user, password, expected in cases:
+            with self.subTest(user=user, password=password):
+                with self.server.client() as c:
+                    c.greeting()
+                    self.assertEqual(login(c, user, password), [expected])
 
     def test_anonymous_with_a_capital_is_a_named_login(self):
         c = self.client()
