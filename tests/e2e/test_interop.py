@@ -183,6 +183,9 @@ class InteropCases:
 
     def test_ftplib_session_with_site_commands(self):
         folder_id, folder = self.folder("ftplib")
+        anonymous = self.seed.anonymous()
+        self.addCleanup(self.seed.update, "Users", anonymous.id, Locked=False)
+        self.addCleanup(self.seed.update, "Users", self.bob.id, Locked=False)
         ftp = ftplib.FTP(timeout=10)
         self.addCleanup(ftp.close)
         ftp.connect(LOOPBACK, self.server.port)
@@ -226,14 +229,15 @@ class InteropCases:
         self.assertIn(f"{'alice':<20}", [line[-20:] for line in who])
         self.assertRegex(who[-1], r"^200 End of user list\.  \d+ users connected\.$")
         with self.assertRaises(ftplib.error_perm) as refused:
-            guest = ftplib.FTP(timeout=10)
-            guest.connect(LOOPBACK, self.server.port)
-            try:
+            with ftplib.FTP(timeout=10) as guest:
+                guest.connect(LOOPBACK, self.server.port)
                 guest.login("anonymous", "guest@example.org")
-            finally:
-                guest.close()
         self.assertEqual(str(refused.exception), "530 Anonymous logins not permitted")
         self.assertEqual(ftp.sendcmd("SITE ANON ALLOW"), "200 Anonymous logins allowed.")
+        with ftplib.FTP(timeout=10) as guest:
+            guest.connect(LOOPBACK, self.server.port)
+            self.assertEqual(guest.login("anonymous", "guest@example.org"),
+                             "230 Anonymous login ok.  Access restrictions apply.")
 
         self.assertEqual(ftp.sendcmd("SITE DENY bob"), "200 User access updated.")
         with self.assertRaises(ftplib.error_perm) as locked:

@@ -363,7 +363,7 @@ class SiteCommands(unittest.TestCase):
                  ("SITE DENY stranger", "530 User stranger not found."),  # another domain's login
                  ("SITE ALLOW stranger", "530 User stranger not found."),
                  ("SITE DENY  victim", "530 User  victim not found."),
-                 ("SITE deny victim", ACCESS_UPDATED)]
+                 ("SITE deny Victim", ACCESS_UPDATED)]  # logins compare without case, as stored
         for line, expected in cases:
             with self.subTest(line=line):
                 self.assertEqual(c.command(line), [expected])
