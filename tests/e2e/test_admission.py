@@ -4,10 +4,12 @@ connect to the address a domain names, with no set-up."""
 
 from __future__ import annotations
 
+import datetime
 import re
 import socket
 import time
 import unittest
+from zoneinfo import ZoneInfo
 
 from borvane_server import BorvaneServer, ControlClient, wait_until
 from seed import Seed
@@ -48,9 +50,14 @@ def set_rules(server: BorvaneServer, domain: int, rules: list[tuple[str, str]]) 
                    (domain, sequence, 1 if kind == "Allow" else 0, *bounds))
 
 
+# Servers whose rows are timed run in a zone far from UTC, so local time shows.
+ZONE = "Asia/Kathmandu"
+
+
 def recent(test: unittest.TestCase, stamp: str) -> None:
-    when = time.mktime(time.strptime(stamp, "%Y-%m-%d %H:%M:%S"))
-    test.assertLess(abs(time.time() - when), 60, stamp)
+    """A stored time within a minute of now in ZONE."""
+    when = datetime.datetime.strptime(stamp, "%Y-%m-%d %H:%M:%S").replace(tzinfo=ZoneInfo(ZONE))
+    test.assertLess(abs((datetime.datetime.now(datetime.timezone.utc) - when).total_seconds()), 60, stamp)
 
 
 class Admission(unittest.TestCase):
@@ -184,7 +191,7 @@ class LoginLogRows(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = BorvaneServer(settings={"LogLOGIN": 1, "LogLOGOUT": 1}).start()
+        cls.server = BorvaneServer(settings={"LogLOGIN": 1, "LogLOGOUT": 1}, env={"TZ": ZONE}).start()
         cls.addClassCleanup(cls.server.close)
         seed = Seed(cls.server.sql)
         cls.alice = seed.user("alice", "wonderland")

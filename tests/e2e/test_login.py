@@ -5,6 +5,7 @@ Last On, driven by raw control connections, ftplib and curl against the real bin
 from __future__ import annotations
 
 import concurrent.futures
+import datetime
 import ctypes
 import ctypes.util
 import ftplib
@@ -13,6 +14,7 @@ import subprocess
 import threading
 import time
 import unittest
+from zoneinfo import ZoneInfo
 
 from borvane_server import BorvaneServer, wait_until
 from seed import Seed, stamp
@@ -29,8 +31,8 @@ ALREADY = "503 Already logged in."
 ROOT_PWD = '257 "/" is the current directory.'
 MOTD = "Welcome to the test harbour.\r\nMind the gap.\r\n"
 GREETING_FIRST = re.compile(r"^220-Borvane Version 4\.00,  "
-                            r"(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-                            r"[ 123]\d \d\d:\d\d:\d\d \d{4} ready on Default\.$")
+                            r"(?P<when>(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                            r"[ 123]\d \d\d:\d\d:\d\d \d{4}) ready on Default\.$")
 
 
 def named_ok(name: str) -> str:
@@ -62,8 +64,14 @@ def argon2id(password: str) -> str | None:
     return out.value.decode() if done == 0 else None
 
 
-def seconds_ago(text: str) -> float:
-    return time.time() - time.mktime(time.strptime(text, "%Y-%m-%d %H:%M:%S"))
+# The server runs in a zone far from UTC, so its local times show.
+ZONE = "Asia/Kathmandu"
+
+
+def seconds_ago(text: str, form: str = "%Y-%m-%d %H:%M:%S") -> float:
+    """How long ago a local time of ZONE was."""
+    when = datetime.datetime.strptime(text, form).replace(tzinfo=ZoneInfo(ZONE))
+    return (datetime.datetime.now(datetime.timezone.utc) - when).total_seconds()
 
 
 class Login(unittest.TestCase):
@@ -72,7 +80,7 @@ class Login(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = BorvaneServer().start()
+        cls.server = BorvaneServer(env={"TZ": ZONE}).start()
         cls.addClassCleanup(cls.server.close)
         seed = cls.seed = Seed(cls.server.sql)
         cls.server.sql(f"""UPDATE "Home" SET "MOTD" = '{MOTD}' WHERE "Name" = 'Default'""")
@@ -116,6 +124,7 @@ class Login(unittest.TestCase):
             greeting = c.read_reply()
         self.assertEqual(len(greeting), 3, greeting)
         self.assertRegex(greeting[0], GREETING_FIRST)
+        self.assertLess(abs(seconds_ago(GREETING_FIRST.match(greeting[0])["when"], "%a %b %d %H:%M:%S %Y")), 60)
         self.assertEqual(greeting[1:], ["220-Welcome to the test harbour.", "220 Mind the gap."])
 
     # ---- named logins --------------------------------------------------------------
