@@ -7,7 +7,7 @@ from __future__ import annotations
 import time
 import unittest
 
-from borvane_server import BorvaneServer, wait_until
+from borvane_server import BorvaneServer, ControlClient, wait_until
 from seed import Seed
 
 NOT_LOGGED_IN = "530 Not Logged in."
@@ -35,6 +35,7 @@ WHO_HEAD = ["200-Users currently connected:",
 WHO_CLOSE = "    ----- --------------- --------------------"
 CHECKED = ("ALLOW", "ANON", "CHGRP", "CHMOD", "CHOWN", "DENY", "KICK", "MSG", "UMSG", "WHO")
 LOG_SWITCHES = {f"Log{name}": 1 for name in ("CHMOD", "CHGRP", "CHOWN", "KICK", "CONSOLE", "UMSG")}
+OTHER_DOMAIN_ADDRESS = "127.0.0.77"  # a loopback address of its own picks the second domain
 LOG_CHMOD, LOG_CHGRP, LOG_CHOWN, LOG_KICK, LOG_CONSOLE, LOG_UMSG = 5, 6, 7, 8, 9, 10
 
 
@@ -72,7 +73,7 @@ class SiteWorld:
         self.bob = seed.user("bob", "bobpw", group=self.plain)
         self.victim = seed.user("victim", "victimpw", group=self.plain)
         self.longname = seed.user("u" * 39, "longpw", group=self.plain)
-        other = seed.add_domain("Elsewhere", "127.0.0.77")
+        other = seed.add_domain("Elsewhere", OTHER_DOMAIN_ADDRESS)
         self.outsiders = seed.group("outsiders", domain=other)
         self.stranger = seed.user("stranger", "strangerpw", group=self.outsiders, domain=other)
 
@@ -304,6 +305,11 @@ class SiteCommands(unittest.TestCase):
                                            "214-first", "214 second"])
         self.assertEqual(len(help_reply), 10, help_reply)
 
+        # An empty text still rides: the reply's last line becomes a continuation line.
+        self.assertEqual(c.command(f"SITE UMSG {target_id} "), [UMSG_SENT])
+        time.sleep(DELIVERY)
+        self.assertEqual(target.command("NOOP"), ["200-NOOP command successful.", "200 "])
+
         for line, expected in [("SITE UMSG 65000 anyone there", UMSG_NONE),
                                ("SITE UMSG 99999999999999 hi", UMSG_NONE),
                                (f"SITE UMSG {target_id}", UMSG_SYNTAX),
@@ -380,6 +386,31 @@ class SiteCommands(unittest.TestCase):
         self.assertEqual(w.locked(w.victim.id), 0)
         late.command("USER victim")
         self.assertEqual(late.command("PASS victimpw"), ["230 User 'victim' logged in"])
+
+    def test_another_domain_reaches_only_its_own_names(self):
+        w = self.w
+        w.seed.grant(w.outsiders, *CHECKED)
+        away = w.seed.file(w.stranger.root, "away.txt", None, owner=w.stranger)
+        c = ControlClient(OTHER_DOMAIN_ADDRESS, w.server.port)
+        self.addCleanup(c.close)
+        self.assertTrue(c.read_reply()[0].endswith(" ready on Elsewhere."))
+        c.command("USER stranger")
+        self.assertEqual(c.command("PASS strangerpw"), ["230 User 'stranger' logged in"])
+        anon = w.seed.anonymous()
+        cases = [("SITE ANON", ANON_NOT_ALLOWED),  # this domain has no guest account
+                 ("SITE ANON DENY", ANON_NOT_ALLOWED),
+                 ("SITE DENY oper", "530 User oper not found."),
+                 ("SITE ALLOW oper", "530 User oper not found."),
+                 ("SITE CHGRP team away.txt", NO_GROUP),
+                 ("SITE CHOWN oper away.txt", NO_USER),
+                 ("SITE CHGRP outsiders away.txt", "250 File group changed."),
+                 ("SITE CHOWN stranger away.txt", "250 File ownership changed.")]
+        for line, expected in cases:
+            with self.subTest(line=line):
+                self.assertEqual(c.command(line), [expected])
+        self.assertEqual(w.locked(anon.id), 0)  # the Default domain's guests are untouched
+        self.assertEqual(w.locked(w.oper.id), 0)
+        self.assertEqual(w.seed.row("Files", away, "GroupID", "UserID"), (w.outsiders, w.stranger.id))
 
     def test_bad_input_gets_its_reply_and_the_session_goes_on(self):
         w = self.w
