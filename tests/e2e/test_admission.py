@@ -40,14 +40,23 @@ def octet(pattern: str) -> tuple[int, int]:
     return int(lo), int(hi or lo)
 
 
-def set_rules(server: BorvaneServer, domain: int, rules: list[tuple[str, str]]) -> None:
+def set_rules(seed: Seed, domain: int, rules: list[tuple[str, str]]) -> None:
     """Rewrites a domain's Block rows in order: ("Allow" | "Block", "a.b.c.d" patterns)."""
-    server.sql(f'DELETE FROM "Block" WHERE "Domain" = {domain}')
+    seed.query(f'DELETE FROM "Block" WHERE "Domain" = {domain}')
     for sequence, (kind, pattern) in enumerate(rules, 1):
         bounds = [v for part in pattern.split(".") for v in octet(part)]
-        server.sql('INSERT INTO "Block" ("Domain", "Sequence", "Allow", "IP1 Lo", "IP1 Hi", "IP2 Lo", "IP2 Hi", '
-                   '"IP3 Lo", "IP3 Hi", "IP4 Lo", "IP4 Hi") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
-                   (domain, sequence, 1 if kind == "Allow" else 0, *bounds))
+        names = [f"IP{k} {end}" for k in range(1, 5) for end in ("Lo", "Hi")]
+        seed.insert_keyless("Block", {"Domain": domain, "Sequence": sequence, "Allow": kind == "Allow",
+                                      **dict(zip(names, bounds))})
+
+
+class OnSqlite:
+    """Where the servers of a test class keep their data; test_admission_pg has the other engine."""
+
+    @classmethod
+    def start_server(cls, settings: dict | None = None, env: dict | None = None) -> tuple[BorvaneServer, Seed]:
+        server = BorvaneServer(settings=settings, env=env).start()
+        return server, Seed(server.sql)
 
 
 # Servers whose rows are timed run in a zone far from UTC, so local time shows.
@@ -60,15 +69,15 @@ def recent(test: unittest.TestCase, stamp: str) -> None:
     test.assertLess(abs((datetime.datetime.now(datetime.timezone.utc) - when).total_seconds()), 60, stamp)
 
 
-class Admission(unittest.TestCase):
+class AdmissionCases:
     """Default and a domain on 127.0.0.3, with rules rewritten per case (they are read
     afresh for every connection)."""
 
     @classmethod
     def setUpClass(cls):
-        cls.server = BorvaneServer().start()
+        cls.server, seed = cls.start_server()
         cls.addClassCleanup(cls.server.close)
-        seed = cls.seed = Seed(cls.server.sql)
+        cls.seed = seed
         cls.default = seed.domain()
         cls.harbour = seed.add_domain("Harbour", "127.0.0.3", HARBOUR_MOTD)
         # Leading zeros never equal the dotted form the socket layer prints.
@@ -78,8 +87,8 @@ class Admission(unittest.TestCase):
         seed.user("alice", "wonderland")
 
     def tearDown(self):
-        set_rules(self.server, self.default, [])
-        set_rules(self.server, self.harbour, [])
+        set_rules(self.seed, self.default, [])
+        set_rules(self.seed, self.harbour, [])
 
     def connect(self, source: str, host: str = "127.0.0.1") -> BoundClient:
         c = BoundClient(source, host, self.server.port)
@@ -114,13 +123,13 @@ class Admission(unittest.TestCase):
              {"127.0.0.9": False, "127.5.5.9": False, "127.0.0.10": True}),
         ]
         for rules, expected in cases:
-            set_rules(self.server, self.default, rules)
+            set_rules(self.seed, self.default, rules)
             for source, admit in expected.items():
                 with self.subTest(rules=rules, source=source):
                     self.assertEqual(self.admitted(source), admit)
 
     def test_rules_belong_to_the_chosen_domain(self):
-        set_rules(self.server, self.harbour, [("Block", "127.0.0.1")])
+        set_rules(self.seed, self.harbour, [("Block", "127.0.0.1")])
         self.assertFalse(self.admitted("127.0.0.1", "127.0.0.3"))
         self.assertTrue(self.admitted("127.0.0.2", "127.0.0.3"))
         self.assertTrue(self.admitted("127.0.0.1", "127.0.0.1"))
@@ -163,12 +172,11 @@ class Admission(unittest.TestCase):
                     self.assertEqual(c.command(f"PASS {password}"), expected)
 
 
-class RefusedPeerLeavesNoTrace(unittest.TestCase):
+class RefusedPeerCases:
     def test_no_log_row_for_a_refused_peer(self):
-        server = BorvaneServer(settings={"LogLOGIN": 1, "LogLOGOUT": 1}).start()
+        server, seed = self.start_server({"LogLOGIN": 1, "LogLOGOUT": 1})
         self.addCleanup(server.close)
-        seed = Seed(server.sql)
-        set_rules(server, seed.domain(), [("Block", "127.0.0.9")])
+        set_rules(seed, seed.domain(), [("Block", "127.0.0.9")])
         for _ in range(3):
             with BoundClient("127.0.0.9", "127.0.0.1", server.port) as c:
                 self.assertEqual(c.wait_eof(5), b"")
@@ -177,7 +185,7 @@ class RefusedPeerLeavesNoTrace(unittest.TestCase):
             c.greeting()
             c.command("QUIT")
             c.wait_eof(5)
-        rows = wait_until(lambda: server.sql('SELECT "ActionID", "UserID", "IP" FROM "Log"'), 5)
+        rows = wait_until(lambda: seed.query('SELECT "ActionID", "UserID", "IP" FROM "Log"'), 5)
         self.assertEqual(rows, [(4, 0, "")])
         self.assertFalse(server.stderr(), server.stderr())
 
@@ -185,21 +193,21 @@ class RefusedPeerLeavesNoTrace(unittest.TestCase):
 LOG_COLUMNS = '"ActionID", "UserID", "IP", "FileID", "More", "OtherUserID"'
 
 
-class LoginLogRows(unittest.TestCase):
+class LoginLogCases:
     """Rows of the login and logout events: named users lose their address after the
     login row, guests keep it."""
 
     @classmethod
     def setUpClass(cls):
-        cls.server = BorvaneServer(settings={"LogLOGIN": 1, "LogLOGOUT": 1}, env={"TZ": ZONE}).start()
+        cls.server, seed = cls.start_server({"LogLOGIN": 1, "LogLOGOUT": 1}, {"TZ": ZONE})
         cls.addClassCleanup(cls.server.close)
-        seed = Seed(cls.server.sql)
+        cls.seed = seed
         cls.alice = seed.user("alice", "wonderland")
         cls.guest = seed.anonymous()
 
     def session_rows(self, source: str, user: str | None, password: str, expected_rows: int) -> list[tuple]:
         """Runs one session from source, QUITs, and returns the Log rows it wrote."""
-        last = self.server.sql('SELECT COALESCE(MAX("ID"), 0) FROM "Log"')[0][0]
+        last = self.seed.query('SELECT COALESCE(MAX("ID"), 0) FROM "Log"')[0][0]
         with BoundClient(source, "127.0.0.1", self.server.port) as c:
             c.greeting()
             if user:
@@ -208,7 +216,7 @@ class LoginLogRows(unittest.TestCase):
             self.assertEqual(c.command("QUIT")[0][:4], "221 ")
             c.wait_eof(5)
         query = f'SELECT {LOG_COLUMNS}, "TimeStamp" FROM "Log" WHERE "ID" > {last} ORDER BY "ID"'
-        rows = wait_until(lambda: len(r := self.server.sql(query)) >= expected_rows and r, 5) or self.server.sql(query)
+        rows = wait_until(lambda: len(r := self.seed.query(query)) >= expected_rows and r, 5) or self.seed.query(query)
         for row in rows:
             recent(self, row[-1])
         return [row[:-1] for row in rows]
@@ -227,11 +235,10 @@ class LoginLogRows(unittest.TestCase):
                 self.assertEqual(self.session_rows(source, user, password, len(expected)), expected)
 
 
-class SwitchedOffEvents(unittest.TestCase):
+class SwitchedOffCases:
     def test_only_switched_on_events_write_and_lookup_names_the_client(self):
-        server = BorvaneServer(settings={"LogLOGIN": 1, "Lookup": 1}).start()
+        server, seed = self.start_server({"LogLOGIN": 1, "Lookup": 1})
         self.addCleanup(server.close)
-        seed = Seed(server.sql)
         alice, guest = seed.user("alice", "wonderland"), seed.anonymous()
         host = socket.getnameinfo(("127.0.0.1", 0), socket.NI_NAMEREQD)[0]
         idle = server.threads(ignore_pooled=True)
@@ -244,8 +251,24 @@ class SwitchedOffEvents(unittest.TestCase):
                 c.wait_eof(5)
         # Both sessions have ended (their threads are gone): no logout rows.
         self.assertLessEqual(server.wait_threads(idle, 10, ignore_pooled=True), idle)
-        rows = server.sql(f'SELECT {LOG_COLUMNS} FROM "Log" ORDER BY "ID"')
+        rows = seed.query(f'SELECT {LOG_COLUMNS} FROM "Log" ORDER BY "ID"')
         self.assertEqual(rows, [(3, alice.id, host, 0, "", 0), (3, guest.id, host, 0, "", 0)])
+
+
+class Admission(OnSqlite, AdmissionCases, unittest.TestCase):
+    pass
+
+
+class RefusedPeer(OnSqlite, RefusedPeerCases, unittest.TestCase):
+    pass
+
+
+class LoginLogRows(OnSqlite, LoginLogCases, unittest.TestCase):
+    pass
+
+
+class SwitchedOffEvents(OnSqlite, SwitchedOffCases, unittest.TestCase):
+    pass
 
 
 if __name__ == "__main__":
