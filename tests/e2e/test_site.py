@@ -4,6 +4,9 @@ UMSG, KICK, DENY, ALLOW, then the rights check and bad input."""
 
 from __future__ import annotations
 
+import concurrent.futures
+import re
+import threading
 import time
 import unittest
 
@@ -331,7 +334,7 @@ class SiteCommands(unittest.TestCase):
         self.assertEqual(c.command(f"SITE KICK {victim_id}"), [KICKED])
         self.assertEqual(victim.wait_eof(10), b"")
         self.assertEqual(c.command("NOOP"), [NOOP_OK])
-        self.assertNotIn(victim_id, self.w.ids(c))
+        self.assertTrue(wait_until(lambda: victim_id not in self.w.ids(c), 5))
         self.assertEqual(c.command(f"SITE KICK {victim_id}"), [CANNOT_KICK])
         rows = wait_until(lambda: self.w.log_since(before, LOG_KICK), 5)
         self.assertEqual(rows, [(LOG_KICK, self.w.oper.id, "", self.w.pleb.id, "")])
@@ -521,6 +524,40 @@ class SiteWho(unittest.TestCase):
         self.assertEqual(c.command("SITE WHO"), WHO_HEAD + [who_line(ids[0], "", "Unknown"), who_line(own, "", "oper"),
                                                             WHO_CLOSE, "200 End of user list.  2 users connected."])
         self.assertEqual(waiting.command("NOOP"), [NOOP_OK])
+
+    def test_who_stays_whole_while_sessions_come_and_go(self):
+        w = self.w
+        c = w.operator(self)
+        stop = threading.Event()
+        deadline = time.monotonic() + 15
+
+        def churn():
+            for _ in range(60):  # bounded in count and time
+                if stop.is_set() or time.monotonic() > deadline:
+                    return
+                with w.server.client() as other:
+                    other.greeting()
+                    other.command("USER pleb")
+                    other.command("PASS plebpw")
+                    other.command("QUIT")
+
+        body = re.compile(r"^    [ \d]{4}\d (?:                     (?:pleb|oper|Unknown) +"
+                          r"|127\.0\.0\.1            Anonymous \(.*\))$")
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            workers = [pool.submit(churn) for _ in range(4)]
+            try:
+                for _ in range(40):
+                    reply = c.command("SITE WHO")
+                    self.assertEqual(reply[:3], WHO_HEAD)
+                    self.assertEqual(reply[-2], WHO_CLOSE)
+                    self.assertEqual(reply[-1], f"200 End of user list.  {len(reply) - 5} users connected.")
+                    for line in reply[3:-2]:
+                        self.assertRegex(line, body)
+            finally:
+                stop.set()
+            for f in workers:
+                f.result(timeout=30)
+        self.assertEqual(c.command("NOOP"), [NOOP_OK])
 
 
 if __name__ == "__main__":
