@@ -72,6 +72,9 @@ class SiteWorld:
         self.team = seed.group("team")
         self.eam = seed.group("eam")
         self.oper = seed.user("oper", "opsecret", group=self.ops)
+        # The operator's root is a real folder, so seeded files land in the server's temp folder.
+        (self.server.tmp / "oper").mkdir()
+        seed.update("Files", self.oper.root, Path=str(self.server.tmp / "oper"))
         self.pleb = seed.user("pleb", "plebpw", group=self.plain)
         self.bob = seed.user("bob", "bobpw", group=self.plain)
         self.victim = seed.user("victim", "victimpw", group=self.plain)
