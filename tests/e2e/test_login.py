@@ -74,16 +74,29 @@ def seconds_ago(text: str, form: str = "%Y-%m-%d %H:%M:%S") -> float:
     return (datetime.datetime.now(datetime.timezone.utc) - when).total_seconds()
 
 
-class Login(unittest.TestCase):
+class OnSqlite:
+    """Where the class's server keeps its data; test_login_pg has the other engine."""
+
+    @classmethod
+    def start_server(cls, env: dict) -> tuple[BorvaneServer, Seed]:
+        server = BorvaneServer(env=env).start()
+        return server, Seed(server.sql)
+
+
+# The guest's row as start-up makes it, for tests that change it to put back.
+GUEST_DEFAULTS = {"Message": "", "Locked": False, "Max Users": 255}
+
+
+class LoginCases:
     """One server with a small world of accounts; each test opens its own sessions and
     puts back any account it changes."""
 
     @classmethod
     def setUpClass(cls):
-        cls.server = BorvaneServer(env={"TZ": ZONE}).start()
+        cls.server, seed = cls.start_server({"TZ": ZONE})
         cls.addClassCleanup(cls.server.close)
-        seed = cls.seed = Seed(cls.server.sql)
-        cls.server.sql(f"""UPDATE "Home" SET "MOTD" = '{MOTD}' WHERE "Name" = 'Default'""")
+        cls.seed = seed
+        seed.update("Home", seed.domain(), MOTD=MOTD)
         staff = seed.group("staff")
         cls.alice = seed.user("alice", "wonderland", group=staff)
         seed.directory(cls.alice.root, "pub", cls.server.tmp / "alice-pub", owner=cls.alice)
@@ -112,9 +125,7 @@ class Login(unittest.TestCase):
 
     def set_guest(self, **columns):
         """Changes the guest's row for this test only."""
-        names = ", ".join(f'"{k}"' for k in columns)
-        old = self.seed.row("Users", self.guest.id, *columns)
-        self.addCleanup(self.seed.update, "Users", self.guest.id, **dict(zip(columns, old)))
+        self.addCleanup(self.seed.update, "Users", self.guest.id, **{k: GUEST_DEFAULTS[k] for k in columns})
         self.seed.update("Users", self.guest.id, **columns)
 
     # ---- greeting ------------------------------------------------------------------
@@ -379,6 +390,10 @@ class Login(unittest.TestCase):
                                       capture_output=True, text=True, timeout=30)
                 self.assertEqual(done.returncode, code, done.stderr)
                 self.assertEqual(done.stdout, listing)
+
+
+class Login(OnSqlite, LoginCases, unittest.TestCase):
+    pass
 
 
 if __name__ == "__main__":

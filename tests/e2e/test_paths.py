@@ -35,12 +35,21 @@ PASSWORDS = {"alice": "alicepw", "bob": "bobpw", "starter": "startpw", "shut": "
              "sysop": "sysoppw"}
 
 
-class Paths(unittest.TestCase):
+class OnSqlite:
+    """Where the class's server keeps its data; test_paths_pg has the other engine."""
+
+    @classmethod
+    def start_server(cls) -> tuple[BorvaneServer, Seed]:
+        server = BorvaneServer().start()
+        return server, Seed(server.sql)
+
+
+class PathCases:
     @classmethod
     def setUpClass(cls):
-        server = cls.server = BorvaneServer().start()
+        server, seed = cls.start_server()
+        cls.server, cls.seed = server, seed
         cls.addClassCleanup(server.close)
-        seed = cls.seed = Seed(server.sql)
         tmp = server.tmp
         staff, others = seed.group("staff"), seed.group("others")
         alice = cls.alice = seed.user("alice", PASSWORDS["alice"], group=staff, **{"Max Users": 100})
@@ -322,6 +331,10 @@ class Paths(unittest.TestCase):
         with self.assertRaises(ftplib.error_perm) as cm:
             ftp.retrbinary("RETR pub/mine.txt", got.write)
         self.assertEqual(str(cm.exception), "550 pub/mine.txt: Access denied.")
+
+
+class Paths(OnSqlite, PathCases, unittest.TestCase):
+    pass
 
 
 if __name__ == "__main__":
