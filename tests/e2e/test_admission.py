@@ -7,7 +7,6 @@ from __future__ import annotations
 import datetime
 import re
 import socket
-import time
 import unittest
 from zoneinfo import ZoneInfo
 
@@ -89,11 +88,6 @@ class AdmissionCases:
     def tearDown(self):
         set_rules(self.seed, self.default, [])
         set_rules(self.seed, self.harbour, [])
-
-    def connect(self, source: str, host: str = "127.0.0.1") -> BoundClient:
-        c = BoundClient(source, host, self.server.port)
-        self.addCleanup(c.close)
-        return c
 
     def admitted(self, source: str, host: str = "127.0.0.1") -> bool:
         """True when the server greets; False when it closes without sending a byte."""

@@ -5,9 +5,9 @@ Last On, driven by raw control connections, ftplib and curl against the real bin
 from __future__ import annotations
 
 import concurrent.futures
-import datetime
 import ctypes
 import ctypes.util
+import datetime
 import ftplib
 import re
 import subprocess
@@ -17,7 +17,7 @@ import unittest
 from zoneinfo import ZoneInfo
 
 from borvane_server import BorvaneServer, wait_until
-from seed import Seed, stamp
+from seed import Seed
 
 GUEST_OK = "230 Anonymous login ok.  Access restrictions apply."
 GUEST_331 = "331 Guest login OK.  Send your complete e-mail address as password."
