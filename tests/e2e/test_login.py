@@ -310,39 +310,58 @@ class LoginCases:
                          [named_ok("single")])
 
     def test_parallel_logins_never_exceed_the_limit(self):
-        """50 clients of one account with Max Users 10 log in and quit at once: at no time
-        are more than 10 logged in, and every slot is back at the end."""
+        """50 clients of one account with Max Users 10: all at once with the winners holding
+        on (exactly 10 get in), then logging in and quitting freely (never more than 10 in
+        at a time); every slot is back at the end."""
+        ok = named_ok("ten")
         lock = threading.Lock()
-        state = {"now": 0, "most": 0}
-        outcomes = []
+        state = {"answered": 0, "now": 0, "most": 0}
+        all_answered = threading.Event()
 
-        def session(i: int) -> str:
-            with self.server.client(timeout=20) as c:
+        def held(i: int) -> str:
+            with self.server.client(timeout=30) as c:
                 c.greeting()
-                reply = login(c, "ten", "many")
-                if reply == [named_ok("ten")]:
+                reply = login(c, "ten", "many")[0]
+                with lock:
+                    state["answered"] += 1
+                    if state["answered"] == 50:
+                        all_answered.set()
+                if reply == ok:
+                    all_answered.wait(30)  # nobody leaves before every attempt was answered
+                c.command("QUIT")
+                c.wait_eof(10)
+                return reply
+
+        def churn(i: int) -> str:
+            with self.server.client(timeout=30) as c:
+                c.greeting()
+                reply = login(c, "ten", "many")[0]
+                if reply == ok:
                     with lock:
                         state["now"] += 1
                         state["most"] = max(state["most"], state["now"])
-                    time.sleep(0.05 * (1 + i % 5))
+                    time.sleep(0.01 * (i % 7))
                     with lock:
-                        state["now"] -= 1  # before QUIT, so the count here never runs ahead of the server's
+                        state["now"] -= 1  # before QUIT, so this count never runs ahead of the server's
                 c.command("QUIT")
                 c.wait_eof(10)
-                return reply[0]
+                return reply
 
         with concurrent.futures.ThreadPoolExecutor(50) as pool:
-            outcomes = list(pool.map(session, range(50)))
-        self.assertEqual(set(outcomes) - {named_ok("ten"), TOO_MANY}, set())
-        self.assertGreaterEqual(outcomes.count(named_ok("ten")), 10)
+            outcomes = list(pool.map(held, range(50)))
+        self.assertTrue(all_answered.is_set())
+        self.assertEqual((outcomes.count(ok), outcomes.count(TOO_MANY)), (10, 40))
+
+        # Slots come back as sessions end, just after their clients saw the close.
+        with concurrent.futures.ThreadPoolExecutor(50) as pool:
+            outcomes = list(pool.map(churn, range(50)))
+        self.assertEqual(set(outcomes) - {ok, TOO_MANY}, set())
+        self.assertIn(ok, outcomes)
         self.assertLessEqual(state["most"], 10)
-        self.assertGreater(outcomes.count(TOO_MANY), 0, "the limit was never reached")
 
         # The table is empty again: ten sessions log in together, the eleventh is refused.
-        # (A slot comes back as its session ends, just after the client saw the close.)
         for c in [self.client() for _ in range(10)]:
-            self.assertEqual(wait_until(lambda: (r := login(c, "ten", "many")) != [TOO_MANY] and r, 10),
-                             [named_ok("ten")])
+            self.assertEqual(wait_until(lambda: (r := login(c, "ten", "many")) != [TOO_MANY] and r, 10), [ok])
         self.assertEqual(login(self.client(), "ten", "many"), [TOO_MANY])
 
     # ---- Last On and real clients --------------------------------------------------
