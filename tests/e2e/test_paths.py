@@ -86,6 +86,9 @@ class PathCases:
         seed.directory(projects, "alpha", B / "projects" / "alpha", owner=bob)
         seed.file(projects, "readme.txt", b"bob's readme", owner=bob)
         seed.link(alice.root, "tobob", projects, owner=alice)
+        seed.link(alice.root, "dangling", 999999, owner=alice)
+        shut_in = seed.directory(bob.root, "shutin", B / "shutin", owner=bob, mode="rwx------")
+        seed.link(alice.root, "toshut", shut_in, owner=alice)  # the link's own bits do not count
 
         # Top-level directories shared with staff, and with another group.
         team = seed.shared(staff, "team", tmp / "team", owner=bob)
@@ -207,6 +210,8 @@ class PathCases:
                 ("CWD tobob", CWD_OK), ("PWD", pwd("/tobob/")), ("CWD alpha", CWD_OK),
                 ("PWD", pwd("/tobob/alpha/")), ("CDUP", CDUP_OK), ("PWD", pwd("/tobob/")),
                 ("CDUP", CDUP_OK), ("PWD", pwd("/")), ("CWD tobob/alpha", CWD_OK), ("PWD", pwd("/tobob/alpha/"))]),
+            ("links to nothing, and to what may not be entered", "alice", [
+                ("CWD dangling", no_dir("dangling")), ("CWD toshut", denied("toshut")), ("PWD", pwd("/"))]),
             ("49 levels enter, 50 are not found", "alice", [
                 (f"CWD {deep49}", CWD_OK), ("PWD", pwd("/" + deep49 + "/")),
                 ("CWD n50", no_dir("n50")), ("PWD", pwd("/" + deep49 + "/")),
@@ -277,7 +282,8 @@ class PathCases:
         self.assertIn("tobob", names)
         self.assertEqual(c.command("CWD /tobob"), CWD_OK)
         # Entered through a link, the parent is that of the link's target: Bob's root.
-        self.assertEqual([line.rsplit(" ", 1)[-1] for line in self.stat(c, "..")[1:-1]], ["projects"])
+        # STAT lists in the database's order.
+        self.assertEqual(sorted(line.rsplit(" ", 1)[-1] for line in self.stat(c, "..")[1:-1]), ["projects", "shutin"])
 
     def test_resolve_through_shared_and_linked_directories(self):
         ftp = self.ftp("alice")
