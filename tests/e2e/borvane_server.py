@@ -60,10 +60,16 @@ def binary() -> str:
 
 
 def free_port() -> int:
-    """A loopback port nobody listens on right now (the kernel's choice)."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind((LOOPBACK, 0))
-        return s.getsockname()[1]
+    """A loopback port nobody listens on right now (the kernel's choice). A machine full of
+    TIME_WAIT sockets can refuse the bind for a moment: try again, a bounded number of times."""
+    for attempt in range(50):
+        try:
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+                s.bind((LOOPBACK, 0))
+                return s.getsockname()[1]
+        except OSError:
+            time.sleep(0.1)
+    raise ServerError("no free loopback port")
 
 
 def wait_until(predicate: Callable[[], object], timeout: float, interval: float = 0.05):

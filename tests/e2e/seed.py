@@ -147,6 +147,8 @@ class Seed:
              group: int | None = None, modified: float | None = None, size: int | None = None, **columns) -> int:
         """A file row; with content, the real file is written into the parent's folder."""
         folder = self.folder(parent)
+        if content is not None and not folder:
+            raise ValueError(f"entry {parent} maps no folder: give it a Path before putting files in it")
         if content is not None:
             target = Path(folder) / name
             target.write_bytes(content)
