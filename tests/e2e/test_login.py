@@ -198,7 +198,13 @@ class LoginCases:
         c = self.client()
         self.assertEqual(c.command("USER Anonymous"), ["331 Password required for Anonymous."])
         self.assertEqual(c.command("PASS guest@example.com"), [INCORRECT])
+        old = "2001-02-03 04:05:06"
+        for uid in (self.capital.id, self.guest.id):
+            self.seed.update("Users", uid, **{"Last On": old})
         self.assertEqual(login(c, "Anonymous", "capital"), [named_ok("Anonymous")])
+        # The row that logged in is the one saved.
+        self.assertTrue(wait_until(lambda: self.seed.row("Users", self.capital.id, "Last On")[0] != old, 5))
+        self.assertEqual(self.seed.row("Users", self.guest.id, "Last On")[0], old)
         # The guest's own name is exact: lower case only.
         c2 = self.client()
         self.assertEqual(c2.command("USER anonymous"), [GUEST_331])
