@@ -9,8 +9,11 @@
 #include "ftp/PhysicalPath.h"
 #include "platform/MessageTarget.h"
 
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -39,6 +42,34 @@ bool ReadFileRow(CDBFile& row, std::int32_t id)
 bool IsUserRoot(const CDBFile& row)
 {
     return row.m_Parent.Value() == 0 && row.m_Size.Value() >= 0 && row.m_Directory.Value();
+}
+
+// The next port a passive socket tries, walking the local port range. Binding a port by
+// number (the socket layer then allows address reuse) may take one whose earlier data
+// connections still sit in TIME_WAIT; the kernel's own choice (port 0) may not, and under
+// a steady stream of transfers those states fill the whole range within seconds.
+bool ListenOnFreePort(CPassiveSocket& socket, const std::string& address)
+{
+    static const auto range = [] {
+        unsigned lo = 32768, hi = 60999;
+        if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+            if (std::fscanf(f, "%u %u", &lo, &hi) != 2 || lo == 0 || hi < lo || hi > 65535) {
+                lo = 32768;
+                hi = 60999;
+            }
+            std::fclose(f);
+        }
+        return std::pair{lo, hi};
+    }();
+    static std::atomic<unsigned> next{static_cast<unsigned>(std::random_device{}())};
+    const unsigned span = range.second - range.first + 1;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const unsigned port = range.first + next.fetch_add(1, std::memory_order_relaxed) % span;
+        if (socket.Create(port, CAsyncSocket::FD_ACCEPT | CAsyncSocket::FD_CLOSE, address) && socket.Listen(1))
+            return true;
+        socket.Close();
+    }
+    return socket.Create(0, CAsyncSocket::FD_ACCEPT | CAsyncSocket::FD_CLOSE, address) && socket.Listen(1);
 }
 
 }  // namespace
@@ -93,10 +124,13 @@ void CFtpSession::OnPort(const std::string& argument)
 
 void CFtpSession::OnPasv(const std::string&)
 {
-    if (m_passive)
+    // The old port stops listening now: a late connection to it must not become our data socket.
+    if (m_passive) {
+        m_passive->Close();
         m_retired.push_back(std::move(m_passive));
+    }
     auto passive = std::make_unique<CPassiveSocket>(*this);
-    if (!passive->Create(0, FD_ACCEPT | FD_CLOSE, m_localAddress) || !passive->Listen(1)) {
+    if (!ListenOnFreePort(*passive, m_localAddress)) {
         Reply("425 Can't open data connection.\r\n");
         return;
     }
@@ -115,9 +149,12 @@ void CFtpSession::AcceptPassive(std::unique_ptr<CDataSocket> socket)
     if (m_dataSocket)
         m_retired.push_back(std::move(m_dataSocket));
     m_dataSocket = std::move(socket);
-    // The passive socket's work is done; it goes once its notification has returned.
-    if (m_passive)
+    // The passive socket's work is done: it accepts nothing more, and goes once its
+    // notification has returned.
+    if (m_passive) {
+        m_passive->Close();
         m_retired.push_back(std::move(m_passive));
+    }
     StartStep step = m_deferred;
     m_deferred = StartStep::None;
     if (step != StartStep::None)

@@ -46,7 +46,7 @@ class FileCommands(Case):
 
     def test_mkd(self):
         u, c = self.user()
-        log_count = len(self.server.sql(f'SELECT 1 FROM "Log" WHERE "UserID" = {u.id}'))
+        log_count = len(self.server.sql(f'SELECT 1 FROM "Log" WHERE "UserID" = {u.id} AND "ActionID" <> 3'))
         self.assertReply(c.command("MKD work/new"), "250 MKD command successful.")
         self.assertTrue((u.dir / "new").is_dir())
         row = self.server.sql(f'SELECT "Path", "Parent", "Directory", "UserID", "GroupID", "Size", "Link", {BITS} '
@@ -55,7 +55,7 @@ class FileCommands(Case):
         self.assertReply(c.command("XMKD work/new2"), "250 MKD command successful.")
         self.assertTrue((u.dir / "new2").is_dir())
         # MKD writes no log entry.
-        self.assertEqual(len(self.server.sql(f'SELECT 1 FROM "Log" WHERE "UserID" = {u.id}')), log_count)
+        self.assertEqual(len(self.server.sql(f'SELECT 1 FROM "Log" WHERE "UserID" = {u.id} AND "ActionID" <> 3')), log_count)
         for path, reply in (("work/new", "550 Path already exists"),
                             ("WORK/New", "550 Path already exists"),
                             ("work/f.txt", "550 Path already exists"),

@@ -147,6 +147,51 @@ def login_as(test, server, name):
     return c
 
 
+class UploadSequences(Case):
+    """ABOR during an upload, REST before STOR, and data that arrives before the STOR."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.w = w = World(cls)
+        cls.server = w.server
+        cls.alice = w.user("alice")
+
+    def test_abor_during_upload_adds_no_row(self):
+        c = login_as(self, self.server, "alice")
+        uploads = self.w.seed.row("Users", self.alice.id, "Uploads")[0]
+        data = passive(c)
+        self.assertReply(c.command("STOR up/cut.bin"), OPENING)
+        data.sendall(b"c" * 100000)
+        self.assertReply(c.command("ABOR"), "226 Data connection closed.")
+        self.assertTrue(c.silent_for(0.5))
+        data.close()
+        self.assertEqual(self.w.count('SELECT COUNT(*) FROM "Files" WHERE "Name" = \'cut.bin\''), 0)
+        self.assertEqual(self.w.seed.row("Users", self.alice.id, "Uploads")[0], uploads)
+        self.assertEqual(wait_until(lambda: open_files_under(self.server, self.alice.up_dir) == 0, 5), True)
+        self.assertReply(c.command("NOOP"), "200 NOOP command successful.")
+
+    def test_rest_is_kept_for_the_next_download(self):
+        c = login_as(self, self.server, "alice")
+        self.assertReply(c.command("REST 3"), "350 Ready to resume file transfer at byte offset 3")
+        # Uploads always write from the start and leave the offset to the next download.
+        self.assertEqual(stor(c, "up/rest.bin", b"abcdef"), ([OPENING], [COMPLETE]))
+        self.assertEqual((self.alice.up_dir / "rest.bin").read_bytes(), b"abcdef")
+        self.assertEqual(retr(c, "up/rest.bin"), ([opening_for("rest.bin", 6)], b"def", [COMPLETE]))
+        self.assertEqual(retr(c, "up/rest.bin"), ([opening_for("rest.bin", 6)], b"abcdef", [COMPLETE]))
+
+    def test_data_sent_before_stor(self):
+        c = login_as(self, self.server, "alice")
+        content = bytes(range(256)) * 4096
+        data = passive(c)
+        data.sendall(content)
+        data.close()
+        time.sleep(0.2)
+        self.assertReply(c.command("STOR up/early.bin"), OPENING)
+        self.assertReply(c.read_reply(timeout=10), COMPLETE)
+        self.assertEqual((self.alice.up_dir / "early.bin").read_bytes(), content)
+        self.assertEqual(self.w.count('SELECT "Size" FROM "Files" WHERE "Name" = \'early.bin\''), len(content))
+
+
 class SpaceLimit(Case):
     """"Space Limit" counts 1000-byte units of the files a user owns; it is checked before each upload."""
 
@@ -275,6 +320,54 @@ class DataAddresses(Case):
         self.assertReply(c.read_reply(), opening_for("one.bin", 1))
         self.assertEqual(read_all(own), b"1")
         self.assertReply(c.read_reply(), COMPLETE)
+
+    def test_active_connection_refused(self):
+        c = self.session()
+        listener, arg = active_listener()
+        listener.close()  # nobody listens there any more
+        for verb, first in (("RETR pub/one.bin", opening_for("one.bin", 1)), ("LIST pub", OPENING)):
+            with self.subTest(verb=verb):
+                self.assertReply(c.command(f"PORT {arg}"), "200 PORT Command successful.")
+                self.assertReply(c.command(verb), first)
+                self.assertReply(c.read_reply(), "425 Can't open data connection.")
+        self.assertEqual(retr(c, "pub/one.bin"), ([opening_for("one.bin", 1)], b"1", [COMPLETE]))
+        self.assertEqual(wait_until(lambda: open_files_under(self.server, self.server.tmp / "alice") == 0, 5), True)
+
+    def test_second_pasv_closes_the_first(self):
+        c = self.session()
+        first = c.command("PASV")[-1]
+        nums = [int(x) for x in first[first.index("(") + 1:-1].split(",")]
+        data = passive(c)
+        old = socket.socket()
+        old.settimeout(5)
+        with self.assertRaises(ConnectionRefusedError):
+            old.connect((LOOPBACK, nums[4] * 256 + nums[5]))
+        old.close()
+        self.assertReply(c.command("RETR pub/one.bin"), opening_for("one.bin", 1))
+        self.assertEqual(read_all(data), b"1")
+        self.assertReply(c.read_reply(), COMPLETE)
+
+    def test_passive_port_takes_one_connection(self):
+        c = self.session()
+        reply = c.command("PASV")[-1]
+        nums = [int(x) for x in reply[reply.index("(") + 1:-1].split(",")]
+        address = (LOOPBACK, nums[4] * 256 + nums[5])
+        own = socket.create_connection(address, timeout=5)
+        time.sleep(0.2)
+        # Once the client's connection is taken the port listens no more; a second one gets nothing.
+        try:
+            late = socket.create_connection(address, timeout=5)
+        except ConnectionRefusedError:
+            late = None
+        self.assertReply(c.command("RETR pub/one.bin"), opening_for("one.bin", 1))
+        self.assertEqual(read_all(own), b"1")
+        self.assertReply(c.read_reply(), COMPLETE)
+        if late is not None:
+            try:
+                self.assertEqual(late.recv(1), b"")
+            except ConnectionResetError:
+                pass
+            late.close()
 
     def test_type_mode_stru_rest(self):
         cases = [
