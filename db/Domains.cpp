@@ -6,6 +6,21 @@
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
 
+namespace {
+
+BlockRule RuleOf(const CDBBlock& block)
+{
+    BlockRule rule;
+    rule.allow = block.m_Allow.Value();
+    rule.octets = {OctetRange{block.m_IP1Lo.Value(), block.m_IP1Hi.Value()},
+                   OctetRange{block.m_IP2Lo.Value(), block.m_IP2Hi.Value()},
+                   OctetRange{block.m_IP3Lo.Value(), block.m_IP3Hi.Value()},
+                   OctetRange{block.m_IP4Lo.Value(), block.m_IP4Hi.Value()}};
+    return rule;
+}
+
+}  // namespace
+
 DomainChoice ChooseDomain(const std::string& localAddress)
 {
     CDBHome home;
@@ -28,12 +43,7 @@ bool IsBlocked(std::int32_t domainId, const std::string& peerAddress)
     block.m_strSort = "sequence";
     block.Open();
     for (; !block.IsEOF(); block.MoveNext()) {
-        BlockRule rule;
-        rule.allow = block.m_Allow.Value();
-        rule.octets = {OctetRange{block.m_IP1Lo.Value(), block.m_IP1Hi.Value()},
-                       OctetRange{block.m_IP2Lo.Value(), block.m_IP2Hi.Value()},
-                       OctetRange{block.m_IP3Lo.Value(), block.m_IP3Hi.Value()},
-                       OctetRange{block.m_IP4Lo.Value(), block.m_IP4Hi.Value()}};
+        const BlockRule rule = RuleOf(block);
         if (RuleMatches(rule, address))
             return !rule.allow;
     }
@@ -143,12 +153,7 @@ std::vector<BlockRule> LoadBlockRules(std::int32_t domainId)
     block.m_strSort = "sequence";
     block.Open();
     for (; !block.IsEOF(); block.MoveNext()) {
-        BlockRule rule;
-        rule.allow = block.m_Allow.Value();
-        rule.octets = {OctetRange{block.m_IP1Lo.Value(), block.m_IP1Hi.Value()},
-                       OctetRange{block.m_IP2Lo.Value(), block.m_IP2Hi.Value()},
-                       OctetRange{block.m_IP3Lo.Value(), block.m_IP3Hi.Value()},
-                       OctetRange{block.m_IP4Lo.Value(), block.m_IP4Hi.Value()}};
+        const BlockRule rule = RuleOf(block);
         rules.push_back(rule);
     }
     return rules;

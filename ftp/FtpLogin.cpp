@@ -101,6 +101,35 @@ void CFtpSession::LoadSiteRights()
     }
 }
 
+void CFtpSession::QueueLoginMessage(const CDBUser& user, const std::string& last)
+{
+    std::string message = user.m_Message.Value();
+    if (!message.empty() && message.back() != '\n')
+        message += "\r\n";
+    QueueRaw(FormatMultiLine(message + last, "230"));
+}
+
+void CFtpSession::LoadAccount(const CDBUser& user)
+{
+    m_groupId = user.m_Group.Value();
+    m_dirIds[0] = user.m_RootDirectory.Value();
+    m_depth = 0;
+    LoadSiteRights();
+    m_ratio = user.m_Ratio.Value();
+    m_deleteOwnFiles = user.m_DeleteOwnFiles.Value();
+    m_overwriteOwnFiles = user.m_OverwriteOwnFiles.Value();
+    m_renameOwnFiles = user.m_RenameOwnFiles.Value();
+    m_downloadBytes = m_uploadBytes = 0;
+}
+
+void CFtpSession::EnterAccount(CDBUser& user)
+{
+    ChangeToStartDirectory(user.m_StartDirectory.Value());
+    user.Edit();
+    user.m_LastOn = DbNow();
+    user.Update();
+}
+
 void CFtpSession::AnonymousLogin(const std::string& password)
 {
     CDBUser user;
@@ -117,11 +146,7 @@ void CFtpSession::AnonymousLogin(const std::string& password)
     m_loggedIn = true;
     m_userId = user.m_ID.Value();
 
-    std::string message = user.m_Message.Value();
-    if (!message.empty() && message.back() != '\n')
-        message += "\r\n";
-    message += "Anonymous login ok.  Access restrictions apply.";
-    QueueRaw(FormatMultiLine(message, "230"));
+    QueueLoginMessage(user, "Anonymous login ok.  Access restrictions apply.");
 
     {
         std::lock_guard g(CSessionRegistry::Instance().Lock());
@@ -129,22 +154,11 @@ void CFtpSession::AnonymousLogin(const std::string& password)
         m_anonPassword = password;
         m_clientAddress = m_hostName.empty() ? m_peerAddress : m_hostName;
     }
-    m_groupId = user.m_Group.Value();
-    m_dirIds[0] = user.m_RootDirectory.Value();
-    m_depth = 0;
-    LoadSiteRights();
-    m_ratio = user.m_Ratio.Value();
-    m_deleteOwnFiles = user.m_DeleteOwnFiles.Value();
-    m_overwriteOwnFiles = user.m_OverwriteOwnFiles.Value();
-    m_renameOwnFiles = user.m_RenameOwnFiles.Value();
-    m_downloadBytes = m_uploadBytes = 0;
+    LoadAccount(user);
 
     PostToMainWindow(WM_CONNECTION_USER, "Anon " + m_clientAddress);
     WriteLog(m_userId, m_clientAddress, LogLOGIN, 0);
-    ChangeToStartDirectory(user.m_StartDirectory.Value());
-    user.Edit();
-    user.m_LastOn = DbNow();
-    user.Update();
+    EnterAccount(user);
 }
 
 void CFtpSession::NamedLogin(const std::string& password)
@@ -181,24 +195,13 @@ void CFtpSession::NamedLogin(const std::string& password)
     m_loggedIn = true;
     m_userId = user.m_ID.Value();
 
-    std::string message = user.m_Message.Value();
-    if (!message.empty() && message.back() != '\n')
-        message += "\r\n";
-    message += "User '" + name + "' logged in\r\n";
-    QueueRaw(FormatMultiLine(message, "230"));
+    QueueLoginMessage(user, "User '" + name + "' logged in\r\n");
 
     {
         std::lock_guard g(CSessionRegistry::Instance().Lock());
         m_userNameShown = name;
     }
-    m_dirIds[0] = user.m_RootDirectory.Value();
-    m_groupId = user.m_Group.Value();
-    m_depth = 0;
-    LoadSiteRights();
-    m_ratio = user.m_Ratio.Value();
-    m_deleteOwnFiles = user.m_DeleteOwnFiles.Value();
-    m_overwriteOwnFiles = user.m_OverwriteOwnFiles.Value();
-    m_renameOwnFiles = user.m_RenameOwnFiles.Value();
+    LoadAccount(user);
     m_spaceLimit = user.m_SpaceLimit.Value();
     m_spaceUsed = 0;
     if (m_spaceLimit != 0) {
@@ -208,7 +211,6 @@ void CFtpSession::NamedLogin(const std::string& password)
         if (!usage.IsEOF())
             m_spaceUsed = usage.m_SumOfSize.Value();
     }
-    m_downloadBytes = m_uploadBytes = 0;
 
     PostToMainWindow(WM_CONNECTION_USER, name);
     {
@@ -221,8 +223,5 @@ void CFtpSession::NamedLogin(const std::string& password)
         std::lock_guard g(CSessionRegistry::Instance().Lock());
         m_clientAddress.clear();
     }
-    ChangeToStartDirectory(user.m_StartDirectory.Value());
-    user.Edit();
-    user.m_LastOn = DbNow();
-    user.Update();
+    EnterAccount(user);
 }

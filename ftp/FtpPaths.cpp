@@ -13,17 +13,6 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-// Reads one Files row by id into `row`; false when it does not exist.
-bool ReadEntry(CDBFile& row, std::int32_t id)
-{
-    row.m_strFilter = SqlFormat("ID=%d", id);
-    if (row.IsOpen())
-        row.Requery();
-    else
-        row.Open();
-    return !row.IsEOF();
-}
-
 }  // namespace
 
 bool CFtpSession::DescriptionShown(std::int32_t dirId)
@@ -169,7 +158,7 @@ void CFtpSession::ChangeDir(const std::string& argument, bool verbose)
         ids[position] = dir.m_Link.Value() != 0 ? dir.m_Link.Value() : dir.m_ID.Value();
         names[position] = component;
     }
-    if (!ok || !ReadEntry(dir, ids[position])) {
+    if (!ok || !dir.OpenById(ids[position])) {
         if (verbose)
             Reply("550 %s: No such directory\r\n", shown.c_str());
         return;
@@ -217,7 +206,7 @@ void CFtpSession::OnCdup(const std::string&)
         return;
     }
     CDBFile dir;
-    if (!ReadEntry(dir, m_dirIds[m_depth - 1]) || !CheckExecute(dir)) {
+    if (!dir.OpenById(m_dirIds[m_depth - 1]) || !CheckExecute(dir)) {
         Reply("550 CDUP unsuccessful.  Access denied.\r\n");
         return;
     }

@@ -20,6 +20,7 @@
 
 class CUserThread;
 class CDBFile;
+class CDBUser;
 
 class CFtpSession : public CAsyncSocket {
 public:
@@ -121,6 +122,10 @@ private:
     void AnonymousLogin(const std::string& password);
     void NamedLogin(const std::string& password);
     void LoadSiteRights();
+    // What every login does: its message, the account's settings, the start directory and Last On.
+    void QueueLoginMessage(const CDBUser& user, const std::string& last);
+    void LoadAccount(const CDBUser& user);
+    void EnterAccount(CDBUser& user);
     // The quiet change to the account's start directory after a login.
     void ChangeToStartDirectory(const std::string& path);
 

@@ -162,13 +162,9 @@ void CFtpSession::SiteChmod(const std::string& a)
         return;
     }
     const std::string path = a.size() > 4 ? a.substr(4) : std::string();
-    auto id = ResolvePath(path);
     CDBFile row;
-    if (id) {
-        row.m_strFilter = SqlFormat("ID=%d", *id);
-        row.Open();
-    }
-    if (!id || row.IsEOF()) {
+    auto id = ResolvePath(path);
+    if (!id || !row.OpenById(*id)) {
         Reply("550 No such file or path.\r\n");
         return;
     }
@@ -231,13 +227,9 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
         }
         newId = u.m_ID.Value();
     }
-    auto id = ResolvePath(path);
     CDBFile row;
-    if (id) {
-        row.m_strFilter = SqlFormat("ID=%d", *id);
-        row.Open();
-    }
-    if (!id || row.IsEOF()) {
+    auto id = ResolvePath(path);
+    if (!id || !row.OpenById(*id)) {
         Reply("550 No such file or path.\r\n");
         return;
     }
