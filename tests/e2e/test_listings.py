@@ -3,7 +3,6 @@ a user's root, refused and missing paths, and real clients parsing the listings.
 
 from __future__ import annotations
 
-import subprocess
 import time
 import unittest
 

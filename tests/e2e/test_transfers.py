@@ -1,30 +1,28 @@
 """Downloads and uploads with real clients (ftplib, curl, lftp) in passive and active mode,
-compared by SHA-256; REST, ABOR, early close, a second RETR during a transfer, and no
-descriptor left behind after many transfers."""
+compared by SHA-256; REST, ABOR, early close and a second RETR during a transfer."""
 
 from __future__ import annotations
 
 import ftplib
 import hashlib
-import io
-import os
-import time
 import unittest
 
-from borvane_server import LOOPBACK, wait_until
+from borvane_server import LOOPBACK, BorvaneServer, wait_until
 from seed import Seed
 from transfer_support import (ABORTED, BUSY, COMPLETE, MIB, OPENING, Case, curl, lftp, login, open_files_under,
-                              opening_for, passive, read_all, retr, sha, sha_file, start_server, stor,
+                              opening_for, passive, read_all, retr, sha, sha_file, stor,
                               write_random)
 
 SIZES = {"empty.bin": 0, "one.bin": 1, "mib.bin": MIB, "big.bin": 200 * MIB}
 
 
 class World:
-    """One server: alice with pub/ (the sized files) and up/ (writable)."""
+    """One server for the module (the 200 MiB file is made once): alice with pub/ (the sized
+    files) and up/ (writable)."""
 
-    def __init__(self, test, big: bool = True):
-        self.server = start_server(test)
+    def __init__(self):
+        self.server = BorvaneServer().start()
+        unittest.addModuleCleanup(self.server.close)
         seed = Seed(self.server.sql)
         staff = seed.group("staff")
         self.alice = seed.user("alice", "secret", group=staff)
@@ -35,11 +33,17 @@ class World:
         self.up = seed.directory(self.alice.root, "up", self.up_dir, owner=self.alice, mode="rwx------")
         self.sums = {}
         for name, size in SIZES.items():
-            if not big and size > MIB:
-                continue
             self.sums[name] = write_random(self.pub_dir / name, size)
             seed.file(self.pub, name, None, owner=self.alice, size=size)
         self.seed = seed
+
+
+WORLD: World | None = None
+
+
+def setUpModule():
+    global WORLD
+    WORLD = World()
 
 
 class Clients(Case):
@@ -47,8 +51,8 @@ class Clients(Case):
 
     @classmethod
     def setUpClass(cls):
-        cls.w = World(cls)
-        cls.server = cls.w.server
+        cls.w = WORLD
+        cls.server = WORLD.server
 
     def ftp(self, pasv: bool) -> ftplib.FTP:
         ftp = self.server.ftp(timeout=60)
@@ -107,8 +111,8 @@ class RunningTransfers(Case):
 
     @classmethod
     def setUpClass(cls):
-        cls.w = World(cls)
-        cls.server = cls.w.server
+        cls.w = WORLD
+        cls.server = WORLD.server
 
     def session(self):
         c = login(self.server, "alice", "secret")
