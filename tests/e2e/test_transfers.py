@@ -5,6 +5,8 @@ from __future__ import annotations
 
 import ftplib
 import hashlib
+import socket
+import struct
 import unittest
 
 from borvane_server import LOOPBACK, BorvaneServer, wait_until
@@ -177,6 +179,21 @@ class RunningTransfers(Case):
         data.close()
         # Whether the hang-up is seen as a close or as a send error, exactly one of these ends it.
         self.assertIn(c.read_reply(timeout=15), ([COMPLETE], [ABORTED]))
+        self.after_cut(c)
+
+    def test_client_resets_data_while_the_server_sends(self):
+        c = self.session()
+        for _ in range(5):
+            data = passive(c)
+            self.assertReply(c.command("RETR pub/big.bin"), opening_for("big.bin", 200 * MIB))
+            # Keep reading so the server is busy sending when the reset arrives.
+            got = 0
+            while got < 8 * MIB:
+                got += len(data.recv(MIB))
+            data.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            data.close()
+            self.assertIn(c.read_reply(timeout=15), ([COMPLETE], [ABORTED]))
+        self.assertIsNone(self.server.returncode)
         self.after_cut(c)
 
     def test_second_retr_while_one_runs(self):
