@@ -2,8 +2,6 @@
 
 #include "ftp/FtpSession.h"
 
-#include <csignal>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -13,20 +11,6 @@ constexpr std::size_t kSendFileChunk = 16u << 20;
 constexpr std::size_t kUploadBlock = 256u << 10;
 const char* const kAborted = "426 Connection closed.  Transfer aborted.\r\n";
 
-// sendfile has no MSG_NOSIGNAL: a client that resets the connection mid-download would
-// raise SIGPIPE and end the whole process. Blocked in this thread, it stays pending and
-// harmless, and the call fails with EPIPE instead.
-void BlockBrokenPipe()
-{
-    thread_local bool blocked = false;
-    if (blocked)
-        return;
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    blocked = true;
-}
 }  // namespace
 
 void CDataSocket::BeginDownload(CFileHandle file, std::int32_t fileId, std::int64_t size)
@@ -117,7 +101,6 @@ void CDataSocket::Pump()
 
 void CDataSocket::SendDownload()
 {
-    BlockBrokenPipe();
     std::int64_t moved = 0;
     while (!m_done) {
         long n = SendFile(m_file.Get(), &m_offset, kSendFileChunk);

@@ -115,10 +115,12 @@ void CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_
         if (!CheckRead(dir))
             return;
         CDBDirectory children;
-        // A user's root also shows the directories its group shares.
+        // A user's root also shows the directories its group shares (all of them top-level:
+        // saying so lets the group index find them without reading the group's every entry).
         if (dir.m_Parent.Value() == 0 && dir.m_Size.Value() >= 0)
             children.m_strFilter =
-                SqlFormat("parent=%d or (size<0 and groupid=%d)", dir.m_ID.Value(), dir.m_GroupID.Value());
+                SqlFormat("parent=%d or (parent=0 and size<0 and groupid=%d)", dir.m_ID.Value(),
+                          dir.m_GroupID.Value());
         else
             children.m_strFilter = SqlFormat("parent=%d", dir.m_ID.Value());
         children.m_strSort = "files.name";

@@ -67,8 +67,10 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path) co
         const std::string component = SqlEscape(rest.substr(0, end));
         rest.erase(0, end);
 
-        row.m_strFilter = first ? SqlFormat("(parent=%d or (parent=0 and groupid=%d)) and name='%s'", position,
-                                            m_groupId, component.c_str())
+        // Each side of the "or" carries the whole condition, so both can use the index on
+        // parent and name instead of scanning every entry.
+        row.m_strFilter = first ? SqlFormat("(parent=%d and name='%s') or (parent=0 and groupid=%d and name='%s')",
+                                            position, component.c_str(), m_groupId, component.c_str())
                                 : SqlFormat("parent=%d and name='%s'", position, component.c_str());
         if (row.IsOpen())
             row.Requery();
@@ -143,8 +145,9 @@ void CFtpSession::ChangeDir(const std::string& argument, bool verbose)
         const std::string name = SqlEscape(component);
         dir.m_strFilter =
             position == 0
-                ? SqlFormat("(parent=%d or (parent=0 and groupid=%d)) and name='%s' and directory=YES", ids[0],
-                            m_groupId, name.c_str())
+                ? SqlFormat("(parent=%d and name='%s' and directory=YES) or "
+                            "(parent=0 and groupid=%d and name='%s' and directory=YES)",
+                            ids[0], name.c_str(), m_groupId, name.c_str())
                 : SqlFormat("parent=%d and name='%s' and directory=YES", ids[position], name.c_str());
         if (dir.IsOpen())
             dir.Requery();

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -32,6 +33,21 @@ void FromSockaddr(const sockaddr_in& sa, std::string& address, unsigned& port)
     inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text);
     address = text;
     port = ntohs(sa.sin_port);
+}
+
+// sendfile has no MSG_NOSIGNAL: a peer that resets the connection would raise SIGPIPE and
+// end the process. Blocked in the sending thread, it stays pending and harmless, and the
+// call fails with EPIPE instead.
+void BlockBrokenPipe()
+{
+    thread_local bool blocked = false;
+    if (blocked)
+        return;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    blocked = true;
 }
 
 }  // namespace
@@ -108,6 +124,9 @@ bool CAsyncSocket::Attach(int fd, int events)
     // line reader strips it, instead of being cut out of it by the kernel.
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_OOBINLINE, &one, sizeof one);
+    // Replies are small and each one is awaited: without this, a reply that follows an
+    // unacknowledged one waits for the client's delayed acknowledgement (tens of ms).
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     m_fd = fd;
     return AsyncSelect(events);
 }
@@ -162,6 +181,7 @@ int CAsyncSocket::Send(const void* buf, int len)
 
 long CAsyncSocket::SendFile(int fileFd, off_t* offset, size_t count)
 {
+    BlockBrokenPipe();
     ssize_t n = ::sendfile(m_fd, fileFd, offset, count);
     if (n < 0) {
         m_lastError = errno;

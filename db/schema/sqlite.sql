@@ -84,7 +84,7 @@ CREATE TABLE "Files" (
 );
 CREATE INDEX "Files by parent and name" ON "Files" ("Parent", "Name");
 CREATE INDEX "Files by owner" ON "Files" ("UserID", "Parent");
-CREATE INDEX "Files by group" ON "Files" ("GroupID");
+CREATE INDEX "Files by group" ON "Files" ("GroupID", "Parent", "Name");
 CREATE INDEX "Files by link" ON "Files" ("Link");
 CREATE INDEX "Files by domain" ON "Files" ("Domain");
 
