@@ -1,6 +1,7 @@
 #include "db/RootDirectory.h"
 
 #include "db/Dialect.h"
+#include "db/EntryMode.h"
 #include "db/TableRecords.h"
 
 std::int32_t CreateRootDirectory(std::int32_t domainId, std::int32_t groupId, std::int32_t userId, bool otherAccess) {
@@ -18,12 +19,8 @@ std::int32_t CreateRootDirectory(std::int32_t domainId, std::int32_t groupId, st
     file.m_Title = "Root Directory";
     file.m_Downloads = 0;
     file.m_Link = 0;
-    file.m_UserRead = true;
-    file.m_UserWrite = true;
-    file.m_UserExecute = true;
-    file.m_OtherRead = otherAccess;
-    file.m_OtherExecute = otherAccess;
-    file.m_OtherWrite = false;
+    // The group gets nothing; others may read and enter when asked for.
+    SetEntryMode(file, otherAccess ? "rwx---r-x" : "rwx------");
     file.m_UserID = userId;
     file.m_GroupID = groupId;
     file.m_Domain = domainId;

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Dialect.h"
+#include "db/EntryMode.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
@@ -207,15 +208,7 @@ void CFtpSession::OnMkd(const std::string& path)
     row.m_Created = now;
     row.m_Modified = now;
     row.m_LastRead = now;
-    row.m_UserRead = true;
-    row.m_UserWrite = true;
-    row.m_UserExecute = false;
-    row.m_GroupRead = true;
-    row.m_GroupWrite = true;
-    row.m_GroupExecute = false;
-    row.m_OtherRead = true;
-    row.m_OtherWrite = true;
-    row.m_OtherExecute = true;
+    SetEntryMode(row, "rw-rw-rwx");
     row.Update();
     Reply("250 MKD command successful.\r\n");
 }

@@ -186,6 +186,8 @@ private:
     void StartListing(const std::string& path, bool hasPath, bool longForm);
     // The data socket goes; it is freed once its notification has returned.
     void RetireDataSocket();
+    // What completion and failure both do: no transfer, no data socket, no file.
+    void EndTransfer(CDataSocket& socket);
     void SiteChangeOwnerOrGroup(const std::string& argument, bool group);
     void SiteLock(const std::string& login, bool lock);
     void ReapRetired() { m_retired.clear(); }

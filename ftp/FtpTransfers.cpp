@@ -3,6 +3,7 @@
 #include "db/ActivityLog.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/EntryMode.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
@@ -438,15 +439,7 @@ void CFtpSession::TransferCompleted(CDataSocket& socket)
             row.m_Created = static_cast<std::int64_t>(st.st_mtime);
             row.m_Modified = static_cast<std::int64_t>(st.st_mtime);
             row.m_LastRead = static_cast<std::int64_t>(st.st_atime);
-            row.m_UserRead = true;
-            row.m_UserWrite = true;
-            row.m_UserExecute = false;
-            row.m_GroupRead = true;
-            row.m_GroupWrite = false;
-            row.m_GroupExecute = false;
-            row.m_OtherRead = true;
-            row.m_OtherWrite = false;
-            row.m_OtherExecute = false;
+            SetEntryMode(row, "rw-r--r--");
             row.Update();
             rowId = static_cast<std::int32_t>(row.GetLastInsertedId());
         }
@@ -458,13 +451,18 @@ void CFtpSession::TransferCompleted(CDataSocket& socket)
         CMessageTarget::Post(m_mainWindow, std::move(uploaded));
         WriteLog(m_userId, m_clientAddress, LogUPLOAD, rowId);
     }
+    EndTransfer(socket);
+    Reply("226 Transfer Complete.  Data connection closed.\r\n");
+}
+
+void CFtpSession::EndTransfer(CDataSocket& socket)
+{
     m_uploadKind = 0;
     m_dataOpen = false;
     if (m_dataSocket.get() == &socket)
         RetireDataSocket();
     m_file.Close();
     TouchLastCommand();
-    Reply("226 Transfer Complete.  Data connection closed.\r\n");
 }
 
 void CFtpSession::TransferFailed(CDataSocket& socket, const char* reply)
@@ -474,11 +472,6 @@ void CFtpSession::TransferFailed(CDataSocket& socket, const char* reply)
     Message action(WM_CONNECTION_ACTION);
     action.wParam = m_threadId;
     CMessageTarget::Post(m_mainWindow, std::move(action));
-    m_uploadKind = 0;
-    m_dataOpen = false;
-    if (m_dataSocket.get() == &socket)
-        RetireDataSocket();
-    m_file.Close();
-    TouchLastCommand();
+    EndTransfer(socket);
     Reply("%s", reply);
 }

@@ -2,6 +2,7 @@
 
 #include "db/Dialect.h"
 #include "db/Domains.h"
+#include "db/EntryMode.h"
 #include "db/Lookups.h"
 #include "db/TableRecords.h"
 
@@ -17,19 +18,6 @@ std::int64_t ModifiedTime(const fs::path& p)
 {
     struct stat st{};
     return ::stat(p.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : DbNow();
-}
-
-void SetBits(CDBFile& row, bool directory, bool guestsWrite)
-{
-    row.m_UserRead = true;
-    row.m_UserWrite = true;
-    row.m_UserExecute = directory;
-    row.m_GroupRead = true;
-    row.m_GroupWrite = false;
-    row.m_GroupExecute = directory;
-    row.m_OtherRead = true;
-    row.m_OtherWrite = guestsWrite;
-    row.m_OtherExecute = directory;
 }
 
 }  // namespace
@@ -65,7 +53,7 @@ int MapDemoTree(const std::string& dir)
         row.m_UserID = owner;
         row.m_GroupID = group;
         row.m_Modified = ModifiedTime(folder.path());
-        SetBits(row, true, name == "incoming");
+        SetEntryMode(row, name == "incoming" ? "rwxr-xrwx" : "rwxr-xr-x");
         row.Update();
         const std::int32_t dirId = static_cast<std::int32_t>(row.GetLastInsertedId());
         ++added;
@@ -83,7 +71,7 @@ int MapDemoTree(const std::string& dir)
             f.m_GroupID = group;
             f.m_Size = static_cast<std::int64_t>(file.file_size());
             f.m_Modified = ModifiedTime(file.path());
-            SetBits(f, false, false);
+            SetEntryMode(f, "rw-r--r--");
             f.Update();
             ++added;
         }
