@@ -16,6 +16,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,8 @@ int RunProgram(int argc, char** argv)
 
     // A file-size limit must fail the write, not kill the process.
     ::signal(SIGXFSZ, SIG_IGN);
+    // One allocator arena per connection thread keeps freed memory in every one of them.
+    ::mallopt(M_ARENA_MAX, 4);
 
     QApplication app(argc, argv);
     app.setApplicationName("Borvane");
