@@ -104,6 +104,7 @@ void CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_
         return longForm ? FormatLongLine(EntryOf(d), false, now) : d.m_FilesName.Value() + "\r\n";
     };
     try {
+        CDatabase::Lease lease(Database());
         CDBDirectory dir;
         dir.m_strFilter = SqlFormat("ID=%d", id);
         dir.Open();

@@ -256,6 +256,8 @@ void CFtpSession::OnRetr(const std::string& path)
         Reply("125 Data connection already open.  Transfer starting.\r\n");
         return;
     }
+    // Every statement of the command on one pooled connection, taken once.
+    CDatabase::Lease lease(Database());
     auto id = ResolvePath(path);
     if (!id) {
         Reply("550 No such file.\r\n");
@@ -327,6 +329,7 @@ void CFtpSession::OnStor(const std::string& path)
         Reply("125 Data connection already open.  Transfer starting.\r\n");
         return;
     }
+    CDatabase::Lease lease(Database());
     m_fileId = 0;
     if (auto existing = ResolvePath(path)) {
         CDBFile row;
@@ -415,6 +418,7 @@ void CFtpSession::TransferCompleted(CDataSocket& socket)
     if (m_spy)
         CMessageTarget::Post(m_spy, Message(WM_SPY_TRANSFER_END));
     if (m_uploadKind == 1 || m_uploadKind == 2) {
+        CDatabase::Lease lease(Database());
         struct stat st{};
         std::int64_t size = socket.BytesReceived();
         if (::stat(m_uploadPath.c_str(), &st) == 0)
