@@ -5,6 +5,7 @@
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
 #include "tests/db/DbTestEnvironment.h"
+#include "tests/db/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,6 @@ protected:
     {
         SetOperator(nullptr);
         EngineTest::TearDown();
-    }
-    std::int32_t AddDomain(const std::string& name, const std::string& ip)
-    {
-        CDBHome home;
-        home.Open();
-        home.AddNew();
-        home.m_Name = name;
-        home.m_IP = ip;
-        home.Update();
-        return static_cast<std::int32_t>(home.GetLastInsertedId());
     }
     static std::vector<BlockRule> Rules(std::initializer_list<const char*> texts)
     {
@@ -97,7 +88,7 @@ TEST_P(DomainsTest, EmptyHomeGetsDefaultWithItsReservedRecords)
 TEST_P(DomainsTest, LocalAddressChoosesItsDomain)
 {
     ASSERT_TRUE(CreateDomain("Default"));
-    std::int32_t other = AddDomain("Second", "127.0.0.2");
+    std::int32_t other = AddHome("Second", "127.0.0.2");
     EXPECT_EQ(ChooseDomain("127.0.0.2").id, other);
     EXPECT_EQ(ChooseDomain("127.0.0.2").name, "Second");
     EXPECT_EQ(ChooseDomain("127.0.0.1").name, "Default");
@@ -145,7 +136,7 @@ TEST_P(DomainsTest, FirstMatchingRuleDecidesInSequenceOrder)
 TEST_P(DomainsTest, EditCheck)
 {
     ASSERT_TRUE(CreateDomain("Default"));
-    AddDomain("Taken", "");
+    AddHome("Taken");
     struct Case {
         const char* former;
         const char* name;

@@ -17,11 +17,12 @@ struct TestWorld {
     std::int32_t file = 0;   // /docs/readme.txt, 5 GiB
 };
 
-inline std::int32_t AddHome(const std::string& name) {
+inline std::int32_t AddHome(const std::string& name, const std::string& ip = {}) {
     CDBHome home;
     home.Open();
     home.AddNew();
     home.m_Name = name;
+    if (!ip.empty()) home.m_IP = ip;
     home.Update();
     return static_cast<std::int32_t>(home.GetLastInsertedId());
 }

@@ -23,6 +23,7 @@ import tempfile
 from pathlib import Path
 
 from borvane_server import BorvaneServer, ServerError, binary
+from seed import Seed
 
 ROOT = Path(__file__).resolve().parents[2]
 THROWAWAY = ROOT / "tests" / "db" / "pg-throwaway"
@@ -116,3 +117,18 @@ class PgDatabase:
                 server.close()
                 raise ServerError(f"borvane-db {args[0]} failed:\n{done.stdout}{done.stderr}")
         return server
+
+
+def start_on_own_database(case, env: dict | None = None):
+    """For a test class: a throwaway database of its own (stopped with the class) and a started
+    server on it; returns the server and a Seed for that database."""
+    case.pg = PgDatabase().start()
+    case.addClassCleanup(case.pg.stop)
+    server = case.pg.borvane()
+    server.extra_env.update(env or {})
+    try:
+        server.start()
+    except Exception:
+        server.close()
+        raise
+    return server, Seed(case.pg.sql, booleans="bool")

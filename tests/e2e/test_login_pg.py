@@ -6,7 +6,6 @@ from __future__ import annotations
 import unittest
 
 import pg_world
-from seed import Seed
 from test_login import LoginCases
 
 UNAVAILABLE = pg_world.available()
@@ -16,16 +15,7 @@ UNAVAILABLE = pg_world.available()
 class LoginPostgres(LoginCases, unittest.TestCase):
     @classmethod
     def start_server(cls, env: dict):
-        cls.pg = pg_world.PgDatabase().start()
-        cls.addClassCleanup(cls.pg.stop)
-        server = cls.pg.borvane()
-        server.extra_env.update(env)
-        try:
-            server.start()
-        except Exception:
-            server.close()
-            raise
-        return server, Seed(cls.pg.sql, booleans="bool")
+        return pg_world.start_on_own_database(cls, env)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,6 @@ from __future__ import annotations
 import unittest
 
 import pg_world
-from seed import Seed
 from test_paths import PathCases
 
 UNAVAILABLE = pg_world.available()
@@ -16,15 +15,7 @@ UNAVAILABLE = pg_world.available()
 class PathsPostgres(PathCases, unittest.TestCase):
     @classmethod
     def start_server(cls):
-        cls.pg = pg_world.PgDatabase().start()
-        cls.addClassCleanup(cls.pg.stop)
-        server = cls.pg.borvane()
-        try:
-            server.start()
-        except Exception:
-            server.close()
-            raise
-        return server, Seed(cls.pg.sql, booleans="bool")
+        return pg_world.start_on_own_database(cls)
 
 
 if __name__ == "__main__":
