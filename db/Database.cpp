@@ -14,6 +14,7 @@ struct Held {
     CDatabase* db;
     CConnection* connection;
     int depth;
+    bool own;  // outside the pool: never returned to it
 };
 thread_local std::vector<Held> t_held;
 
@@ -46,9 +47,15 @@ CDatabase::CDatabase(std::string connectString, size_t maxConnections)
 }
 
 CDatabase::~CDatabase() {
+    m_writeBehind.reset();
     m_idle.clear();
     m_all.clear();
     if (m_env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+}
+
+CWriteBehind& CDatabase::WriteBehind() {
+    std::call_once(m_writeBehindStarted, [this] { m_writeBehind = std::make_unique<CWriteBehind>(*this); });
+    return *m_writeBehind;
 }
 
 size_t CDatabase::OpenConnections() const {
@@ -92,14 +99,27 @@ CConnection* CDatabase::Acquire() {
         std::lock_guard<std::mutex> hold(m_lock);
         *std::find(m_all.begin(), m_all.end(), nullptr) = std::move(fresh);
     }
-    t_held.push_back({this, connection, 1});
+    t_held.push_back({this, connection, 1, false});
     return connection;
+}
+
+CConnection* CDatabase::Adopt(CConnection& own) {
+    for (const Held& h : t_held)
+        if (h.db == this) throw CDBException("The thread already holds a connection", "HY010");
+    t_held.push_back({this, &own, 1, true});
+    return &own;
+}
+
+std::unique_ptr<CConnection> CDatabase::ConnectUnpooled() {
+    return std::make_unique<CConnection>(m_env, m_connectString);
 }
 
 void CDatabase::Release(CConnection* connection) {
     auto it = std::find_if(t_held.begin(), t_held.end(), [&](const Held& h) { return h.db == this; });
     if (it == t_held.end() || --it->depth > 0) return;
+    const bool own = it->own;
     t_held.erase(it);
+    if (own) return;
     std::unique_ptr<CConnection> dropped;
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -115,6 +135,7 @@ void CDatabase::Release(CConnection* connection) {
 }
 
 CDatabase::Lease::Lease(CDatabase& db) : m_db(db), m_connection(db.Acquire()) {}
+CDatabase::Lease::Lease(CDatabase& db, CConnection& own) : m_db(db), m_connection(db.Adopt(own)) {}
 CDatabase::Lease::~Lease() { m_db.Release(m_connection); }
 
 long long CDatabase::ExecuteSql(const std::string& statement) {

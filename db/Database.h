@@ -11,9 +11,12 @@
 
 #include <sql.h>
 
+#include "db/WriteBehind.h"
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +38,9 @@ public:
     class Lease {
     public:
         Lease(CDatabase& db);
+        // Makes `own`, a connection outside the pool, this thread's connection until the lease
+        // ends, so the thread never waits for the pool.
+        Lease(CDatabase& db, CConnection& own);
         ~Lease();
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -52,8 +58,31 @@ public:
 
     size_t OpenConnections() const;
 
+    // A translation kept for every record object of this database: `make` runs only the first
+    // time `key` is asked for.
+    template <class Make>
+    std::string Translation(const std::string& key, Make&& make) {
+        {
+            std::shared_lock<std::shared_mutex> read(m_translationLock);
+            auto found = m_translations.find(key);
+            if (found != m_translations.end()) return found->second;
+        }
+        std::string made = make();
+        std::unique_lock<std::shared_mutex> write(m_translationLock);
+        if (m_translations.size() >= 1024) m_translations.clear();
+        m_translations.emplace(key, made);
+        return made;
+    }
+
+    // A connection of its own, outside the pool (see Lease).
+    std::unique_ptr<CConnection> ConnectUnpooled();
+
+    // The queue of this database's counter bumps and log rows; its writer starts on first use.
+    CWriteBehind& WriteBehind();
+
 private:
     CConnection* Acquire();
+    CConnection* Adopt(CConnection& own);
     void Release(CConnection* connection);
 
     std::string m_connectString;
@@ -66,6 +95,10 @@ private:
     std::vector<CConnection*> m_idle;
     std::mutex m_shapeLock;
     std::unordered_map<std::string, std::string> m_statementByShape;  // ExecuteSql translations
+    std::shared_mutex m_translationLock;
+    std::unordered_map<std::string, std::string> m_translations;  // record objects' SELECT and WHERE texts
+    std::once_flag m_writeBehindStarted;
+    std::unique_ptr<CWriteBehind> m_writeBehind;  // goes first: its writer uses the pool
 };
 
 // A connect string attribute value; braced when a semicolon or a leading brace would break it.

@@ -1,6 +1,7 @@
 #include "db/OdbcConnection.h"
 
 #include "db/DbError.h"
+#include "platform/LocalTime.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,26 +36,31 @@ DbValue DbValue::FromParam(const SqlParam& p) {
 }
 
 std::string FormatDbTime(std::int64_t seconds) {
-    std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    const std::tm tm = LocalTime(seconds);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
     return text;
 }
 
 std::int64_t ParseDbTime(const std::string& text) {
-    std::tm tm{};
+    // The form both engines return, read without the scanf machinery.
+    auto digits = [&](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            v = v * 10 + (text[i] - '0');
+        }
+        return v;
+    };
+    if (text.size() >= 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' &&
+        text[16] == ':' && (text.size() == 19 || text[19] == '.')) {
+        const int f[] = {digits(0, 4), digits(5, 2), digits(8, 2), digits(11, 2), digits(14, 2), digits(17, 2)};
+        if (f[0] >= 0 && f[1] >= 0 && f[2] >= 0 && f[3] >= 0 && f[4] >= 0 && f[5] >= 0)
+            return FromLocalTime(f[0], f[1], f[2], f[3], f[4], f[5]);
+    }
     int y, mo, d, h = 0, mi = 0, s = 0;
     if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) < 3) return 0;
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&tm));
+    return FromLocalTime(y, mo, d, h, mi, s);
 }
 
 CStatement::CStatement(SQLHDBC dbc, Engine engine, const std::string& sql) : m_engine(engine), m_sql(sql) {
@@ -118,9 +124,7 @@ long long CStatement::Execute(const std::vector<DbValue>& params) {
             break;
         case ColumnKind::Date:
             if (m_engine == Engine::PostgreSQL) {
-                std::time_t t = static_cast<std::time_t>(v.integer);
-                std::tm tm{};
-                localtime_r(&t, &tm);
+                const std::tm tm = LocalTime(v.integer);
                 b.stamp = {static_cast<SQLSMALLINT>(tm.tm_year + 1900), static_cast<SQLUSMALLINT>(tm.tm_mon + 1),
                            static_cast<SQLUSMALLINT>(tm.tm_mday),        static_cast<SQLUSMALLINT>(tm.tm_hour),
                            static_cast<SQLUSMALLINT>(tm.tm_min),         static_cast<SQLUSMALLINT>(tm.tm_sec),
@@ -306,6 +310,27 @@ long long CConnection::Execute(const std::string& sql, const std::vector<DbValue
         NoteError(e.SqlState());
         throw;
     }
+}
+
+void CConnection::Begin() {
+    if (!Succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        throw CDBException::FromHandle(SQL_HANDLE_DBC, m_dbc, "starting a transaction");
+}
+
+void CConnection::Commit() {
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+    if (!Succeeded(rc)) {
+        CDBException e = CDBException::FromHandle(SQL_HANDLE_DBC, m_dbc, "committing");
+        NoteError(e.SqlState());
+        Rollback();
+        throw e;
+    }
+    SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
+void CConnection::Rollback() {
+    SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+    SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 std::int64_t CConnection::LastInsertRowId() {

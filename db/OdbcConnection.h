@@ -84,6 +84,12 @@ public:
     // Runs a statement that returns no rows; returns the rows changed.
     long long Execute(const std::string& sql, const std::vector<DbValue>& params = {});
 
+    // A transaction around the statements that follow: Commit or Rollback ends it and returns
+    // the connection to one transaction per statement.
+    void Begin();
+    void Commit();
+    void Rollback();
+
     // The key the database gave the row this connection inserted last (SQLite only; PostgreSQL
     // returns it from the insert itself).
     std::int64_t LastInsertRowId();

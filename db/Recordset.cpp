@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -129,13 +130,18 @@ void CRecordset::Run() const {
         m_cachedFor = &db;
     }
     if (m_selectPrefix.empty()) {
-        std::string prefix = "SELECT ";
-        for (size_t i = 0; i < layout.columns.size(); ++i) {
-            if (i) prefix += ", ";
-            prefix += dialect.QuoteName(layout.columns[i].column->physical);
-        }
-        if (locator) prefix += db.engine() == Engine::PostgreSQL ? ", CAST(ctid AS text)" : ", rowid";
-        m_selectPrefix = prefix + " FROM " + dialect.QuoteName(layout.source->name);
+        // Several record classes read one source, each its own columns: the key is the layout.
+        char key[32];
+        std::snprintf(key, sizeof key, "S%c%p", locator ? '+' : '-', static_cast<const void*>(&layout));
+        m_selectPrefix = db.Translation(key, [&] {
+            std::string prefix = "SELECT ";
+            for (size_t i = 0; i < layout.columns.size(); ++i) {
+                if (i) prefix += ", ";
+                prefix += dialect.QuoteName(layout.columns[i].column->physical);
+            }
+            if (locator) prefix += db.engine() == Engine::PostgreSQL ? ", CAST(ctid AS text)" : ", rowid";
+            return prefix + " FROM " + dialect.QuoteName(layout.source->name);
+        });
     }
     std::string sql = m_selectPrefix;
     std::vector<DbValue> params;
@@ -143,12 +149,17 @@ void CRecordset::Run() const {
         std::string shape;
         std::vector<SqlParam> values;
         const bool shaped = ShapeOf(m_strFilter, shape, values);
-        if (!shaped || shape != m_filterShape) {
+        if (!shaped) {
             m_filterShape.clear();
             TranslatedSql where = dialect.Filter(*layout.source, m_strFilter, true);
             values = std::move(where.params);
             m_filterSql = " WHERE " + where.sql;
-            if (shaped) m_filterShape = shape;
+        } else if (shape != m_filterShape) {
+            // The shape's values are in the order its bound translation expects.
+            m_filterSql = db.Translation("F" + layout.source->name + '\x1f' + shape, [&] {
+                return " WHERE " + dialect.Filter(*layout.source, m_strFilter, true).sql;
+            });
+            m_filterShape = shape;
         }
         sql += m_filterSql;
         for (const SqlParam& p : values) params.push_back(DbValue::FromParam(p));

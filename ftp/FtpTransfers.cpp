@@ -5,11 +5,14 @@
 #include "db/Dialect.h"
 #include "db/EntryMode.h"
 #include "db/TableRecords.h"
+#include "db/WriteBehind.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
 #include "ftp/PhysicalPath.h"
 #include "platform/MessageTarget.h"
+#include "platform/Operator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -315,9 +318,10 @@ void CFtpSession::DownloadStart()
           static_cast<long long>(m_fileSize));
     m_dataOpen = true;
     m_downloadBytes += m_fileSize;
-    WriteLog(m_userId, m_clientAddress, LogDOWNLOAD, m_fileId);
-    ExecuteSql(SqlFormat("update users set downloads=downloads+1 where id=%d", m_userId));
-    ExecuteSql(SqlFormat("update files set downloads=downloads+1 where id=%d", m_fileId));
+    // Stored by the write-behind queue while the data moves; settled before the final reply.
+    QueueLog(m_userId, m_clientAddress, LogDOWNLOAD, m_fileId);
+    QueueCounterBump(Counter::UserDownloads, m_userId);
+    m_queuedWrites = QueueCounterBump(Counter::FileDownloads, m_fileId);
     SpyNotify(WM_SPY_DOWNLOAD_START, 0, &m_fileName);
     if (m_dataSocket)
         m_dataSocket->BeginDownload(std::move(m_file), m_fileId, m_fileSize);
@@ -396,7 +400,15 @@ void CFtpSession::OnAbor(const std::string&)
         m_file.Close();
         TouchLastCommand();
     }
+    SettleQueuedWrites();
     Reply("226 Data connection closed.\r\n");
+}
+
+void CFtpSession::SettleQueuedWrites()
+{
+    const std::uint64_t ticket = m_queuedWrites;
+    m_queuedWrites = 0;
+    SettleWrites(ticket);
 }
 
 void CFtpSession::RetireDataSocket()
@@ -417,46 +429,59 @@ void CFtpSession::TransferCompleted(CDataSocket& socket)
 {
     if (m_spy)
         CMessageTarget::Post(m_spy, Message(WM_SPY_TRANSFER_END));
-    if (m_uploadKind == 1 || m_uploadKind == 2) {
-        CDatabase::Lease lease(Database());
-        struct stat st{};
-        std::int64_t size = socket.BytesReceived();
-        if (::stat(m_uploadPath.c_str(), &st) == 0)
-            size = st.st_size;
-        std::int32_t rowId = m_fileId;
-        if (m_uploadKind == 1) {
-            CDBFile row;
-            row.Open();
-            row.AddNew();
-            row.m_Name = m_fileName;
-            row.m_Path = "";  // no short names on this system
-            row.m_Parent = m_uploadDir;
-            row.m_Domain = m_domainId;
-            row.m_UserID = m_userId;
-            row.m_GroupID = m_groupId;
-            row.m_Directory = false;
-            row.m_Link = 0;
-            row.m_Downloads = 0;
-            row.m_Title = "";
-            row.m_Description = "";
-            row.m_Size = size;
-            row.m_Created = static_cast<std::int64_t>(st.st_mtime);
-            row.m_Modified = static_cast<std::int64_t>(st.st_mtime);
-            row.m_LastRead = static_cast<std::int64_t>(st.st_atime);
-            SetEntryMode(row, "rw-r--r--");
-            row.Update();
-            rowId = static_cast<std::int32_t>(row.GetLastInsertedId());
-        }
-        m_uploadBytes += size;
-        m_spaceUsed += size;
-        ExecuteSql(SqlFormat("update users set uploads=uploads+1 where id=%d", m_userId));
-        Message uploaded(WM_CONNECTION_UPLOAD);
-        uploaded.wParam = m_threadId;
-        CMessageTarget::Post(m_mainWindow, std::move(uploaded));
-        WriteLog(m_userId, m_clientAddress, LogUPLOAD, rowId);
+    const char* reply = "226 Transfer Complete.  Data connection closed.\r\n";
+    try {
+        if (m_uploadKind == 1 || m_uploadKind == 2)
+            RecordUpload(socket);
+        SettleQueuedWrites();
+    } catch (const CDBException& e) {
+        // The data is in; its record is not. The client must not read that as success.
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+        reply = "451 Requested action aborted: local error in processing.\r\n";
     }
     EndTransfer(socket);
-    Reply("226 Transfer Complete.  Data connection closed.\r\n");
+    Reply("%s", reply);
+}
+
+void CFtpSession::RecordUpload(CDataSocket& socket)
+{
+    CDatabase::Lease lease(Database());
+    struct stat st{};
+    std::int64_t size = socket.BytesReceived();
+    if (::stat(m_uploadPath.c_str(), &st) == 0)
+        size = st.st_size;
+    std::int32_t rowId = m_fileId;
+    if (m_uploadKind == 1) {
+        CDBFile row;
+        row.Open();
+        row.AddNew();
+        row.m_Name = m_fileName;
+        row.m_Path = "";  // no short names on this system
+        row.m_Parent = m_uploadDir;
+        row.m_Domain = m_domainId;
+        row.m_UserID = m_userId;
+        row.m_GroupID = m_groupId;
+        row.m_Directory = false;
+        row.m_Link = 0;
+        row.m_Downloads = 0;
+        row.m_Title = "";
+        row.m_Description = "";
+        row.m_Size = size;
+        row.m_Created = static_cast<std::int64_t>(st.st_mtime);
+        row.m_Modified = static_cast<std::int64_t>(st.st_mtime);
+        row.m_LastRead = static_cast<std::int64_t>(st.st_atime);
+        SetEntryMode(row, "rw-r--r--");
+        row.Update();
+        rowId = static_cast<std::int32_t>(row.GetLastInsertedId());
+    }
+    m_uploadBytes += size;
+    m_spaceUsed += size;
+    const std::uint64_t bumped = QueueCounterBump(Counter::UserUploads, m_userId);
+    Message uploaded(WM_CONNECTION_UPLOAD);
+    uploaded.wParam = m_threadId;
+    CMessageTarget::Post(m_mainWindow, std::move(uploaded));
+    const std::uint64_t logged = QueueLog(m_userId, m_clientAddress, LogUPLOAD, rowId);
+    m_queuedWrites = std::max(bumped, logged);
 }
 
 void CFtpSession::EndTransfer(CDataSocket& socket)
@@ -473,6 +498,11 @@ void CFtpSession::TransferFailed(CDataSocket& socket, const char* reply)
 {
     if (m_spy)
         CMessageTarget::Post(m_spy, Message(WM_SPY_TRANSFER_END));
+    try {
+        SettleQueuedWrites();
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+    }
     Message action(WM_CONNECTION_ACTION);
     action.wParam = m_threadId;
     CMessageTarget::Post(m_mainWindow, std::move(action));

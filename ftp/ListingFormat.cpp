@@ -1,5 +1,7 @@
 #include "ftp/ListingFormat.h"
 
+#include "platform/LocalTime.h"
+
 #include <cstdio>
 
 namespace {
@@ -8,10 +10,8 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 
 std::string FormatListDate(std::int64_t when, std::time_t now)
 {
-    std::time_t t = static_cast<std::time_t>(when);
-    std::tm tm{}, today{};
-    localtime_r(&t, &tm);
-    localtime_r(&now, &today);
+    const std::tm tm = LocalTime(when);
+    const std::tm today = LocalTime(static_cast<std::int64_t>(now));
     char buf[32];
     if (tm.tm_year == today.tm_year)
         std::snprintf(buf, sizeof buf, "%s %02d %02d:%02d", kMonths[tm.tm_mon], tm.tm_mday, tm.tm_hour, tm.tm_min);

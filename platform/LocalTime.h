@@ -1,0 +1,15 @@
+#pragma once
+// Local time conversions for the many dates sessions read and write. The C library's
+// localtime_r and mktime take one process-wide lock each call, and mktime also checks the zone
+// file on disk: with a hundred sessions converting dates of every row they read, that lock was
+// where they queued. Here each thread keeps the zone offsets of the hours it met, and the C
+// library is asked only for a new hour, or for one in which the offset changes.
+
+#include <cstdint>
+#include <ctime>
+
+// The local calendar time of `when` (as localtime_r).
+std::tm LocalTime(std::int64_t when);
+
+// The time whose local calendar time is that (as mktime with tm_isdst -1); month 1-12.
+std::int64_t FromLocalTime(int year, int month, int day, int hour, int minute, int second);
