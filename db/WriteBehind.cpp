@@ -5,6 +5,7 @@
 #include "db/Dialect.h"
 #include "db/TableRecords.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -16,12 +17,56 @@ struct CounterColumn {
 
 // Indexed by Counter.
 constexpr CounterColumn kCounterColumns[] = {
-    {"users", "downloads"},
-    {"files", "downloads"},
-    {"users", "uploads"},
+    {"Users", "Downloads"},
+    {"Files", "Downloads"},
+    {"Users", "Uploads"},
 };
 
 constexpr std::size_t kFailuresKept = 16;
+
+// Rows per statement. A statement takes its rows padded to one of these sizes with id 0, which
+// no row has, so few statement texts are prepared.
+constexpr std::size_t kRowsPerStatement[] = {1, 4, 16, 64};
+
+DbValue Integer(std::int64_t v)
+{
+    DbValue d;
+    d.kind = ColumnKind::Long;
+    d.null = false;
+    d.integer = v;
+    return d;
+}
+
+// Adds each row's delta to its counter in one statement:
+//   UPDATE t SET c = c + CASE ID WHEN ? THEN ? ... END WHERE ID IN (?, ...)
+void AddToCounters(CConnection& connection, const CDialect& dialect, const CounterColumn& target,
+                   const std::vector<std::pair<std::int32_t, int>>& rows)
+{
+    const std::string id = dialect.QuoteName("ID"), column = dialect.QuoteName(target.column);
+    for (std::size_t at = 0; at < rows.size();) {
+        const std::size_t left = rows.size() - at;
+        std::size_t size = kRowsPerStatement[0];
+        for (std::size_t s : kRowsPerStatement)
+            if (size < left)
+                size = s;
+        const std::size_t used = std::min(left, size);
+        std::string sql = "UPDATE " + dialect.QuoteName(target.table) + " SET " + column + " = " + column + " + CASE " + id;
+        std::vector<DbValue> params;
+        for (std::size_t k = 0; k < size; ++k) {
+            sql += " WHEN ? THEN CAST(? AS INTEGER)";  // PostgreSQL cannot type a bare one here
+            params.push_back(Integer(k < used ? rows[at + k].first : 0));
+            params.push_back(Integer(k < used ? rows[at + k].second : 0));
+        }
+        sql += " END WHERE " + id + " IN (";
+        for (std::size_t k = 0; k < size; ++k) {
+            sql += k ? ", ?" : "?";
+            params.push_back(Integer(k < used ? rows[at + k].first : 0));
+        }
+        sql += ")";
+        connection.Execute(sql, params);
+        at += used;
+    }
+}
 
 }  // namespace
 
@@ -63,7 +108,11 @@ std::uint64_t CWriteBehind::Log(std::int32_t userId, const std::string& clientAd
 void CWriteBehind::WaitFor(std::uint64_t ticket)
 {
     std::unique_lock<std::mutex> hold(m_lock);
-    m_stored.wait(hold, [&] { return m_lastStored >= ticket; });
+    if (m_lastStored < ticket) {
+        // Not in the batch being written (it holds everything queued before it began)? Then in the next.
+        const std::uint64_t batch = m_writing && ticket > m_writingLast ? m_batch + 1 : m_batch;
+        m_stored[batch % 2].wait(hold, [&] { return m_lastStored >= ticket; });
+    }
     for (const Failure& f : m_failures)
         if (ticket >= f.first && ticket <= f.last)
             throw f.error;
@@ -81,6 +130,8 @@ void CWriteBehind::Run()
         std::vector<LogRow> logs;
         logs.swap(m_logs);
         const std::uint64_t first = m_lastStored + 1, last = m_lastQueued;
+        m_writing = true;
+        m_writingLast = last;
         hold.unlock();
         std::optional<CDBException> failure;
         try {
@@ -95,21 +146,43 @@ void CWriteBehind::Run()
                 m_failures.pop_front();
         }
         m_lastStored = last;
-        m_stored.notify_all();
+        m_writing = false;
+        m_stored[m_batch % 2].notify_all();
+        ++m_batch;
     }
 }
 
 void CWriteBehind::Write(const std::map<CounterKey, int>& counters, const std::vector<LogRow>& logs)
+{
+    try {
+        WriteInOne(&counters, &logs);
+    } catch (const CDBException&) {
+        if (counters.empty() || logs.empty())
+            throw;
+        // One bad log row must not take the counters with it, nor the other way round.
+        std::optional<CDBException> failure;
+        try {
+            WriteInOne(&counters, nullptr);
+        } catch (const CDBException& e) {
+            failure = e;
+        }
+        WriteInOne(nullptr, &logs);
+        if (failure)
+            throw *failure;
+    }
+}
+
+void CWriteBehind::WriteInOne(const std::map<CounterKey, int>* counters, const std::vector<LogRow>* logs)
 {
     if (!m_connection || m_connection->broken())
         m_connection = m_db.ConnectUnpooled();
     CDatabase::Lease lease(m_db, *m_connection);
     lease->Begin();
     try {
-        if (!logs.empty()) {
+        if (logs && !logs->empty()) {
             CDBLog log(&m_db);
             log.Open();
-            for (const LogRow& row : logs) {
+            for (const LogRow& row : *logs) {
                 log.AddNew();
                 log.m_ActionID = row.action;
                 log.m_UserID = row.userId;
@@ -121,10 +194,16 @@ void CWriteBehind::Write(const std::map<CounterKey, int>& counters, const std::v
                 log.Update();
             }
         }
-        for (const auto& [key, delta] : counters) {
-            const CounterColumn& c = kCounterColumns[std::get<0>(key)];
-            m_db.ExecuteSql(SqlFormat("update %s set %s=%s+%d where id=%d", c.table, c.column, c.column, delta,
-                                      std::get<1>(key)));
+        if (counters) {
+            // The map is ordered by counter, then row.
+            std::vector<std::pair<std::int32_t, int>> rows;
+            for (auto it = counters->begin(); it != counters->end();) {
+                const int counter = std::get<0>(it->first);
+                rows.clear();
+                for (; it != counters->end() && std::get<0>(it->first) == counter; ++it)
+                    rows.emplace_back(std::get<1>(it->first), it->second);
+                AddToCounters(*lease, m_db.dialect(), kCounterColumns[counter], rows);
+            }
         }
         lease->Commit();
     } catch (...) {

@@ -61,13 +61,19 @@ private:
     std::uint64_t Queued();  // caller holds m_lock
     void Run();
     void Write(const std::map<CounterKey, int>& counters, const std::vector<LogRow>& logs);
+    void WriteInOne(const std::map<CounterKey, int>* counters, const std::vector<LogRow>* logs);
 
     CDatabase& m_db;
     // Its own connection: sessions wait for the writer while holding pool connections.
     std::unique_ptr<CConnection> m_connection;
     std::mutex m_lock;
     std::condition_variable m_work;
-    std::condition_variable m_stored;
+    // Batch n's waiters wait on m_stored[n % 2]: a batch wakes only its own waiters, not also
+    // those whose writes are queued for the next one.
+    std::condition_variable m_stored[2];
+    std::uint64_t m_batch = 0;        // number of the batch being written, or of the next
+    bool m_writing = false;
+    std::uint64_t m_writingLast = 0;  // the last ticket of the batch being written
     std::map<CounterKey, int> m_counters;
     std::vector<LogRow> m_logs;
     std::uint64_t m_lastQueued = 0;
