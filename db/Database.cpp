@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "db/DbError.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
 #include <sqlite3.h>
@@ -24,7 +25,11 @@ std::mutex g_databaseLock;
 void ConfigureSqliteOnce() {
     // Without this SQLite takes one global lock per allocation and reads stop scaling with threads.
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        // Lookaside slabs are ~120 KB per connection and bought nothing measurable here.
+        sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+    });
 }
 
 }  // namespace
@@ -175,10 +180,10 @@ std::string BuildConnectString() {
            ";PWD=" + ConnectValue(s.GetString("Settings", "DBPassword", ""));
 }
 
-bool OpenDatabase(const std::string& connectString, std::string& error) {
+bool OpenDatabase(const std::string& connectString, std::string& error, size_t maxConnections) {
     std::lock_guard<std::mutex> hold(g_databaseLock);
     try {
-        auto db = std::make_unique<CDatabase>(connectString);
+        auto db = std::make_unique<CDatabase>(connectString, maxConnections);
         g_database = std::move(db);
         error.clear();
         return true;
@@ -190,7 +195,8 @@ bool OpenDatabase(const std::string& connectString, std::string& error) {
 
 bool OpenDatabaseFromSettings(std::string& error) {
     std::string password = Settings().GetString("Settings", "DBPassword", "");
-    bool ok = OpenDatabase(BuildConnectString(), error);
+    const int pool = SettingInt("DBConnections");
+    bool ok = OpenDatabase(BuildConnectString(), error, pool > 0 ? static_cast<size_t>(pool) : kDefaultConnections);
     if (!ok) error = MaskPassword(error, password);
     return ok;
 }

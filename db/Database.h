@@ -21,11 +21,16 @@
 #include <unordered_map>
 #include <vector>
 
+// Connections a database lends at most. Statements are short and a session holds its
+// connection only while it looks things up, never while data moves; each SQLite connection
+// costs about half a megabyte.
+constexpr size_t kDefaultConnections = 8;
+
 class CDatabase {
 public:
     // Connects once to learn the engine and prove the connect string; throws CDBException
     // whose text never holds the password.
-    explicit CDatabase(std::string connectString, size_t maxConnections = 32);
+    explicit CDatabase(std::string connectString, size_t maxConnections = kDefaultConnections);
     ~CDatabase();
     CDatabase(const CDatabase&) = delete;
     CDatabase& operator=(const CDatabase&) = delete;
@@ -108,9 +113,11 @@ std::string ConnectValue(const std::string& value);
 // only when they need it).
 std::string BuildConnectString();
 
-// Opens the process's database. On failure returns false and sets `error` to the driver's
+// Opens the process's database (OpenDatabaseFromSettings lends at most "DBConnections"
+// connections). On failure returns false and sets `error` to the driver's
 // message (password masked); the caller shows "Missing or invalid database".
-bool OpenDatabase(const std::string& connectString, std::string& error);
+bool OpenDatabase(const std::string& connectString, std::string& error,
+                  size_t maxConnections = kDefaultConnections);
 bool OpenDatabaseFromSettings(std::string& error);
 void CloseDatabase();
 bool IsDatabaseOpen();

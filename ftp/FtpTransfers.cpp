@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -259,8 +260,9 @@ void CFtpSession::OnRetr(const std::string& path)
         Reply("125 Data connection already open.  Transfer starting.\r\n");
         return;
     }
-    // Every statement of the command on one pooled connection, taken once.
-    CDatabase::Lease lease(Database());
+    // Every statement of the command on one pooled connection, taken once and given back
+    // before the data moves.
+    std::optional<CDatabase::Lease> lease(std::in_place, Database());
     auto id = ResolvePath(path);
     if (!id) {
         Reply("550 No such file.\r\n");
@@ -306,6 +308,7 @@ void CFtpSession::OnRetr(const std::string& path)
         return;
     }
     m_file = CFileHandle(fd);
+    lease.reset();
     StartTransfer(StartStep::Download);
 }
 
@@ -333,7 +336,7 @@ void CFtpSession::OnStor(const std::string& path)
         Reply("125 Data connection already open.  Transfer starting.\r\n");
         return;
     }
-    CDatabase::Lease lease(Database());
+    std::optional<CDatabase::Lease> lease(std::in_place, Database());
     m_fileId = 0;
     if (auto existing = ResolvePath(path)) {
         CDBFile row;
@@ -376,6 +379,7 @@ void CFtpSession::OnStor(const std::string& path)
         Reply("550 Unable to write file.\r\n");
     } else {
         m_file = CFileHandle(fd);
+        lease.reset();
         StartTransfer(StartStep::Upload);
     }
     PostToMainWindow(WM_CONNECTION_ACTION, "STOR " + path);

@@ -11,6 +11,7 @@ const SettingKey kSettingKeys[] = {
     {S, "Database", false, 0, "Borvane"},
     {S, "DBLogin", false, 0, "Admin"},
     {S, "DBPassword", false, 0, ""},
+    {S, "DBConnections", true, 8, {}},
     {S, "Mail", false, 0, "ftp-operator@example.com"},
     {S, "Port", true, 21, {}},
     {S, "Timeout", true, 600, {}},

@@ -80,7 +80,7 @@ TEST_P(ConcurrencyTest, SixteenThreadsMixingLookupsInsertsAndUpdates) {
     log.m_strFilter = "actionid=2";
     log.Open();
     EXPECT_EQ(log.GetRecordCount(), logs.load());
-    EXPECT_LE(Database().OpenConnections(), 32u);
+    EXPECT_LE(Database().OpenConnections(), kDefaultConnections);
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ConcurrencyTest);

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,25 @@ TEST_P(ConnectionTest, OpensFromTheSettingsWithTheConnectStringFormat) {
         EXPECT_FALSE(OpenDatabaseFromSettings(error));
         EXPECT_EQ(error.find("Secret9"), std::string::npos) << error;
     }
+    // The pool lends no more connections than the setting allows: the rest of the threads wait.
+    store.WriteString("Settings", "DBPassword", CDbTestEnvironment::Get().Password(engine()));
+    store.WriteInt("Settings", "DBConnections", 3);
+    ASSERT_TRUE(OpenDatabaseFromSettings(error)) << error;
+    std::atomic<int> holding{0}, most{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            CDatabase::Lease lease(Database());
+            const int now = ++holding;
+            for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            --holding;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(most.load(), 3);
+    EXPECT_EQ(Database().OpenConnections(), 3u);
     SetSettingsStore(nullptr);
     ASSERT_TRUE(OpenDatabase(CDbTestEnvironment::Get().ConnectString(engine()), error)) << error;
 }
