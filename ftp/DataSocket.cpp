@@ -2,13 +2,16 @@
 
 #include "ftp/FtpSession.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 // How much one notification moves before the thread's other sockets get a turn.
 constexpr std::int64_t kBurst = 64LL << 20;
 constexpr std::size_t kSendFileChunk = 16u << 20;
-constexpr std::size_t kUploadBlock = 256u << 10;
+constexpr std::size_t kUploadBlock = 1u << 20;
 const char* const kAborted = "426 Connection closed.  Transfer aborted.\r\n";
 
 }  // namespace
@@ -34,7 +37,12 @@ void CDataSocket::BeginUpload(CFileHandle file, bool dataArrivedEarly)
     m_file = std::move(file);
     m_received = 0;
     m_lastKilobytes = 0;
-    m_buffer.resize(kUploadBlock);
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+        m_pipeRead = CFileHandle(fds[0]);
+        m_pipeWrite = CFileHandle(fds[1]);
+        ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(kUploadBlock));  // best effort
+    }
     AsyncSelect(FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
     if (m_connected && (dataArrivedEarly || m_earlyData))
         ReceiveUpload();
@@ -158,19 +166,19 @@ void CDataSocket::ReceiveUpload()
     m_earlyData = false;
     std::int64_t moved = 0;
     while (!m_done && moved < kBurst) {
-        int n = Receive(m_buffer.data(), static_cast<int>(m_buffer.size()));
+        const long n = MoveUploadBytes();
         if (n == 0) {
             m_file.Close();
             Complete();
             return;
         }
-        if (n < 0) {
-            if (!IsWouldBlock(GetLastError()))
-                Fail(kAborted);
+        if (n == -1)
+            return;  // the next read notification goes on
+        if (n == -2) {
+            Fail(kAborted);
             return;
         }
-        ssize_t w = ::write(m_file.Get(), m_buffer.data(), static_cast<std::size_t>(n));
-        if (w != n) {
+        if (n == -3) {
             Fail("553 Transfer aborted.  Allocation exceeded.\r\n");
             return;
         }
@@ -183,6 +191,68 @@ void CDataSocket::ReceiveUpload()
             m_session.TouchLastCommand();
         }
     }
+}
+
+long CDataSocket::MoveUploadBytes()
+{
+    if (m_pipeWrite.IsOpen()) {
+        const long n = MoveBySplice();
+        if (n != -4)
+            return n;
+        // This socket or file cannot splice: copy from now on.
+        m_pipeRead.Close();
+        m_pipeWrite.Close();
+    }
+    return MoveByCopy();
+}
+
+long CDataSocket::MoveBySplice()
+{
+    const long in = ReceiveToPipe(m_pipeWrite.Get(), kUploadBlock);
+    if (in == 0)
+        return 0;
+    if (in < 0) {
+        if (IsWouldBlock(GetLastError()))
+            return -1;
+        return GetLastError() == EINVAL ? -4 : -2;
+    }
+    // Everything taken from the socket goes to the file before more is taken.
+    for (long left = in; left > 0;) {
+        ssize_t out = ::splice(m_pipeRead.Get(), nullptr, m_file.Get(), nullptr, static_cast<size_t>(left),
+                               SPLICE_F_MOVE);
+        if (out < 0 && errno == EINVAL) {
+            // The file cannot take a splice: what sits in the pipe goes through a buffer, and
+            // so does the rest of the upload.
+            if (m_buffer.empty())
+                m_buffer.resize(kUploadBlock);
+            while (left > 0) {
+                ssize_t got = ::read(m_pipeRead.Get(), m_buffer.data(), std::min<std::size_t>(m_buffer.size(), left));
+                if (got <= 0 || ::write(m_file.Get(), m_buffer.data(), static_cast<std::size_t>(got)) != got)
+                    return -3;
+                left -= got;
+            }
+            m_pipeRead.Close();
+            m_pipeWrite.Close();
+            return in;
+        }
+        if (out <= 0)
+            return -3;
+        left -= out;
+    }
+    return in;
+}
+
+long CDataSocket::MoveByCopy()
+{
+    if (m_buffer.empty())
+        m_buffer.resize(kUploadBlock);
+    int n = Receive(m_buffer.data(), static_cast<int>(m_buffer.size()));
+    if (n == 0)
+        return 0;
+    if (n < 0)
+        return IsWouldBlock(GetLastError()) ? -1 : -2;
+    ssize_t w = ::write(m_file.Get(), m_buffer.data(), static_cast<std::size_t>(n));
+    return w == n ? n : -3;
 }
 
 void CDataSocket::OnReceive(int)

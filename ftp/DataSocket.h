@@ -46,6 +46,11 @@ private:
     void SendDownload();
     void SendListing();
     void ReceiveUpload();
+    // One step of an upload: bytes moved to the file, 0 at the end of the stream, -1 when the
+    // socket has nothing now, -2 when the socket failed, -3 when the file refused them.
+    long MoveUploadBytes();
+    long MoveBySplice();
+    long MoveByCopy();
     void Complete();
     void Fail(const char* reply);
 
@@ -66,7 +71,8 @@ private:
     bool m_earlyData = false;
     std::int64_t m_received = 0;
     std::int64_t m_lastKilobytes = 0;
-    std::vector<char> m_buffer;
+    std::vector<char> m_buffer;       // when splice is not possible
+    CFileHandle m_pipeRead, m_pipeWrite;  // socket -> pipe -> file without a copy through us
 
     // Listing
     std::deque<std::string> m_chunks;

@@ -192,6 +192,16 @@ long CAsyncSocket::SendFile(int fileFd, off_t* offset, size_t count)
     return static_cast<long>(n);
 }
 
+long CAsyncSocket::ReceiveToPipe(int pipeFd, size_t count)
+{
+    ssize_t n = ::splice(m_fd, nullptr, pipeFd, nullptr, count, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    if (n < 0) {
+        m_lastError = errno;
+        return kError;
+    }
+    return static_cast<long>(n);
+}
+
 int CAsyncSocket::Receive(void* buf, int len)
 {
     ssize_t n = ::recv(m_fd, buf, static_cast<size_t>(len), 0);

@@ -42,6 +42,9 @@ public:
     int Receive(void* buf, int len);
     // Sends up to count bytes of a file from *offset, advancing it; -1 and would-block as Send.
     long SendFile(int fileFd, off_t* offset, size_t count);
+    // Moves up to `count` received bytes into the pipe `pipeFd` without copying them (splice);
+    // 0 at the end of the stream, kError otherwise (would-block included, as Receive).
+    long ReceiveToPipe(int pipeFd, size_t count);
     void Close();
     // Asks for one more write notification, for a sender that stops to let others run.
     void RequestWriteNotification() { WantWrite(); }
