@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <fcntl.h>
 #include <sys/file.h>
