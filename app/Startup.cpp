@@ -8,6 +8,7 @@
 #include "db/Domains.h"
 #include "db/SharedRecords.h"
 #include "ftp/Messages.h"
+#include "platform/EventDispatcher.h"
 #include "platform/MessageThread.h"
 #include "platform/ServiceControl.h"
 #include "platform/SettingsStore.h"
@@ -70,6 +71,7 @@ int RunProgram(int argc, char** argv)
     // One allocator arena per connection thread keeps freed memory in every one of them.
     ::mallopt(M_ARENA_MAX, 4);
 
+    UsePollEventDispatcher();
     QApplication app(argc, argv);
     app.setApplicationName("Borvane");
     app.setOrganizationName("Calvenor");

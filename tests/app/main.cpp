@@ -1,4 +1,5 @@
 // Widgets on the offscreen platform, and the test databases of the engine suite.
+#include "platform/EventDispatcher.h"
 #include "tests/db/DbTestEnvironment.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    UsePollEventDispatcher();  // as the server does
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
