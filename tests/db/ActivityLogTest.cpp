@@ -5,6 +5,7 @@
 #include "db/TableRecords.h"
 #include "platform/SettingsStore.h"
 #include "tests/db/DbTestEnvironment.h"
+#include "tests/db/TempSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,12 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        char tmpl[] = "/tmp/log-settings-XXXXXX";
-        dir = mkdtemp(tmpl);
-        store = std::make_unique<CSettingsStore>(dir + "/Borvane.ini");
-        SetSettingsStore(store.get());
-        LoadLogSwitches();
+        settings = std::make_unique<CTempSettings>();
+        store = &settings->Store();
     }
     void TearDown() override
     {
-        SetSettingsStore(nullptr);
-        LoadLogSwitches();
-        std::system(("rm -rf '" + dir + "'").c_str());
+        settings.reset();
         EngineTest::TearDown();
     }
     int Rows()
@@ -40,8 +36,8 @@ protected:
             ++n;
         return n;
     }
-    std::string dir;
-    std::unique_ptr<CSettingsStore> store;
+    std::unique_ptr<CTempSettings> settings;
+    CSettingsStore* store = nullptr;
 };
 
 TEST_P(ActivityLogTest, DefaultsWriteNothing)

@@ -9,6 +9,7 @@
 #include "db/WriteBehind.h"
 #include "platform/SettingsStore.h"
 #include "tests/db/DbTestEnvironment.h"
+#include "tests/db/TempSettings.h"
 #include "tests/db/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,13 @@ protected:
         w = BuildWorld();
         for (int i = 0; i < 150; ++i)
             files.push_back(AddEntry(w.domain, w.alice, w.group, w.docs, "f" + std::to_string(i), false));
-        char tmpl[] = "/tmp/write-behind-XXXXXX";
-        dir = mkdtemp(tmpl);
-        store = std::make_unique<CSettingsStore>(dir + "/Borvane.ini");
-        store->WriteInt("Settings", "LogDOWNLOAD", 1);
-        SetSettingsStore(store.get());
+        settings = std::make_unique<CTempSettings>();
+        settings->Store().WriteInt("Settings", "LogDOWNLOAD", 1);
         LoadLogSwitches();
     }
     void TearDown() override
     {
-        SetSettingsStore(nullptr);
-        LoadLogSwitches();
-        std::system(("rm -rf '" + dir + "'").c_str());
+        settings.reset();
         EngineTest::TearDown();
     }
 
@@ -91,8 +87,7 @@ protected:
 
     TestWorld w;
     std::vector<std::int32_t> files;
-    std::string dir;
-    std::unique_ptr<CSettingsStore> store;
+    std::unique_ptr<CTempSettings> settings;
 };
 
 TEST_P(WriteBehindTest, BumpsQueuedTogetherAddUpAcrossStatementSizes)
