@@ -14,6 +14,7 @@ then its report over the peers' newest results and ours. The server is stopped a
     python3 bench/transfers/prepare_benchftp.py --bin build-release/borvane
     python3 bench/transfers/prepare_benchftp.py --bin build-release/borvane --tests list,nlst --runs 3
     python3 bench/transfers/prepare_benchftp.py --serve 600   # just serve it, print the port
+    python3 bench/transfers/prepare_benchftp.py --tests load --setting DBConnections=16
 """
 
 from __future__ import annotations
@@ -95,6 +96,8 @@ def main() -> int:
     ap.add_argument("--runs", type=int, help="passed to run-bench")
     ap.add_argument("--tests", help="passed to run-bench, e.g. retr,stor,list,nlst,sess1,sess32,load")
     ap.add_argument("--serve", type=float, metavar="SECONDS", help="only serve for this long (at most 3600 s)")
+    ap.add_argument("--setting", action="append", default=[], metavar="KEY=VALUE",
+                    help="a server setting for the run, e.g. DBConnections=16 (repeatable)")
     args = ap.parse_args()
 
     os.environ["BORVANE_BIN"] = os.path.abspath(args.bin)
@@ -104,7 +107,11 @@ def main() -> int:
     if not data.is_dir():
         print(f"{data} is missing: run {PEERS}/setup first (as root)", file=sys.stderr)
         return 2
-    server = BorvaneServer(settings={"Timeout": 900}).start()
+    settings: dict[str, object] = {"Timeout": 900}
+    for item in args.setting:
+        key, _, value = item.partition("=")
+        settings[key] = int(value) if value.lstrip("-").isdigit() else value
+    server = BorvaneServer(settings=settings).start()
     try:
         rows = seed(server.sqlite_path, data, up)
         print(f"borvane pid {server.pid} on 127.0.0.1:{server.port}; {rows} rows; {os.cpu_count()} cores", flush=True)
