@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <exception>
 
 namespace {
 
@@ -138,6 +139,9 @@ void CWriteBehind::Run()
             Write(counters, logs);
         } catch (const CDBException& e) {
             failure = e;
+        } catch (const std::exception& e) {
+            // Anything else must not end the writer: its waiters would wait for ever.
+            failure = CDBException(e.what(), "HY000");
         }
         hold.lock();
         if (failure) {
