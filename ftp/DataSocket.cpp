@@ -220,6 +220,8 @@ long CDataSocket::MoveBySplice()
     for (long left = in; left > 0;) {
         ssize_t out = ::splice(m_pipeRead.Get(), nullptr, m_file.Get(), nullptr, static_cast<size_t>(left),
                                SPLICE_F_MOVE);
+        if (out < 0 && errno == EINTR)
+            continue;
         if (out < 0 && errno == EINVAL) {
             // The file cannot take a splice: what sits in the pipe goes through a buffer, and
             // so does the rest of the upload.
