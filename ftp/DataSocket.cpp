@@ -172,13 +172,13 @@ void CDataSocket::ReceiveUpload()
             Complete();
             return;
         }
-        if (n == -1)
+        if (n == kNothingYet)
             return;  // the next read notification goes on
-        if (n == -2) {
+        if (n == kSocketFailed) {
             Fail(kAborted);
             return;
         }
-        if (n == -3) {
+        if (n == kFileRefused) {
             Fail("553 Transfer aborted.  Allocation exceeded.\r\n");
             return;
         }
@@ -197,7 +197,7 @@ long CDataSocket::MoveUploadBytes()
 {
     if (m_pipeWrite.IsOpen()) {
         const long n = MoveBySplice();
-        if (n != -4)
+        if (n != kCannotSplice)
             return n;
         // This socket or file cannot splice: copy from now on.
         m_pipeRead.Close();
@@ -213,8 +213,8 @@ long CDataSocket::MoveBySplice()
         return 0;
     if (in < 0) {
         if (IsWouldBlock(GetLastError()))
-            return -1;
-        return GetLastError() == EINVAL ? -4 : -2;
+            return kNothingYet;
+        return GetLastError() == EINVAL ? kCannotSplice : kSocketFailed;
     }
     // Everything taken from the socket goes to the file before more is taken.
     for (long left = in; left > 0;) {
@@ -225,12 +225,11 @@ long CDataSocket::MoveBySplice()
         if (out < 0 && errno == EINVAL) {
             // The file cannot take a splice: what sits in the pipe goes through a buffer, and
             // so does the rest of the upload.
-            if (m_buffer.empty())
-                m_buffer.resize(kUploadBlock);
+            std::vector<char>& buffer = CopyBuffer();
             while (left > 0) {
-                ssize_t got = ::read(m_pipeRead.Get(), m_buffer.data(), std::min<std::size_t>(m_buffer.size(), left));
-                if (got <= 0 || ::write(m_file.Get(), m_buffer.data(), static_cast<std::size_t>(got)) != got)
-                    return -3;
+                ssize_t got = ::read(m_pipeRead.Get(), buffer.data(), std::min<std::size_t>(buffer.size(), left));
+                if (got <= 0 || !WriteBuffer(static_cast<std::size_t>(got)))
+                    return kFileRefused;
                 left -= got;
             }
             m_pipeRead.Close();
@@ -238,7 +237,7 @@ long CDataSocket::MoveBySplice()
             return in;
         }
         if (out <= 0)
-            return -3;
+            return kFileRefused;
         left -= out;
     }
     return in;
@@ -246,15 +245,25 @@ long CDataSocket::MoveBySplice()
 
 long CDataSocket::MoveByCopy()
 {
-    if (m_buffer.empty())
-        m_buffer.resize(kUploadBlock);
-    int n = Receive(m_buffer.data(), static_cast<int>(m_buffer.size()));
+    std::vector<char>& buffer = CopyBuffer();
+    int n = Receive(buffer.data(), static_cast<int>(buffer.size()));
     if (n == 0)
         return 0;
     if (n < 0)
-        return IsWouldBlock(GetLastError()) ? -1 : -2;
-    ssize_t w = ::write(m_file.Get(), m_buffer.data(), static_cast<std::size_t>(n));
-    return w == n ? n : -3;
+        return IsWouldBlock(GetLastError()) ? kNothingYet : kSocketFailed;
+    return WriteBuffer(static_cast<std::size_t>(n)) ? n : kFileRefused;
+}
+
+bool CDataSocket::WriteBuffer(std::size_t n)
+{
+    return ::write(m_file.Get(), m_buffer.data(), n) == static_cast<ssize_t>(n);
+}
+
+std::vector<char>& CDataSocket::CopyBuffer()
+{
+    if (m_buffer.empty())
+        m_buffer.resize(kUploadBlock);
+    return m_buffer;
 }
 
 void CDataSocket::OnReceive(int)

@@ -46,11 +46,15 @@ private:
     void SendDownload();
     void SendListing();
     void ReceiveUpload();
-    // One step of an upload: bytes moved to the file, 0 at the end of the stream, -1 when the
-    // socket has nothing now, -2 when the socket failed, -3 when the file refused them.
+    // One step of an upload: the bytes moved to the file, 0 at the end of the stream, or one
+    // of these.
+    static constexpr long kNothingYet = -1, kSocketFailed = -2, kFileRefused = -3, kCannotSplice = -4;
     long MoveUploadBytes();
     long MoveBySplice();
     long MoveByCopy();
+    // Writes the first `n` bytes of the copy buffer to the file; false when it refuses them.
+    bool WriteBuffer(std::size_t n);
+    std::vector<char>& CopyBuffer();
     void Complete();
     void Fail(const char* reply);
 
