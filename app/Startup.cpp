@@ -2,6 +2,7 @@
 
 #include "admin/MainFrame.h"
 #include "admin/QtOperator.h"
+#include "admin/ServerHost.h"
 #include "db/ActivityLog.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -58,11 +59,11 @@ bool IsServiceCommandLine(int argc, char** argv)
 int RunProgram(int argc, char** argv)
 {
     const bool service = IsServiceCommandLine(argc, argv);
-    // Without a display the window still exists, on Qt's offscreen platform.
+    // Without a display nobody could see the window: the server runs without one, and
+    // without the GUI's platform, fonts and widgets. An explicit QT_QPA_PLATFORM
+    // (offscreen, say) still gets the window.
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     const bool headless = !HasDisplay() && !(qpa && *qpa);
-    if (headless)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (headless)
         qInstallMessageHandler(QuietPlatformNotes);
 
@@ -72,10 +73,16 @@ int RunProgram(int argc, char** argv)
     ::mallopt(M_ARENA_MAX, 4);
 
     UsePollEventDispatcher();
-    QApplication app(argc, argv);
-    app.setApplicationName("Borvane");
-    app.setOrganizationName("Calvenor");
-    app.setQuitOnLastWindowClosed(false);
+    std::unique_ptr<QCoreApplication> app;
+    if (headless) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        auto gui = std::make_unique<QApplication>(argc, argv);
+        gui->setQuitOnLastWindowClosed(false);
+        app = std::move(gui);
+    }
+    app->setApplicationName("Borvane");
+    app->setOrganizationName("Calvenor");
 
     CSettingsStore store(CSettingsStore::DefaultPath());
     SetSettingsStore(&store);
@@ -121,7 +128,14 @@ int RunProgram(int argc, char** argv)
     LoadLogSwitches();
 
     int status = 0;
-    {
+    if (headless) {
+        CServerHost host(run, nullptr);
+        // A second copy's request to show the window: there is none to show.
+        instance.Listen([](unsigned) {});
+        CStopSignalWatcher stop([&host](int) { host.OnStopControl(); });
+        run.ReportRunning();
+        status = app->exec();
+    } else {
         CMainFrame frame(run, !service && !offscreen);
         instance.Listen([&frame](unsigned msg) {
             if (msg == WM_SHOW_MAIN_WINDOW)
@@ -131,7 +145,7 @@ int RunProgram(int argc, char** argv)
         if (!service)
             frame.show();
         run.ReportRunning();
-        status = app.exec();
+        status = app->exec();
     }
     CMessageThread::WaitForAll();
     SetOperator(nullptr);

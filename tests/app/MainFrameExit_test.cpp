@@ -132,7 +132,7 @@ protected:
     }
 
     // Connects n clients and waits until every one has its greeting and an entry exists.
-    void ConnectClients(CMainFrame& frame, std::vector<Client>& clients, int n)
+    void ConnectClients(CServerHost& host, std::vector<Client>& clients, int n)
     {
         clients.resize(n);
         for (auto& c : clients)
@@ -143,8 +143,8 @@ protected:
                 if (c.in.find("\r\n") == std::string::npos)
                     return false;
             }
-            return frame.Connections().Size() == static_cast<size_t>(n);
-        })) << "entries " << frame.Connections().Size() << " greeted " << [&] {
+            return host.Connections().Size() == static_cast<size_t>(n);
+        })) << "entries " << host.Connections().Size() << " greeted " << [&] {
             int g = 0;
             for (auto& c : clients)
                 g += c.in.find("\r\n") != std::string::npos;
@@ -177,7 +177,7 @@ TEST_F(MainFrameExit, ConfirmedExitEndsEverySessionThenCloses)
     CMainFrame frame(run);
     frame.show();
     std::vector<Client> clients;
-    ConnectClients(frame, clients, 20);
+    ConnectClients(frame.Host(), clients, 20);
 
     op.answers.push_back(OperatorAnswer::Ok);
     frame.close();
@@ -204,7 +204,7 @@ TEST_F(MainFrameExit, CancelledExitKeepsSessionsAndRefusesNewOnes)
     CMainFrame frame(run);
     frame.show();
     std::vector<Client> clients;
-    ConnectClients(frame, clients, 20);
+    ConnectClients(frame.Host(), clients, 20);
 
     op.answers.push_back(OperatorAnswer::Cancel);
     frame.close();
@@ -237,7 +237,7 @@ TEST_F(MainFrameExit, ServiceCloseOnlyHidesUntilTheStopControl)
     CMainFrame frame(run);
     frame.show();
     std::vector<Client> clients;
-    ConnectClients(frame, clients, 3);
+    ConnectClients(frame.Host(), clients, 3);
 
     frame.close();  // the operator's close: hidden, still serving
     EXPECT_FALSE(frame.isVisible());
@@ -268,6 +268,42 @@ TEST_F(MainFrameExit, ServiceCloseOnlyHidesUntilTheStopControl)
     }
 }
 
+// Without a display the host runs with no window at all.
+TEST_F(MainFrameExit, WindowlessServiceStopsAfterEndingEverySession)
+{
+    CServiceRun run(true, "BORVANE");
+    CServerHost host(run, nullptr);
+    std::vector<Client> clients;
+    ConnectClients(host, clients, 5);
+
+    EXPECT_EQ(host.Close(), CServerHost::CloseResult::Hidden);
+    EXPECT_TRUE(host.Listening());
+
+    op.answers.push_back(OperatorAnswer::Ok);
+    host.OnStopControl();
+    ASSERT_TRUE(PumpUntil([&] { return run.Status().currentState == SERVICE_STOPPED; }));
+    EXPECT_EQ(op.asked, std::vector<std::string>{"There are still users connected.  Really exit?"});
+    EXPECT_FALSE(host.Listening());
+    EXPECT_TRUE(host.Connections().Empty());
+    for (auto& c : clients) {
+        ASSERT_TRUE(PumpUntil([&] {
+            c.Poll();
+            return c.eof;
+        }));
+    }
+}
+
+TEST_F(MainFrameExit, WindowlessCloseWithNobodyConnectedEndsAtOnce)
+{
+    CServiceRun run(false, "BORVANE");
+    CServerHost host(run, nullptr);
+    EXPECT_TRUE(host.Listening());
+    EXPECT_EQ(host.Close(), CServerHost::CloseResult::Closed);
+    EXPECT_FALSE(host.Listening());
+    EXPECT_TRUE(op.asked.empty());
+    EXPECT_TRUE(NewConnectionRefused());
+}
+
 TEST_F(MainFrameExit, MessagesForUnknownThreadsChangeNothing)
 {
     CServiceRun run(false, "BORVANE");
@@ -288,7 +324,7 @@ TEST_F(MainFrameExit, MessagesForUnknownThreadsChangeNothing)
         m.wParam = c.wParam;
         if (c.text)
             m.text = c.text;
-        frame.OnWindowMessage(m);
+        frame.Host().OnWindowMessage(m);
     }
     const ConnectionEntry* e = frame.Connections().Find(7);
     ASSERT_NE(e, nullptr);
@@ -297,7 +333,7 @@ TEST_F(MainFrameExit, MessagesForUnknownThreadsChangeNothing)
     EXPECT_TRUE(e->activity.empty());
     Message closed(WM_CONNECTION_CLOSED);
     closed.lParam = 8;
-    frame.OnWindowMessage(closed);
+    frame.Host().OnWindowMessage(closed);
     EXPECT_EQ(frame.Connections().Size(), 1u);
 }
 

@@ -1,0 +1,180 @@
+#include "admin/ServerHost.h"
+
+#include "db/DbError.h"
+#include "db/Domains.h"
+#include "ftp/Messages.h"
+#include "platform/MessageTarget.h"
+#include "platform/MessageThread.h"
+#include "platform/Operator.h"
+#include "platform/ServiceControl.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+class CServerHost::Sink : public CMessageTarget {
+public:
+    explicit Sink(CServerHost& host) : m_host(host) {}
+
+protected:
+    void OnMessage(Message& msg) override { m_host.OnWindowMessage(msg); }
+
+private:
+    CServerHost& m_host;
+};
+
+CServerHost::CServerHost(CServiceRun& run, Window* window)
+    : m_run(run), m_window(window), m_sink(std::make_unique<Sink>(*this))
+{
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(5000);
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_sink.get(), [this] { OnTimer(); });
+    m_timer->start();
+    if (!m_timer->isActive())
+        Operator().Tell("Unable to create timer.  Timouts will not occur.", OperatorIcon::Warning);
+
+    m_listener = std::make_unique<CListenSocket>(*this);
+    m_listener->Start();
+}
+
+CServerHost::~CServerHost() = default;
+
+Handle CServerHost::WindowHandle() const
+{
+    return m_sink->handle();
+}
+
+CListenSocket::Domain CServerHost::ChooseDomain(const std::string& localAddress)
+{
+    try {
+        DomainChoice d = ::ChooseDomain(localAddress);
+        return {d.id, d.name};
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+        return {0, {}};
+    }
+}
+
+bool CServerHost::IsBlocked(int domainId, const std::string& peerAddress)
+{
+    // Without a domain, or when the rules cannot be read, nobody is let in.
+    if (domainId == 0)
+        return true;
+    try {
+        return ::IsBlocked(domainId, peerAddress);
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+        return true;
+    }
+}
+
+void CServerHost::AddConnection(Handle thread, const std::string& domainName)
+{
+    m_connections.Add(thread, domainName, ConnectionTimeNow());
+}
+
+void CServerHost::AddRecordChangeReceiver(IRecordChangeReceiver* receiver)
+{
+    m_receivers.push_back(receiver);
+}
+
+void CServerHost::RemoveRecordChangeReceiver(IRecordChangeReceiver* receiver)
+{
+    std::erase(m_receivers, receiver);
+}
+
+void CServerHost::NotifyUserChanged(int userId)
+{
+    for (auto* r : std::vector(m_receivers))
+        r->UserChanged(userId);
+}
+
+void CServerHost::NotifyGroupChanged(int groupId)
+{
+    for (auto* r : std::vector(m_receivers))
+        r->GroupChanged(groupId);
+}
+
+void CServerHost::OnTimer()
+{
+    for (Handle t : m_connections.Threads())
+        CMessageThread::PostThreadMessage(t, Message{WM_SESSION_TICK});
+    // The automatic directory refresh tick runs here once it exists.
+}
+
+void CServerHost::OnWindowMessage(Message& msg)
+{
+    switch (msg.id) {
+    case WM_CONNECTION_CLOSED:
+        m_connections.Apply(msg);
+        if (m_connections.Empty() && m_exitPending) {
+            m_exitPending = false;
+            PostCloseRequest();
+        }
+        break;
+    case WM_CONNECTION_USER:
+    case WM_CONNECTION_DOWNLOAD:
+    case WM_CONNECTION_UPLOAD:
+    case WM_CONNECTION_ACTION:
+        m_connections.Apply(msg);
+        break;
+    case WM_CONSOLE_MESSAGE:
+        // Shown by the console window once it exists; the text is released with the message.
+        break;
+    case WM_SHOW_MAIN_WINDOW:
+        if (m_window)
+            m_window->ShowFromOtherCopy();
+        break;
+    default:
+        break;
+    }
+}
+
+void CServerHost::OnStopControl()
+{
+    if (m_run.IsService())
+        m_run.BeginStop(SERVICE_CONTROL_STOP);
+    PostCloseRequest();
+}
+
+void CServerHost::PostCloseRequest()
+{
+    QMetaObject::invokeMethod(
+        m_sink.get(),
+        [this] {
+            if (m_window)
+                m_window->RequestClose();
+            else
+                Close();
+        },
+        Qt::QueuedConnection);
+}
+
+CServerHost::CloseResult CServerHost::Close()
+{
+    if (m_run.IsService() && !m_run.StopRequested()) {
+        if (m_window)
+            m_window->Hide();
+        return CloseResult::Hidden;
+    }
+    if (m_exitPending)
+        return CloseResult::Waiting;
+    if (m_listener)
+        m_listener->Close();
+    if (!m_connections.Empty()) {
+        OperatorAnswer a = Operator().Ask("There are still users connected.  Really exit?", OperatorButtons::OkCancel,
+                                          OperatorAnswer::Ok, OperatorIcon::Warning);
+        if (a == OperatorAnswer::Ok) {
+            m_exitPending = true;
+            for (Handle t : m_connections.Threads())
+                CMessageThread::PostThreadMessage(t, Message{WM_SESSION_END});
+        } else if (m_run.IsService()) {
+            m_run.CancelStop();
+        }
+        return CloseResult::Waiting;
+    }
+    m_timer->stop();
+    if (m_run.IsService())
+        m_run.ReportStopped();
+    QCoreApplication::exit(0);
+    return CloseResult::Closed;
+}
