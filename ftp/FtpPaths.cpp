@@ -25,20 +25,25 @@ bool CFtpSession::DescriptionShown(std::int32_t dirId)
     return false;
 }
 
-std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path) const
+std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CDBFile* entry) const
 {
+    auto named = [entry](std::optional<std::int32_t> id) -> std::optional<std::int32_t> {
+        if (id && entry && !entry->OpenById(*id))
+            return std::nullopt;
+        return id;
+    };
     if (path == ".")
-        return CurrentDirectory();
+        return named(CurrentDirectory());
     if (path == "..") {
         CDBPathFind row;
         row.m_strFilter = SqlFormat("id=%d", CurrentDirectory());
         row.Open();
         if (row.IsEOF() || row.m_Parent.Value() == 0)
             return std::nullopt;  // the root and shared directories have no parent to name
-        return row.m_Parent.Value();
+        return named(row.m_Parent.Value());
     }
     if (path == "/" || path == "\\")
-        return RootDirectory();
+        return named(RootDirectory());
 
     std::string rest = path;
     std::int32_t position = CurrentDirectory();
@@ -54,11 +59,34 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path) co
     CDBPathFind row;
     bool first = true;
     std::int32_t link = 0;
+    // One step of the walk, on the small row or, for the last name, on the caller's full one.
+    auto step = [&](auto& r, const std::string& component) {
+        // Each side of the "or" carries the whole condition, so both can use the index on
+        // parent and name instead of scanning every entry.
+        r.m_strFilter = first ? SqlFormat("(parent=%d and name='%s') or (parent=0 and groupid=%d and name='%s')",
+                                          position, component.c_str(), m_groupId, component.c_str())
+                              : SqlFormat("parent=%d and name='%s'", position, component.c_str());
+        if (r.IsOpen())
+            r.Requery();
+        else
+            r.Open();
+        if (r.IsEOF() && link != 0) {
+            // The previous component was a link: its entries live under its target.
+            r.m_strFilter = SqlFormat("parent=%d and name='%s'", link, component.c_str());
+            r.Requery();
+        }
+        if (r.IsEOF())
+            return false;
+        position = r.m_ID.Value();
+        link = r.m_Link.Value();
+        first = false;
+        return true;
+    };
     for (;;) {
         if (!rest.empty() && IsSeparator(rest[0]))
             rest.erase(0, 1);
         if (rest.empty())
-            return position;
+            return first ? named(position) : std::optional<std::int32_t>(position);
         std::size_t end = 0;
         while (end < rest.size() && !IsSeparator(rest[end]))
             ++end;
@@ -66,26 +94,14 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path) co
             return std::nullopt;  // "" would match the roots of the group's other users
         const std::string component = SqlEscape(rest.substr(0, end));
         rest.erase(0, end);
-
-        // Each side of the "or" carries the whole condition, so both can use the index on
-        // parent and name instead of scanning every entry.
-        row.m_strFilter = first ? SqlFormat("(parent=%d and name='%s') or (parent=0 and groupid=%d and name='%s')",
-                                            position, component.c_str(), m_groupId, component.c_str())
-                                : SqlFormat("parent=%d and name='%s'", position, component.c_str());
-        if (row.IsOpen())
-            row.Requery();
-        else
-            row.Open();
-        if (row.IsEOF() && link != 0) {
-            // The previous component was a link: its entries live under its target.
-            row.m_strFilter = SqlFormat("parent=%d and name='%s'", link, component.c_str());
-            row.Requery();
+        const bool last = rest.find_first_not_of("/\\") == std::string::npos;
+        if (last && entry) {
+            if (!step(*entry, component))
+                return std::nullopt;
+            return position;
         }
-        if (row.IsEOF())
+        if (!step(row, component))
             return std::nullopt;
-        position = row.m_ID.Value();
-        link = row.m_Link.Value();
-        first = false;
     }
 }
 

@@ -22,6 +22,8 @@ class CUserThread;
 class CDBFile;
 class CDBUser;
 
+class CDBFile;
+
 class CFtpSession : public CAsyncSocket {
 public:
     struct Params {
@@ -168,8 +170,8 @@ public:
             return otherBit;
         return (m_userId == ownerId && userBit) || (m_groupId == groupId && groupBit) || otherBit;
     }
-    // The Files row a path argument names, or none.
-    std::optional<std::int32_t> ResolvePath(const std::string& path) const;
+    // The Files row a path argument names, or none; entry, when given, receives that row.
+    std::optional<std::int32_t> ResolvePath(const std::string& path, CDBFile* entry = nullptr) const;
     // The directory a new entry's path puts it in, or none.
     std::optional<std::int32_t> ResolveParentDir(const std::string& path) const;
     std::int32_t CurrentDirectory() const { return m_dirIds[m_depth]; }

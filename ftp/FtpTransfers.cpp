@@ -44,6 +44,32 @@ bool ReadFileRow(CDBFile& row, std::int32_t id)
     return !row.IsEOF();
 }
 
+// Only the physical folder of a file's parent is needed to open it: the small row.
+class CFolderPathRow : public CRecordset {
+public:
+    DbText m_Path;
+    BORVANE_RECORD_LAYOUT()
+};
+
+const CRecordLayout& CFolderPathRow::TheLayout()
+{
+    static const CRecordLayout layout = MakeLayout("Files", false, {
+        Bind("Path", &CFolderPathRow::m_Path),
+    });
+    return layout;
+}
+
+bool ReadFolderPath(std::int32_t id, std::string& path)
+{
+    CFolderPathRow row;
+    row.m_strFilter = SqlFormat("ID=%d", id);
+    row.Open();
+    if (row.IsEOF())
+        return false;
+    path = row.m_Path.Value();
+    return true;
+}
+
 bool IsUserRoot(const CDBFile& row)
 {
     return row.m_Parent.Value() == 0 && row.m_Size.Value() >= 0 && row.m_Directory.Value();
@@ -263,13 +289,8 @@ void CFtpSession::OnRetr(const std::string& path)
     // Every statement of the command on one pooled connection, taken once and given back
     // before the data moves.
     std::optional<CDatabase::Lease> lease(std::in_place, Database());
-    auto id = ResolvePath(path);
-    if (!id) {
-        Reply("550 No such file.\r\n");
-        return;
-    }
     CDBFile row;
-    if (!ReadFileRow(row, *id)) {
+    if (!ResolvePath(path, &row)) {
         Reply("550 No such file.\r\n");
         return;
     }
@@ -292,10 +313,10 @@ void CFtpSession::OnRetr(const std::string& path)
     m_fileSize = size;
     m_fileName = row.m_Name.Value();
     m_fileId = row.m_ID.Value();
-    CDBFile parent;
+    std::string folder;
     int fd = -1;
-    if (IsSafeName(m_fileName) && ReadFileRow(parent, row.m_Parent.Value())) {
-        const std::string physical = JoinPhysical(parent.m_Path.Value(), m_fileName);
+    if (IsSafeName(m_fileName) && ReadFolderPath(row.m_Parent.Value(), folder)) {
+        const std::string physical = JoinPhysical(folder, m_fileName);
         fd = ::open(physical.c_str(), O_RDONLY | O_CLOEXEC);
         // Readers share the file with each other, never with a writer.
         if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
@@ -370,8 +391,11 @@ void CFtpSession::OnStor(const std::string& path)
         return;
     }
     int fd = ::open(m_uploadPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    // Nobody else may have the file open: lock first, truncate after.
-    if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0)) {
+    // Nobody else may have the file open: lock first, truncate after. A file that is already
+    // empty is left alone: a truncation to 0 makes ext4 write the whole upload out at close.
+    struct stat st {};
+    if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+                    ((::fstat(fd, &st) != 0 || st.st_size > 0) && ::ftruncate(fd, 0) != 0))) {
         ::close(fd);
         fd = -1;
     }

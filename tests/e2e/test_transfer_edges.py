@@ -85,11 +85,13 @@ class Refusals(Case):
         self.assertEqual((self.noover.up_dir / "existing.txt").read_bytes(), b"old")
         # With the right, the file is replaced; its row stays as it was, and the upload is logged on it.
         c = self.session("alice")
-        fid = self.w.seed.file(self.alice.up, "mine.txt", b"old", owner=self.alice)
+        # The old content is longer than the new: nothing of it may be left at the end.
+        old = b"old content, longer than the new"
+        fid = self.w.seed.file(self.alice.up, "mine.txt", old, owner=self.alice)
         self.assertReply(c.command("STOR up"), "553 up: Access denied.")
         self.assertEqual(stor(c, "up/mine.txt", b"brand new"), ([OPENING], [COMPLETE]))
         self.assertEqual((self.alice.up_dir / "mine.txt").read_bytes(), b"brand new")
-        self.assertEqual(self.w.seed.row("Files", fid, "Size", "Name"), (3, "mine.txt"))
+        self.assertEqual(self.w.seed.row("Files", fid, "Size", "Name"), (len(old), "mine.txt"))
         self.assertEqual(self.w.count(f'SELECT COUNT(*) FROM "Files" WHERE "Name" = \'mine.txt\''), 1)
         self.assertEqual(self.w.count(f'SELECT COUNT(*) FROM "Log" WHERE "ActionID" = 1 AND "FileID" = {fid}'), 1)
         (self.alice.up_dir / "mine.txt").unlink()
