@@ -24,6 +24,11 @@ constexpr CounterColumn kCounterColumns[] = {
 };
 
 constexpr std::size_t kFailuresKept = 16;
+// Gathering: a batch that follows the last one within kGatherAfter waits up to kGatherFor,
+// or until kGatherFull writes are queued.
+constexpr auto kGatherAfter = std::chrono::milliseconds(2);
+constexpr auto kGatherFor = std::chrono::milliseconds(1);
+constexpr std::uint64_t kGatherFull = 64;
 
 // Rows per statement. A statement takes its rows padded to one of these sizes with id 0, which
 // no row has, so few statement texts are prepared.
@@ -87,7 +92,9 @@ CWriteBehind::~CWriteBehind()
 std::uint64_t CWriteBehind::Queued()
 {
     ++m_lastQueued;
-    m_work.notify_one();
+    // A gathering writer is not woken for each write, only when its batch is full.
+    if (m_idle || m_lastQueued - m_lastStored >= kGatherFull)
+        m_work.notify_one();
     return m_lastQueued;
 }
 
@@ -123,9 +130,16 @@ void CWriteBehind::Run()
 {
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
+        m_idle = true;
         m_work.wait(hold, [&] { return m_stopping || m_lastQueued != m_lastStored; });
+        m_idle = false;
         if (m_lastQueued == m_lastStored)
             return;  // stopping, and nothing left
+        // Under load a batch started at once holds one or two transfers, each costing the same
+        // statements as a full one. Shortly after the last batch, wait a moment for more.
+        if (!m_stopping && std::chrono::steady_clock::now() - m_lastBatchEnd < kGatherAfter)
+            m_work.wait_for(hold, kGatherFor,
+                            [&] { return m_stopping || m_lastQueued - m_lastStored >= kGatherFull; });
         std::map<CounterKey, int> counters;
         counters.swap(m_counters);
         std::vector<LogRow> logs;
@@ -151,6 +165,7 @@ void CWriteBehind::Run()
         }
         m_lastStored = last;
         m_writing = false;
+        m_lastBatchEnd = std::chrono::steady_clock::now();
         m_stored[m_batch % 2].notify_all();
         ++m_batch;
     }

@@ -9,6 +9,7 @@
 
 #include "db/DbError.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -80,6 +81,8 @@ private:
     std::uint64_t m_lastStored = 0;
     std::deque<Failure> m_failures;  // the newest few
     bool m_stopping = false;
+    bool m_idle = false;  // the writer waits for work, not gathering it
+    std::chrono::steady_clock::time_point m_lastBatchEnd;
     std::thread m_writer;
 };
 
