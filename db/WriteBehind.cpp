@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +31,7 @@ constexpr std::size_t kFailuresKept = 16;
 constexpr auto kGatherAfter = std::chrono::milliseconds(2);
 constexpr auto kGatherFor = std::chrono::milliseconds(1);
 constexpr std::uint64_t kGatherFull = 64;
+constexpr int kWriterNice = -5;
 
 // Rows per statement. A statement takes its rows padded to one of these sizes with id 0, which
 // no row has, so few statement texts are prepared.
@@ -128,6 +131,9 @@ void CWriteBehind::WaitFor(std::uint64_t ticket)
 
 void CWriteBehind::Run()
 {
+    // Every transfer's final reply waits for this thread: on a busy machine it must not queue
+    // behind ordinary work. Where the process may not raise a priority it keeps the normal one.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWriterNice);
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
         m_idle = true;
