@@ -131,6 +131,8 @@ void CServerHost::OnWindowMessage(Message& msg)
 
 void CServerHost::OnStopControl()
 {
+    if (m_closed)
+        return;  // a repeated stop signal after the end
     if (m_run.IsService())
         m_run.BeginStop(SERVICE_CONTROL_STOP);
     PostCloseRequest();
@@ -151,6 +153,10 @@ void CServerHost::PostCloseRequest()
 
 CServerHost::CloseResult CServerHost::Close()
 {
+    // Close requests queued before the end (the last session's, a repeated stop signal)
+    // find it done: the stop is reported once.
+    if (m_closed)
+        return CloseResult::Closed;
     if (m_run.IsService() && !m_run.StopRequested()) {
         if (m_window)
             m_window->Hide();
@@ -173,6 +179,7 @@ CServerHost::CloseResult CServerHost::Close()
         return CloseResult::Waiting;
     }
     m_timer->stop();
+    m_closed = true;
     if (m_run.IsService())
         m_run.ReportStopped();
     QCoreApplication::exit(0);

@@ -72,4 +72,5 @@ private:
     CConnectionList m_connections;
     std::vector<IRecordChangeReceiver*> m_receivers;
     bool m_exitPending = false;
+    bool m_closed = false;  // the program is ending
 };

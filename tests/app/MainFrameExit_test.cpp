@@ -291,6 +291,11 @@ TEST_F(MainFrameExit, WindowlessServiceStopsAfterEndingEverySession)
             return c.eof;
         }));
     }
+    // A stop signal repeated after the end neither reopens the stop nor reports it again.
+    host.OnStopControl();
+    EXPECT_EQ(run.Status().currentState, static_cast<uint32_t>(SERVICE_STOPPED));
+    EXPECT_EQ(host.Close(), CServerHost::CloseResult::Closed);
+    EXPECT_EQ(op.asked.size(), 1u);
 }
 
 TEST_F(MainFrameExit, WindowlessCloseWithNobodyConnectedEndsAtOnce)
