@@ -20,13 +20,7 @@ public:
     ~CMainFrame() override;
 
     CServerHost& Host() { return *m_host; }
-    Handle WindowHandle() const { return m_host->WindowHandle(); }
-    CConnectionList& Connections() { return m_host->Connections(); }
-    bool ExitPending() const { return m_host->ExitPending(); }
     CMainFrameUi* Ui() const { return m_ui.get(); }
-    bool Listening() const { return m_host->Listening(); }
-
-    void OnStopControl() { m_host->OnStopControl(); }
     void ShowFromOtherCopy() override;
 
 protected:

@@ -141,7 +141,7 @@ int RunProgram(int argc, char** argv)
             if (msg == WM_SHOW_MAIN_WINDOW)
                 frame.ShowFromOtherCopy();
         });
-        CStopSignalWatcher stop([&frame](int) { frame.OnStopControl(); });
+        CStopSignalWatcher stop([&frame](int) { frame.Host().OnStopControl(); });
         if (!service)
             frame.show();
         run.ReportRunning();

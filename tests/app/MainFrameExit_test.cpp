@@ -183,12 +183,12 @@ TEST_F(MainFrameExit, ConfirmedExitEndsEverySessionThenCloses)
     frame.close();
     ASSERT_EQ(op.asked.size(), 1u);
     EXPECT_EQ(op.asked[0], "There are still users connected.  Really exit?");
-    EXPECT_FALSE(frame.Listening());
-    EXPECT_TRUE(frame.ExitPending());
+    EXPECT_FALSE(frame.Host().Listening());
+    EXPECT_TRUE(frame.Host().ExitPending());
     // The window closes only after the last connection has reported its end.
     ASSERT_TRUE(PumpUntil([&] { return !frame.isVisible(); }));
-    EXPECT_TRUE(frame.Connections().Empty());
-    EXPECT_FALSE(frame.ExitPending());
+    EXPECT_TRUE(frame.Host().Connections().Empty());
+    EXPECT_FALSE(frame.Host().ExitPending());
     for (auto& c : clients) {
         ASSERT_TRUE(PumpUntil([&] {
             c.Poll();
@@ -209,7 +209,7 @@ TEST_F(MainFrameExit, CancelledExitKeepsSessionsAndRefusesNewOnes)
     op.answers.push_back(OperatorAnswer::Cancel);
     frame.close();
     EXPECT_TRUE(frame.isVisible());
-    EXPECT_FALSE(frame.ExitPending());
+    EXPECT_FALSE(frame.Host().ExitPending());
     EXPECT_TRUE(NewConnectionRefused());
     for (auto& c : clients) {
         c.in.clear();
@@ -223,12 +223,12 @@ TEST_F(MainFrameExit, CancelledExitKeepsSessionsAndRefusesNewOnes)
         }
         return true;
     }));
-    EXPECT_EQ(frame.Connections().Size(), 20u);
+    EXPECT_EQ(frame.Host().Connections().Size(), 20u);
     // Ending them now: the list empties as each thread reports.
     for (auto& c : clients) {
         ::send(c.fd, "QUIT\r\n", 6, 0);
     }
-    ASSERT_TRUE(PumpUntil([&] { return frame.Connections().Empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return frame.Host().Connections().Empty(); }));
 }
 
 TEST_F(MainFrameExit, ServiceCloseOnlyHidesUntilTheStopControl)
@@ -242,24 +242,24 @@ TEST_F(MainFrameExit, ServiceCloseOnlyHidesUntilTheStopControl)
     frame.close();  // the operator's close: hidden, still serving
     EXPECT_FALSE(frame.isVisible());
     EXPECT_TRUE(op.asked.empty());
-    EXPECT_TRUE(frame.Listening());
+    EXPECT_TRUE(frame.Host().Listening());
 
     // A stop that the operator cancels returns the service to RUNNING.
     op.answers.push_back(OperatorAnswer::Cancel);
-    frame.OnStopControl();
+    frame.Host().OnStopControl();
     ASSERT_TRUE(PumpUntil([&] { return !op.asked.empty(); }));
     EXPECT_EQ(run.Status().currentState, static_cast<uint32_t>(SERVICE_RUNNING));
     EXPECT_FALSE(run.StopRequested());
-    EXPECT_FALSE(frame.Listening());
-    EXPECT_EQ(frame.Connections().Size(), 3u);
+    EXPECT_FALSE(frame.Host().Listening());
+    EXPECT_EQ(frame.Host().Connections().Size(), 3u);
 
     // The next stop goes through: STOP_PENDING, every session ended, then STOPPED.
     op.answers.push_back(OperatorAnswer::Ok);
-    frame.OnStopControl();
+    frame.Host().OnStopControl();
     EXPECT_EQ(run.Status().currentState, static_cast<uint32_t>(SERVICE_STOP_PENDING));
     EXPECT_EQ(run.Status().waitHint, 10000u);
     ASSERT_TRUE(PumpUntil([&] { return run.Status().currentState == SERVICE_STOPPED; }));
-    EXPECT_TRUE(frame.Connections().Empty());
+    EXPECT_TRUE(frame.Host().Connections().Empty());
     for (auto& c : clients) {
         ASSERT_TRUE(PumpUntil([&] {
             c.Poll();
@@ -313,7 +313,7 @@ TEST_F(MainFrameExit, MessagesForUnknownThreadsChangeNothing)
 {
     CServiceRun run(false, "BORVANE");
     CMainFrame frame(run);
-    frame.Connections().Add(7, "Default", "now");
+    frame.Host().Connections().Add(7, "Default", "now");
     struct Case {
         unsigned id;
         Handle wParam;
@@ -331,7 +331,7 @@ TEST_F(MainFrameExit, MessagesForUnknownThreadsChangeNothing)
             m.text = c.text;
         frame.Host().OnWindowMessage(m);
     }
-    const ConnectionEntry* e = frame.Connections().Find(7);
+    const ConnectionEntry* e = frame.Host().Connections().Find(7);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->userName, "<unknown>");
     EXPECT_EQ(e->downloads + e->uploads, 0);
@@ -339,7 +339,7 @@ TEST_F(MainFrameExit, MessagesForUnknownThreadsChangeNothing)
     Message closed(WM_CONNECTION_CLOSED);
     closed.lParam = 8;
     frame.Host().OnWindowMessage(closed);
-    EXPECT_EQ(frame.Connections().Size(), 1u);
+    EXPECT_EQ(frame.Host().Connections().Size(), 1u);
 }
 
 }  // namespace
