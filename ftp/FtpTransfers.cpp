@@ -37,13 +37,6 @@ bool SameText(const std::string& a, const char* b)
     return true;
 }
 
-bool ReadFileRow(CDBFile& row, std::int32_t id)
-{
-    row.m_strFilter = SqlFormat("ID=%d", id);
-    row.Open();
-    return !row.IsEOF();
-}
-
 // Only the physical folder of a file's parent is needed to open it: the small row.
 class CFolderPathRow : public CRecordset {
 public:
@@ -359,9 +352,9 @@ void CFtpSession::OnStor(const std::string& path)
     }
     std::optional<CDatabase::Lease> lease(std::in_place, Database());
     m_fileId = 0;
-    if (auto existing = ResolvePath(path)) {
-        CDBFile row;
-        if (!m_overwriteOwnFiles || !ReadFileRow(row, *existing) || row.m_Directory.Value()) {
+    CDBFile existingRow;
+    if (auto existing = ResolvePath(path, &existingRow)) {
+        if (!m_overwriteOwnFiles || existingRow.m_Directory.Value()) {
             Reply("553 %s: Access denied.\r\n", path.c_str());
             return;
         }
@@ -376,7 +369,7 @@ void CFtpSession::OnStor(const std::string& path)
     m_fileName = name;
     auto dirId = ResolveParentDir(path);
     CDBFile dir;
-    if (!dirId || !ReadFileRow(dir, *dirId)) {
+    if (!dirId || !dir.OpenById(*dirId)) {
         Reply("550 Unable to create file.  Invalid path.\r\n");
         return;
     }
