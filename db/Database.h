@@ -7,6 +7,7 @@
 // CloseSharedRecords, then CloseDatabase.
 
 #include "db/Dialect.h"
+#include "db/LookupCache.h"
 #include "db/OdbcConnection.h"
 
 #include <sql.h>
@@ -85,6 +86,10 @@ public:
     // The queue of this database's counter bumps and log rows; its writer starts on first use.
     CWriteBehind& WriteBehind();
 
+    // Rows of repeated lookups (see CRecordset::KeepLookups). The queue's counter bumps do not
+    // forget them: lookups kept there may show a Downloads count a moment old.
+    CLookupCache& Lookups() { return m_lookups; }
+
 private:
     CConnection* Acquire();
     CConnection* Adopt(CConnection& own);
@@ -102,6 +107,7 @@ private:
     std::unordered_map<std::string, std::string> m_statementByShape;  // ExecuteSql translations
     std::shared_mutex m_translationLock;
     std::unordered_map<std::string, std::string> m_translations;  // record objects' SELECT and WHERE texts
+    CLookupCache m_lookups;
     std::once_flag m_writeBehindStarted;
     std::unique_ptr<CWriteBehind> m_writeBehind;  // goes first: its writer uses the pool
 };

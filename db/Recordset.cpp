@@ -8,6 +8,18 @@
 
 namespace {
 
+// Forgets the database's kept lookups once a write is over, whether or not it succeeded.
+class ForgetLookups {
+public:
+    explicit ForgetLookups(CDatabase& db) : m_db(db) {}
+    ~ForgetLookups() { m_db.Lookups().Forget(); }
+    ForgetLookups(const ForgetLookups&) = delete;
+    ForgetLookups& operator=(const ForgetLookups&) = delete;
+
+private:
+    CDatabase& m_db;
+};
+
 constexpr size_t kTextLimit = 255;
 constexpr size_t kMemoLimit = 2048;
 
@@ -173,6 +185,17 @@ void CRecordset::Run() const {
     }
 
     m_rows.clear();
+    CLookupCache* kept = m_keepLookups ? &db.Lookups() : nullptr;
+    std::string key;
+    std::uint64_t generation = 0;
+    if (kept) {
+        key = CLookupCache::Key(sql, params);
+        generation = kept->Generation();
+        if (kept->Find(key, m_rows)) {
+            Loaded();
+            return;
+        }
+    }
     CDatabase::Lease lease(db);
     CStatement* statement = nullptr;
     try {
@@ -191,6 +214,12 @@ void CRecordset::Run() const {
         m_rows.clear();
         throw;
     }
+    if (kept)
+        kept->Store(key, generation, m_rows);
+    Loaded();
+}
+
+void CRecordset::Loaded() const {
     m_deleted.assign(m_rows.size(), false);
     m_current = 0;
     m_bof = m_rows.empty();
@@ -295,6 +324,7 @@ void CRecordset::Update() {
         }
     const std::string table = dialect.QuoteName(layout.source->name);
     CDatabase::Lease lease(db);
+    ForgetLookups forget(db);
     try {
         if (m_mode == Mode::Add) {
             std::string sql = "INSERT INTO " + table;
@@ -358,6 +388,7 @@ void CRecordset::Delete() {
     std::vector<DbValue> key = KeyOf(where);
     CDatabase& db = Db();
     CDatabase::Lease lease(db);
+    ForgetLookups forget(db);
     lease->Execute("DELETE FROM " + db.dialect().QuoteName(Layout().source->name) + " WHERE " + where, key);
     m_deleted[m_current] = true;
     m_mode = Mode::None;

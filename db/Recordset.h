@@ -69,6 +69,11 @@ public:
     void MoveNext();
     long GetRecordCount() const;  // rows the last query returned
 
+    // Lets the queries of this object be answered from the database's recent lookups (see
+    // CLookupCache): for the lookups every command repeats, never for what is about to be shown
+    // to the operator.
+    void KeepLookups(bool keep = true) { m_keepLookups = keep; }
+
     bool CanUpdate() const { return Layout().updatable; }
     void AddNew();  // a new row with every member null
     void Edit();    // start changing the current row
@@ -90,6 +95,7 @@ private:
     CDatabase& Db() const;
     std::vector<CField*>& Fields() const;
     void Run() const;  // runs the pending query
+    void Loaded() const;  // the query's rows are in: to the first
     void EnsureRun() const;
     void LoadCurrent() const;
     bool Keyed() const;
@@ -100,6 +106,7 @@ private:
     CDatabase* m_db;
     bool m_open = false;
     mutable bool m_pending = false;
+    bool m_keepLookups = false;
     mutable std::vector<std::vector<DbValue>> m_rows;  // last column: row locator when unkeyed
     mutable std::vector<bool> m_deleted;
     mutable size_t m_current = 0;

@@ -56,7 +56,9 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CD
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
         rest.pop_back();
 
+    // Every command walks these same steps: the rows may come from the recent lookups.
     CDBPathFind row;
+    row.KeepLookups();
     bool first = true;
     std::int32_t link = 0;
     // One step of the walk, on the small row or, for the last name, on the caller's full one.
@@ -96,7 +98,10 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CD
         rest.erase(0, end);
         const bool last = rest.find_first_not_of("/\\") == std::string::npos;
         if (last && entry) {
-            if (!step(*entry, component))
+            entry->KeepLookups();
+            const bool found = step(*entry, component);
+            entry->KeepLookups(false);  // the caller's own later queries ask the database
+            if (!found)
                 return std::nullopt;
             return position;
         }

@@ -55,6 +55,7 @@ const CRecordLayout& CFolderPathRow::TheLayout()
 bool ReadFolderPath(std::int32_t id, std::string& path)
 {
     CFolderPathRow row;
+    row.KeepLookups();
     row.m_strFilter = SqlFormat("ID=%d", id);
     row.Open();
     if (row.IsEOF())
@@ -279,9 +280,8 @@ void CFtpSession::OnRetr(const std::string& path)
         Reply("125 Data connection already open.  Transfer starting.\r\n");
         return;
     }
-    // Every statement of the command on one pooled connection, taken once and given back
-    // before the data moves.
-    std::optional<CDatabase::Lease> lease(std::in_place, Database());
+    // No connection held for the whole command: under load its lookups are mostly answered
+    // from the recent ones, and need none.
     CDBFile row;
     if (!ResolvePath(path, &row)) {
         Reply("550 No such file.\r\n");
@@ -322,7 +322,6 @@ void CFtpSession::OnRetr(const std::string& path)
         return;
     }
     m_file = CFileHandle(fd);
-    lease.reset();
     StartTransfer(StartStep::Download);
 }
 

@@ -7,12 +7,14 @@ loop for a bounded time, like the peers' load test. It prints, per finished file
   - the mean time of each step as the client sees it: PASV reply, data connect, RETR to its
     reply, the data, and the final reply after the data;
   - the whole machine's busy CPU (clients, server and kernel) and context switches, from
-    /proc/stat over the run.
+    /proc/stat over the run;
+  - the server's own CPU per file (with --pid for a peer), which other load on the host moves
+    less than the machine's.
 The last step shows what the server does between the data and its 226; the busy CPU per
 file is what decides throughput once the cores run out.
 
     python3 bench/transfers/load_stages.py                       # our Release build
-    python3 bench/transfers/load_stages.py --target 127.0.0.1:2202   # a running peer
+    python3 bench/transfers/load_stages.py --target 127.0.0.1:2202 --pid "$(cat /tmp/peers/run/pure-ftpd.pid)"
     python3 bench/transfers/load_stages.py --clients 50 --seconds 5 --setting DBConnections=16
 
 Runs less than a minute apart leave the loopback's ports in TIME_WAIT: wait between runs.
@@ -112,10 +114,19 @@ def machine() -> tuple[int, int, int]:
     return busy, idle, switches
 
 
+def server_cpu(pid: int) -> float:
+    """CPU seconds of the server and of its reaped children (a process per session)."""
+    with open(f"/proc/{pid}/stat") as f:
+        text = f.read()
+    fields = text[text.rindex(")") + 2:].split()
+    return sum(int(x) for x in fields[11:15]) / os.sysconf("SC_CLK_TCK")
+
+
 def main() -> int:
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bin", default=str(HERE.parents[1] / "build-release" / "borvane"))
     ap.add_argument("--target", metavar="HOST:PORT", help="a running server on loopback instead of ours")
+    ap.add_argument("--pid", type=int, help="the PID of that server, for its CPU")
     ap.add_argument("--clients", type=int, default=100)
     ap.add_argument("--seconds", type=float, default=8.0)
     ap.add_argument("--data", default="/srv/benchftp/data")
@@ -145,6 +156,7 @@ def main() -> int:
         server = BorvaneServer(settings=settings).start()
         seed(server.sqlite_path, Path(args.data), Path(args.data).parent / "up")
         host, port = "127.0.0.1", server.port
+    pid = server.proc.pid if server is not None else args.pid
     try:
         out: mp.Queue = mp.Queue()
         start = time.time() + 2
@@ -155,10 +167,14 @@ def main() -> int:
         while time.time() < start:
             time.sleep(0.01)
         before = machine()
+        cpu_before = server_cpu(pid) if pid else 0.0
         results = [out.get(timeout=seconds + 60) for _ in procs]
         after = machine()
         for p in procs:
             p.join(10)
+        if pid:
+            time.sleep(1.0)  # a peer reaps its session processes
+            cpu_after = server_cpu(pid)
     finally:
         if server is not None:
             server.close()
@@ -176,6 +192,8 @@ def main() -> int:
     print(f"ms per file, client side: {steps}")
     print(f"machine: busy {busy_s:.1f} s, idle {idle_s:.1f} s, {1000 * busy_s / files:.3f} ms busy CPU per file, "
           f"{(after[2] - before[2]) / files:.1f} context switches per file")
+    if pid:
+        print(f"server: {cpu_after - cpu_before:.1f} CPU s, {1000 * (cpu_after - cpu_before) / files:.3f} ms per file")
     return 0
 
 

@@ -1,0 +1,63 @@
+#include "db/LookupCache.h"
+
+#include <iterator>
+#include <mutex>
+
+bool CLookupCache::Find(const std::string& key, Rows& rows) const
+{
+    const std::uint64_t generation = Generation();
+    Shard& shard = ShardOf(key);
+    std::shared_ptr<const Rows> found;
+    {
+        std::lock_guard<std::mutex> hold(shard.lock);
+        auto it = shard.entries.find(key);
+        if (it == shard.entries.end() || it->second.generation != generation ||
+            std::chrono::steady_clock::now() - it->second.stored >= kLookupLifetime)
+            return false;
+        found = it->second.rows;
+    }
+    rows = *found;
+    return true;
+}
+
+void CLookupCache::Store(const std::string& key, std::uint64_t generation, const Rows& rows)
+{
+    if (rows.empty() || generation != Generation())
+        return;
+    auto kept = std::make_shared<const Rows>(rows);
+    const auto now = std::chrono::steady_clock::now();
+    Shard& shard = ShardOf(key);
+    std::lock_guard<std::mutex> hold(shard.lock);
+    if (shard.entries.size() >= kMaxEntriesPerShard) {
+        // Drop what has expired or is of an old generation; if that frees nothing, start over.
+        for (auto it = shard.entries.begin(); it != shard.entries.end();)
+            it = it->second.generation != generation || now - it->second.stored >= kLookupLifetime
+                     ? shard.entries.erase(it)
+                     : std::next(it);
+        if (shard.entries.size() >= kMaxEntriesPerShard)
+            shard.entries.clear();
+    }
+    shard.entries.insert_or_assign(key, Entry{generation, now, std::move(kept)});
+}
+
+std::string CLookupCache::Key(const std::string& sql, const std::vector<DbValue>& params)
+{
+    std::string key = sql;
+    for (const DbValue& p : params) {
+        key += '\x1f';
+        key += static_cast<char>('A' + static_cast<int>(p.kind));
+        if (p.null) {
+            key += '-';
+        } else {
+            key += std::to_string(p.integer);
+            key += ':';
+            if (p.real != 0)
+                key += std::to_string(p.real);
+            key += ':';
+            key += std::to_string(p.text.size());
+            key += ':';
+            key += p.text;
+        }
+    }
+    return key;
+}

@@ -1,0 +1,109 @@
+// Kept lookups on both engines: this process's own writes are seen at once, whichever way they
+// are made; another program's change within the lifetime; a row another program adds at once.
+#include "db/Database.h"
+#include "db/LookupCache.h"
+#include "db/OdbcConnection.h"
+#include "db/TableRecords.h"
+#include "tests/db/DbTestEnvironment.h"
+#include "tests/db/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using LookupCacheTest = EngineTest;
+
+// The size of the entry `name` under `parent` through a kept lookup; -1 when there is none.
+long long KeptSize(std::int32_t parent, const std::string& name)
+{
+    CDBFile r;
+    r.KeepLookups();
+    r.m_strFilter = SqlFormat("parent=%d and name='%s'", parent, SqlEscape(name).c_str());
+    r.Open();
+    return r.IsEOF() ? -1 : r.m_Size.Value();
+}
+
+// A statement from another program: it does not pass through this process's records.
+void Elsewhere(const std::string& sql)
+{
+    std::unique_ptr<CConnection> other = Database().ConnectUnpooled();
+    other->Execute(sql);
+}
+
+TEST_P(LookupCacheTest, OwnWritesAreSeenAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void(std::int32_t id)> write;
+        long long expected;
+    };
+    const Case cases[] = {
+        {"record edit",
+         [](std::int32_t id) {
+             CDBFile r;
+             r.m_strFilter = SqlFormat("id=%d", id);
+             r.Open();
+             r.Edit();
+             r.m_Size = 77;
+             r.Update();
+         },
+         77},
+        {"record delete",
+         [](std::int32_t id) {
+             CDBFile r;
+             r.m_strFilter = SqlFormat("id=%d", id);
+             r.Open();
+             r.Delete();
+         },
+         -1},
+        {"statement update", [](std::int32_t id) { ExecuteSql(SqlFormat("update files set size=88 where id=%d", id)); },
+         88},
+        {"statement delete", [](std::int32_t id) { ExecuteSql(SqlFormat("delete * from files where id=%d", id)); }, -1},
+    };
+    TestWorld w = BuildWorld();
+    for (const Case& c : cases) {
+        const std::string name = std::string("f-") + c.what;
+        const std::int32_t id = AddEntry(w.domain, w.alice, w.group, w.docs, name, false, 10);
+        ASSERT_EQ(KeptSize(w.docs, name), 10) << c.what;
+        c.write(id);
+        EXPECT_EQ(KeptSize(w.docs, name), c.expected) << c.what;
+    }
+}
+
+TEST_P(LookupCacheTest, AnotherProgramsChangeIsSeenWithinTheLifetime)
+{
+    TestWorld w = BuildWorld();
+    const std::int32_t id = AddEntry(w.domain, w.alice, w.group, w.docs, "shared.bin", false, 10);
+    const auto primed = std::chrono::steady_clock::now();
+    ASSERT_EQ(KeptSize(w.docs, "shared.bin"), 10);
+    Elsewhere("UPDATE \"Files\" SET \"Size\" = 20 WHERE \"ID\" = " + std::to_string(id));
+    const long long soon = KeptSize(w.docs, "shared.bin");
+    // Only a check made within the lifetime can tell a kept row from a fresh one.
+    if (std::chrono::steady_clock::now() - primed < kLookupLifetime)
+        EXPECT_EQ(soon, 10) << "the repeated lookup went to the database";
+    CDBFile fresh;
+    fresh.m_strFilter = SqlFormat("id=%d", id);
+    fresh.Open();
+    EXPECT_EQ(fresh.m_Size.Value(), 20) << "a lookup that is not kept reads the database";
+    std::this_thread::sleep_for(kLookupLifetime + std::chrono::milliseconds(50));
+    EXPECT_EQ(KeptSize(w.docs, "shared.bin"), 20);
+}
+
+TEST_P(LookupCacheTest, ARowAnotherProgramAddsIsSeenAtOnce)
+{
+    TestWorld w = BuildWorld();
+    const std::int32_t id = AddEntry(w.domain, w.alice, w.group, w.docs, "template.bin", false, 30);
+    ASSERT_EQ(KeptSize(w.docs, "late.bin"), -1);
+    Elsewhere("INSERT INTO \"Files\" (\"Name\", \"Parent\", \"Domain\", \"UserID\", \"GroupID\", \"Size\") "
+              "SELECT 'late.bin', \"Parent\", \"Domain\", \"UserID\", \"GroupID\", \"Size\" FROM \"Files\" "
+              "WHERE \"ID\" = " + std::to_string(id));
+    EXPECT_EQ(KeptSize(w.docs, "late.bin"), 30);
+}
+
+INSTANTIATE_ON_BOTH_ENGINES(LookupCacheTest);
+
+}  // namespace
