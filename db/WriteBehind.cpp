@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/TableRecords.h"
+#include "platform/Operator.h"
 
 #include <algorithm>
 #include <ctime>
@@ -163,6 +164,8 @@ void CWriteBehind::Run()
             // Anything else must not end the writer: its waiters would wait for ever.
             failure = CDBException(e.what(), "HY000");
         }
+        if (failure)  // whether or not anyone waits for these writes
+            Operator().Tell(failure->Message(), OperatorIcon::Error);
         hold.lock();
         if (failure) {
             m_failures.push_back({first, last, *failure});

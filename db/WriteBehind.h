@@ -5,7 +5,8 @@
 // that find it taken sleep in the busy handler: one transaction per statement there caps the
 // whole server at a few thousand transfers a second, however many cores it has.
 //
-// A caller that must not answer before its writes are stored waits for its ticket.
+// A caller that must not answer before its writes are stored waits for its ticket. The
+// operator is told of every failed batch, whether or not anyone waits for it.
 
 #include "db/DbError.h"
 

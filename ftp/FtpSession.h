@@ -190,11 +190,9 @@ private:
     void RetireDataSocket();
     // What completion and failure both do: no transfer, no data socket, no file.
     void EndTransfer(CDataSocket& socket);
-    // Waits until the counters and log rows this session queued are stored, so a reply that
-    // ends a transfer is never read before them.
-    void SettleQueuedWrites();
-    // The new or replaced file's row, the counters and the log row of a finished upload.
-    void RecordUpload(CDataSocket& socket);
+    // The new or replaced file's row, the counters and the log row of a finished upload; returns
+    // the ticket of the queued writes, which the final reply waits for.
+    std::uint64_t RecordUpload(CDataSocket& socket);
     void SiteChangeOwnerOrGroup(const std::string& argument, bool group);
     void SiteLock(const std::string& login, bool lock);
     void ReapRetired() { m_retired.clear(); }
@@ -279,7 +277,6 @@ private:
     std::string m_uploadPath;
     std::int64_t m_restartOffset = 0;
     std::int32_t m_renameFrom = 0;
-    std::uint64_t m_queuedWrites = 0;  // ticket of the newest queued counter bump or log row
 };
 
 // The 24-character asctime form of a local time, without its newline.

@@ -334,10 +334,11 @@ void CFtpSession::DownloadStart()
           static_cast<long long>(m_fileSize));
     m_dataOpen = true;
     m_downloadBytes += m_fileSize;
-    // Stored by the write-behind queue while the data moves; settled before the final reply.
+    // Stored by the write-behind queue while the data moves. The final reply does not wait for
+    // them: the client has its file either way, and a failed write reaches the operator.
     QueueLog(m_userId, m_clientAddress, LogDOWNLOAD, m_fileId);
     QueueCounterBump(Counter::UserDownloads, m_userId);
-    m_queuedWrites = QueueCounterBump(Counter::FileDownloads, m_fileId);
+    QueueCounterBump(Counter::FileDownloads, m_fileId);
     SpyNotify(WM_SPY_DOWNLOAD_START, 0, &m_fileName);
     if (m_dataSocket)
         m_dataSocket->BeginDownload(std::move(m_file), m_fileId, m_fileSize);
@@ -420,15 +421,7 @@ void CFtpSession::OnAbor(const std::string&)
         m_file.Close();
         TouchLastCommand();
     }
-    SettleQueuedWrites();
     Reply("226 Data connection closed.\r\n");
-}
-
-void CFtpSession::SettleQueuedWrites()
-{
-    const std::uint64_t ticket = m_queuedWrites;
-    m_queuedWrites = 0;
-    SettleWrites(ticket);
 }
 
 void CFtpSession::RetireDataSocket()
@@ -450,20 +443,27 @@ void CFtpSession::TransferCompleted(CDataSocket& socket)
     if (m_spy)
         CMessageTarget::Post(m_spy, Message(WM_SPY_TRANSFER_END));
     const char* reply = "226 Transfer Complete.  Data connection closed.\r\n";
-    try {
-        if (m_uploadKind == 1 || m_uploadKind == 2)
-            RecordUpload(socket);
-        SettleQueuedWrites();
-    } catch (const CDBException& e) {
-        // The data is in; its record is not. The client must not read that as success.
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-        reply = "451 Requested action aborted: local error in processing.\r\n";
+    const char* failed = "451 Requested action aborted: local error in processing.\r\n";
+    if (m_uploadKind == 1 || m_uploadKind == 2) {
+        // The data is in; if its record is not, the client must not read that as success.
+        std::uint64_t ticket = 0;
+        try {
+            ticket = RecordUpload(socket);
+        } catch (const CDBException& e) {
+            Operator().Tell(e.Message(), OperatorIcon::Error);
+            reply = failed;
+        }
+        try {
+            SettleWrites(ticket);
+        } catch (const CDBException&) {
+            reply = failed;  // the queue has told the operator
+        }
     }
     EndTransfer(socket);
     Reply("%s", reply);
 }
 
-void CFtpSession::RecordUpload(CDataSocket& socket)
+std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
 {
     CDatabase::Lease lease(Database());
     struct stat st{};
@@ -501,7 +501,7 @@ void CFtpSession::RecordUpload(CDataSocket& socket)
     uploaded.wParam = m_threadId;
     CMessageTarget::Post(m_mainWindow, std::move(uploaded));
     const std::uint64_t logged = QueueLog(m_userId, m_clientAddress, LogUPLOAD, rowId);
-    m_queuedWrites = std::max(bumped, logged);
+    return std::max(bumped, logged);
 }
 
 void CFtpSession::EndTransfer(CDataSocket& socket)
@@ -518,11 +518,6 @@ void CFtpSession::TransferFailed(CDataSocket& socket, const char* reply)
 {
     if (m_spy)
         CMessageTarget::Post(m_spy, Message(WM_SPY_TRANSFER_END));
-    try {
-        SettleQueuedWrites();
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
     Message action(WM_CONNECTION_ACTION);
     action.wParam = m_threadId;
     CMessageTarget::Post(m_mainWindow, std::move(action));

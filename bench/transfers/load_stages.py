@@ -64,6 +64,7 @@ def worker(host: str, port: int, folder: str, names: list[str], index: int, star
     files = 0
     try:
         s = socket.create_connection((host, port), timeout=15)
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)  # as the peers' harness does
         f = s.makefile("rb")
         read_reply(f)
         command(s, f, "USER benchftp", (331,))

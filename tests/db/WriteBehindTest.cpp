@@ -1,12 +1,14 @@
 // The write-behind queue on both engines: bumps of one counter added together across statement
 // sizes, log rows in order, the writer waiting out a lock held elsewhere, and a failed batch
-// reported to exactly its waiters without taking the other kind of write with it.
+// reported to exactly its waiters and to the operator without taking the other kind of write
+// with it.
 #include "db/ActivityLog.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/OdbcConnection.h"
 #include "db/TableRecords.h"
 #include "db/WriteBehind.h"
+#include "platform/Operator.h"
 #include "platform/SettingsStore.h"
 #include "tests/db/DbTestEnvironment.h"
 #include "tests/db/TempSettings.h"
@@ -16,6 +18,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -191,6 +196,43 @@ TEST_P(WriteBehindTest, AFailedBatchIsReportedToItsWaitersAndSparesTheCounters)
     EXPECT_NO_THROW(SettleWrites(later));
     EXPECT_EQ(Counter("Files", "Downloads", files[0]), before + 2);
     EXPECT_NO_THROW(SettleWrites(QueueLog(w.alice, "127.0.0.1", LogDOWNLOAD, files[0])));
+}
+
+// Written from the queue's thread.
+class RecordingOperator : public IOperator {
+public:
+    void Tell(const std::string& text, OperatorIcon icon) override
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_told.emplace_back(text, icon);
+    }
+    OperatorAnswer Ask(const std::string&, OperatorButtons, OperatorAnswer d, OperatorIcon) override { return d; }
+    int Pick(const std::string&, const std::vector<std::string>&, int d) override { return d; }
+    std::vector<std::pair<std::string, OperatorIcon>> Told()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_told;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<std::string, OperatorIcon>> m_told;
+};
+
+TEST_P(WriteBehindTest, AFailedWriteNobodyWaitsForReachesTheOperator)
+{
+    RecordingOperator op;
+    SetOperator(&op);
+    RenameLog("Log", "Log_away");
+    QueueLog(w.alice, "127.0.0.1", LogDOWNLOAD, files[0]);
+    for (int i = 0; i < 500 && op.Told().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto told = op.Told();
+    RenameLog("Log_away", "Log");
+    SetOperator(nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].second, OperatorIcon::Error);
+    EXPECT_NE(told[0].first.find("Log"), std::string::npos) << told[0].first;
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(WriteBehindTest);

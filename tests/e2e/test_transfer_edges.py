@@ -131,10 +131,15 @@ class Refusals(Case):
                             f'AND "UserID" = {self.alice.id}')
         for _ in range(2):
             self.assertEqual(retr(c, "pub/one.bin"), ([opening_for("one.bin", 1)], b"1", [COMPLETE]))
-        self.assertEqual(self.w.seed.row("Users", self.alice.id, "Downloads")[0], users + 2)
-        self.assertEqual(self.w.seed.row("Files", fid, "Downloads")[0], files + 2)
-        self.assertEqual(self.w.count(f'SELECT COUNT(*) FROM "Log" WHERE "ActionID" = 2 AND "FileID" = {fid} '
-                                      f'AND "UserID" = {self.alice.id}'), logs + 2)
+
+        # The 226 of a download does not wait for them: they follow within moments.
+        def stored():
+            return (self.w.seed.row("Users", self.alice.id, "Downloads")[0],
+                    self.w.seed.row("Files", fid, "Downloads")[0],
+                    self.w.count(f'SELECT COUNT(*) FROM "Log" WHERE "ActionID" = 2 AND "FileID" = {fid} '
+                                 f'AND "UserID" = {self.alice.id}'))
+        wait_until(lambda: stored() == (users + 2, files + 2, logs + 2), timeout=5)
+        self.assertEqual(stored(), (users + 2, files + 2, logs + 2))
 
     def test_retr_refusals(self):
         c = self.session("alice")
