@@ -163,10 +163,7 @@ long long CDatabase::ExecuteSql(const std::string& statement) {
     std::vector<DbValue> params;
     for (const SqlParam& p : values) params.push_back(DbValue::FromParam(p));
     Lease lease(*this);
-    struct Forget {
-        CLookupCache& lookups;
-        ~Forget() { lookups.Forget(); }
-    } forget{m_lookups};
+    CLookupCache::ForgetAfter forget(m_lookups);
     return lease->Execute(sql, params);
 }
 

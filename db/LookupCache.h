@@ -30,6 +30,18 @@ public:
     // After every write (the statement done, its transaction committed).
     void Forget() { m_generation.fetch_add(1, std::memory_order_acq_rel); }
 
+    // Forgets when a write is over, whether or not it succeeded.
+    class ForgetAfter {
+    public:
+        explicit ForgetAfter(CLookupCache& cache) : m_cache(cache) {}
+        ~ForgetAfter() { m_cache.Forget(); }
+        ForgetAfter(const ForgetAfter&) = delete;
+        ForgetAfter& operator=(const ForgetAfter&) = delete;
+
+    private:
+        CLookupCache& m_cache;
+    };
+
     // The rows kept for `key`, if they are of the current generation and young enough.
     bool Find(const std::string& key, Rows& rows) const;
     void Store(const std::string& key, std::uint64_t generation, const Rows& rows);

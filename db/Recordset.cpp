@@ -8,18 +8,6 @@
 
 namespace {
 
-// Forgets the database's kept lookups once a write is over, whether or not it succeeded.
-class ForgetLookups {
-public:
-    explicit ForgetLookups(CDatabase& db) : m_db(db) {}
-    ~ForgetLookups() { m_db.Lookups().Forget(); }
-    ForgetLookups(const ForgetLookups&) = delete;
-    ForgetLookups& operator=(const ForgetLookups&) = delete;
-
-private:
-    CDatabase& m_db;
-};
-
 constexpr size_t kTextLimit = 255;
 constexpr size_t kMemoLimit = 2048;
 
@@ -324,7 +312,7 @@ void CRecordset::Update() {
         }
     const std::string table = dialect.QuoteName(layout.source->name);
     CDatabase::Lease lease(db);
-    ForgetLookups forget(db);
+    CLookupCache::ForgetAfter forget(db.Lookups());
     try {
         if (m_mode == Mode::Add) {
             std::string sql = "INSERT INTO " + table;
@@ -388,7 +376,7 @@ void CRecordset::Delete() {
     std::vector<DbValue> key = KeyOf(where);
     CDatabase& db = Db();
     CDatabase::Lease lease(db);
-    ForgetLookups forget(db);
+    CLookupCache::ForgetAfter forget(db.Lookups());
     lease->Execute("DELETE FROM " + db.dialect().QuoteName(Layout().source->name) + " WHERE " + where, key);
     m_deleted[m_current] = true;
     m_mode = Mode::None;

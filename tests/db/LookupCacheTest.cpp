@@ -34,6 +34,13 @@ void Elsewhere(const std::string& sql)
     other->Execute(sql);
 }
 
+// Opens `r` on the entry `id`, for a write through the record.
+void OpenById(CDBFile& r, std::int32_t id)
+{
+    r.m_strFilter = SqlFormat("id=%d", id);
+    r.Open();
+}
+
 TEST_P(LookupCacheTest, OwnWritesAreSeenAtOnce)
 {
     struct Case {
@@ -45,8 +52,7 @@ TEST_P(LookupCacheTest, OwnWritesAreSeenAtOnce)
         {"record edit",
          [](std::int32_t id) {
              CDBFile r;
-             r.m_strFilter = SqlFormat("id=%d", id);
-             r.Open();
+             OpenById(r, id);
              r.Edit();
              r.m_Size = 77;
              r.Update();
@@ -55,8 +61,7 @@ TEST_P(LookupCacheTest, OwnWritesAreSeenAtOnce)
         {"record delete",
          [](std::int32_t id) {
              CDBFile r;
-             r.m_strFilter = SqlFormat("id=%d", id);
-             r.Open();
+             OpenById(r, id);
              r.Delete();
          },
          -1},
@@ -86,8 +91,7 @@ TEST_P(LookupCacheTest, AnotherProgramsChangeIsSeenWithinTheLifetime)
     if (std::chrono::steady_clock::now() - primed < kLookupLifetime)
         EXPECT_EQ(soon, 10) << "the repeated lookup went to the database";
     CDBFile fresh;
-    fresh.m_strFilter = SqlFormat("id=%d", id);
-    fresh.Open();
+    OpenById(fresh, id);
     EXPECT_EQ(fresh.m_Size.Value(), 20) << "a lookup that is not kept reads the database";
     std::this_thread::sleep_for(kLookupLifetime + std::chrono::milliseconds(50));
     EXPECT_EQ(KeptSize(w.docs, "shared.bin"), 20);
