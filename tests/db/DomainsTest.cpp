@@ -3,21 +3,13 @@
 #include "db/Domains.h"
 #include "db/Lookups.h"
 #include "db/TableRecords.h"
-#include "platform/Operator.h"
 #include "tests/db/DbTestEnvironment.h"
+#include "tests/db/RecordingOperator.h"
 #include "tests/db/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class Recording : public IOperator {
-public:
-    std::vector<std::string> told;
-    void Tell(const std::string& t, OperatorIcon) override { told.push_back(t); }
-    OperatorAnswer Ask(const std::string&, OperatorButtons, OperatorAnswer d, OperatorIcon) override { return d; }
-    int Pick(const std::string&, const std::vector<std::string>&, int d) override { return d; }
-};
 
 class DomainsTest : public EngineTest {
 protected:
@@ -38,7 +30,7 @@ protected:
             out.push_back(ParseRuleText(t));
         return out;
     }
-    Recording op;
+    CRecordingOperator op;
 };
 
 TEST_P(DomainsTest, EmptyHomeGetsDefaultWithItsReservedRecords)
@@ -154,12 +146,12 @@ TEST_P(DomainsTest, EditCheck)
         {"Default", "Default", "127.0.0.1", false, "The name and IP may not be set for the default domain."},
     };
     for (const auto& c : cases) {
-        op.told.clear();
+        op.Clear();
         EXPECT_EQ(CheckDomainEdit(c.former, c.name, c.ip), c.ok) << c.former << " -> " << c.name;
         if (c.told)
-            EXPECT_EQ(op.told, std::vector<std::string>{c.told});
+            EXPECT_EQ(op.Texts(), std::vector<std::string>{c.told});
         else
-            EXPECT_TRUE(op.told.empty());
+            EXPECT_TRUE(op.Texts().empty());
     }
 }
 

@@ -8,9 +8,9 @@
 #include "db/OdbcConnection.h"
 #include "db/TableRecords.h"
 #include "db/WriteBehind.h"
-#include "platform/Operator.h"
 #include "platform/SettingsStore.h"
 #include "tests/db/DbTestEnvironment.h"
+#include "tests/db/RecordingOperator.h"
 #include "tests/db/TempSettings.h"
 #include "tests/db/TestWorld.h"
 
@@ -18,9 +18,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
-#include <string>
-#include <utility>
 #include <thread>
 #include <vector>
 
@@ -198,30 +195,9 @@ TEST_P(WriteBehindTest, AFailedBatchIsReportedToItsWaitersAndSparesTheCounters)
     EXPECT_NO_THROW(SettleWrites(QueueLog(w.alice, "127.0.0.1", LogDOWNLOAD, files[0])));
 }
 
-// Written from the queue's thread.
-class RecordingOperator : public IOperator {
-public:
-    void Tell(const std::string& text, OperatorIcon icon) override
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_told.emplace_back(text, icon);
-    }
-    OperatorAnswer Ask(const std::string&, OperatorButtons, OperatorAnswer d, OperatorIcon) override { return d; }
-    int Pick(const std::string&, const std::vector<std::string>&, int d) override { return d; }
-    std::vector<std::pair<std::string, OperatorIcon>> Told()
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_told;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::pair<std::string, OperatorIcon>> m_told;
-};
-
 TEST_P(WriteBehindTest, AFailedWriteNobodyWaitsForReachesTheOperator)
 {
-    RecordingOperator op;
+    CRecordingOperator op;
     SetOperator(&op);
     RenameLog("Log", "Log_away");
     QueueLog(w.alice, "127.0.0.1", LogDOWNLOAD, files[0]);
