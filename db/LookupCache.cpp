@@ -3,28 +3,22 @@
 #include <iterator>
 #include <mutex>
 
-bool CLookupCache::Find(const std::string& key, Rows& rows) const
+std::shared_ptr<const CLookupCache::Rows> CLookupCache::Find(const std::string& key) const
 {
     const std::uint64_t generation = Generation();
     Shard& shard = ShardOf(key);
-    std::shared_ptr<const Rows> found;
-    {
-        std::lock_guard<std::mutex> hold(shard.lock);
-        auto it = shard.entries.find(key);
-        if (it == shard.entries.end() || it->second.generation != generation ||
-            std::chrono::steady_clock::now() - it->second.stored >= kLookupLifetime)
-            return false;
-        found = it->second.rows;
-    }
-    rows = *found;
-    return true;
+    std::lock_guard<std::mutex> hold(shard.lock);
+    auto it = shard.entries.find(key);
+    if (it == shard.entries.end() || it->second.generation != generation ||
+        std::chrono::steady_clock::now() - it->second.stored >= kLookupLifetime)
+        return nullptr;
+    return it->second.rows;
 }
 
-void CLookupCache::Store(const std::string& key, std::uint64_t generation, const Rows& rows)
+void CLookupCache::Store(const std::string& key, std::uint64_t generation, std::shared_ptr<const Rows> rows)
 {
-    if (rows.empty() || generation != Generation())
+    if (!rows || rows->empty() || generation != Generation())
         return;
-    auto kept = std::make_shared<const Rows>(rows);
     const auto now = std::chrono::steady_clock::now();
     Shard& shard = ShardOf(key);
     std::lock_guard<std::mutex> hold(shard.lock);
@@ -37,7 +31,7 @@ void CLookupCache::Store(const std::string& key, std::uint64_t generation, const
         if (shard.entries.size() >= kMaxEntriesPerShard)
             shard.entries.clear();
     }
-    shard.entries.insert_or_assign(key, Entry{generation, now, std::move(kept)});
+    shard.entries.insert_or_assign(key, Entry{generation, now, std::move(rows)});
 }
 
 std::string CLookupCache::Key(const std::string& sql, const std::vector<DbValue>& params)

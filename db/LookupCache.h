@@ -42,9 +42,10 @@ public:
         CLookupCache& m_cache;
     };
 
-    // The rows kept for `key`, if they are of the current generation and young enough.
-    bool Find(const std::string& key, Rows& rows) const;
-    void Store(const std::string& key, std::uint64_t generation, const Rows& rows);
+    // The rows kept for `key`, if they are of the current generation and young enough; null
+    // otherwise. They are shared, never to be changed.
+    std::shared_ptr<const Rows> Find(const std::string& key) const;
+    void Store(const std::string& key, std::uint64_t generation, std::shared_ptr<const Rows> rows);
 
     // The text that names a statement with its values.
     static std::string Key(const std::string& sql, const std::vector<DbValue>& params);
@@ -53,7 +54,7 @@ private:
     struct Entry {
         std::uint64_t generation;
         std::chrono::steady_clock::time_point stored;
-        std::shared_ptr<const Rows> rows;  // copied out after the shard's lock is let go
+        std::shared_ptr<const Rows> rows;  // shared with the records that found them
     };
     // A hundred sessions look up at once: each key's shard has a lock of its own, held only
     // to find an entry.

@@ -97,7 +97,7 @@ void CRecordset::Requery() {
         return;
     }
     m_mode = Mode::None;
-    m_rows.clear();
+    m_rows.reset();
     m_deleted.clear();
     m_current = 0;
     m_bof = true;
@@ -172,18 +172,20 @@ void CRecordset::Run() const {
         sql += m_sortSql;
     }
 
-    m_rows.clear();
+    m_rows.reset();
     CLookupCache* kept = m_keepLookups ? &db.Lookups() : nullptr;
     std::string key;
     std::uint64_t generation = 0;
     if (kept) {
         key = CLookupCache::Key(sql, params);
         generation = kept->Generation();
-        if (kept->Find(key, m_rows)) {
+        // Shared with the cache, not copied: a change to a row copies them first (OwnRows).
+        if ((m_rows = kept->Find(key))) {
             Loaded();
             return;
         }
     }
+    auto rows = std::make_shared<Rows>();
     CDatabase::Lease lease(db);
     CStatement* statement = nullptr;
     try {
@@ -192,32 +194,44 @@ void CRecordset::Run() const {
         std::vector<DbValue> row;
         while (statement->Fetch(kinds, row)) {
             for (DbValue& v : row) CutToColumn(v);
-            m_rows.push_back(std::move(row));
+            rows->push_back(std::move(row));
             row.clear();
         }
         statement->CloseCursor();
     } catch (const CDBException& e) {
         lease->NoteError(e.SqlState());
         if (statement) statement->CloseCursor();
-        m_rows.clear();
         throw;
     }
+    m_rows = rows;
     if (kept)
         kept->Store(key, generation, m_rows);
     Loaded();
 }
 
+const CRecordset::Rows& CRecordset::RowsNow() const {
+    static const Rows none;
+    return m_rows ? *m_rows : none;
+}
+
+CRecordset::Rows& CRecordset::OwnRows() {
+    // Rows are always made non-const (make_shared<Rows>), so the sole owner may change them.
+    if (!m_rows || m_rows.use_count() > 1) m_rows = std::make_shared<Rows>(RowsNow());
+    return const_cast<Rows&>(*m_rows);
+}
+
 void CRecordset::Loaded() const {
-    m_deleted.assign(m_rows.size(), false);
+    m_deleted.assign(RowsNow().size(), false);
     m_current = 0;
-    m_bof = m_rows.empty();
+    m_bof = RowsNow().empty();
     LoadCurrent();
 }
 
 void CRecordset::LoadCurrent() const {
     std::vector<CField*>& fields = Fields();
-    if (m_current < m_rows.size()) {
-        for (size_t i = 0; i < fields.size(); ++i) fields[i]->Load(m_rows[m_current][i]);
+    const Rows& rows = RowsNow();
+    if (m_current < rows.size()) {
+        for (size_t i = 0; i < fields.size(); ++i) fields[i]->Load(rows[m_current][i]);
     } else {
         for (CField* f : fields) f->Clear();
     }
@@ -225,7 +239,7 @@ void CRecordset::LoadCurrent() const {
 
 bool CRecordset::IsEOF() const {
     EnsureRun();
-    return m_current >= m_rows.size();
+    return m_current >= RowsNow().size();
 }
 
 bool CRecordset::IsBOF() const {
@@ -235,17 +249,17 @@ bool CRecordset::IsBOF() const {
 
 long CRecordset::GetRecordCount() const {
     EnsureRun();
-    return static_cast<long>(m_rows.size());
+    return static_cast<long>(RowsNow().size());
 }
 
 void CRecordset::MoveNext() {
     EnsureRun();
-    if (m_current >= m_rows.size()) throw CDBException("Attempt to move past the last row", "24000");
+    if (m_current >= RowsNow().size()) throw CDBException("Attempt to move past the last row", "24000");
     m_mode = Mode::None;
     m_bof = false;
     do {
         ++m_current;
-    } while (m_current < m_rows.size() && m_deleted[m_current]);
+    } while (m_current < RowsNow().size() && m_deleted[m_current]);
     LoadCurrent();
 }
 
@@ -257,7 +271,7 @@ void CRecordset::RequireUpdatable(const char* what) const {
 
 void CRecordset::RequireRow(const char* what) const {
     EnsureRun();
-    if (m_current >= m_rows.size() || m_deleted[m_current])
+    if (m_current >= RowsNow().size() || m_deleted[m_current])
         throw CDBException(std::string(what) + ": there is no current row", "24000");
 }
 
@@ -284,7 +298,7 @@ void CRecordset::SetFieldNull(CField& f, bool null) { f.MarkNull(null); }
 std::vector<DbValue> CRecordset::KeyOf(std::string& where) const {
     const CRecordLayout& layout = Layout();
     const CDialect& dialect = Db().dialect();
-    const std::vector<DbValue>& row = m_rows[m_current];
+    const std::vector<DbValue>& row = RowsNow()[m_current];
     if (Keyed()) {
         for (size_t i = 0; i < layout.columns.size(); ++i)
             if (layout.columns[i].column->physical == "ID") {
@@ -359,7 +373,7 @@ void CRecordset::Update() {
         all.insert(all.end(), key.begin(), key.end());
         lease->Execute(sql, all);
         for (size_t k = 0; k < changed.size(); ++k) {
-            m_rows[m_current][changed[k]] = params[k];
+            OwnRows()[m_current][changed[k]] = params[k];
             fields[changed[k]]->Load(params[k]);
         }
     } catch (const CDBException& e) {
@@ -385,7 +399,7 @@ void CRecordset::Delete() {
 void CRecordset::Close() noexcept {
     m_open = false;
     m_pending = false;
-    m_rows.clear();
+    m_rows.reset();
     m_deleted.clear();
     m_current = 0;
     m_bof = true;

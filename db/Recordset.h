@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <typeinfo>
 #include <string>
 #include <vector>
@@ -107,7 +108,12 @@ private:
     bool m_open = false;
     mutable bool m_pending = false;
     bool m_keepLookups = false;
-    mutable std::vector<std::vector<DbValue>> m_rows;  // last column: row locator when unkeyed
+    using Rows = CLookupCache::Rows;
+    const Rows& RowsNow() const;
+    Rows& OwnRows();  // copies rows shared with the lookup cache before they change
+    // Last column: row locator when unkeyed. Null before a query; may be shared with the
+    // database's lookup cache, so never changed in place but through OwnRows.
+    mutable std::shared_ptr<const Rows> m_rows;
     mutable std::vector<bool> m_deleted;
     mutable size_t m_current = 0;
     mutable bool m_bof = true;

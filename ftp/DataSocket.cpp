@@ -16,7 +16,7 @@ const char* const kAborted = "426 Connection closed.  Transfer aborted.\r\n";
 
 }  // namespace
 
-void CDataSocket::BeginDownload(CFileHandle file, std::int32_t fileId, std::int64_t size)
+void CDataSocket::BeginDownload(CFileHandle file, std::int32_t fileId, std::int64_t size, std::int64_t from)
 {
     m_kind = Download;
     m_file = std::move(file);
@@ -24,9 +24,8 @@ void CDataSocket::BeginDownload(CFileHandle file, std::int32_t fileId, std::int6
     m_size = size;
     m_read = 0;
     m_lastPercent = -1;
-    m_offset = ::lseek(m_file.Get(), 0, SEEK_CUR);
-    if (m_offset < 0)
-        m_offset = 0;
+    // sendfile reads at this offset, never at the file's own position.
+    m_offset = static_cast<off_t>(from);
     if (m_connected)
         Pump();
 }

@@ -22,7 +22,7 @@ public:
     Kind GetKind() const { return m_kind; }
 
     // Hands over the work; it starts once the connection is up.
-    void BeginDownload(CFileHandle file, std::int32_t fileId, std::int64_t size);
+    void BeginDownload(CFileHandle file, std::int32_t fileId, std::int64_t size, std::int64_t from);
     void BeginUpload(CFileHandle file, bool dataArrivedEarly);
     void BeginListing(Kind kind, std::int32_t dirId);
 

@@ -73,7 +73,7 @@ bool IsUserRoot(const CDBFile& row)
 // number (the socket layer then allows address reuse) may take one whose earlier data
 // connections still sit in TIME_WAIT; the kernel's own choice (port 0) may not, and under
 // a steady stream of transfers those states fill the whole range within seconds.
-bool ListenOnFreePort(CPassiveSocket& socket, const std::string& address)
+bool ListenOnFreePort(CPassiveSocket& socket, const std::string& address, unsigned& bound)
 {
     static const auto range = [] {
         unsigned lo = 32768, hi = 60999;
@@ -90,11 +90,15 @@ bool ListenOnFreePort(CPassiveSocket& socket, const std::string& address)
     const unsigned span = range.second - range.first + 1;
     for (int attempt = 0; attempt < 64; ++attempt) {
         const unsigned port = range.first + next.fetch_add(1, std::memory_order_relaxed) % span;
-        if (socket.Create(port, CAsyncSocket::FD_ACCEPT | CAsyncSocket::FD_CLOSE, address) && socket.Listen(1))
+        if (socket.Create(port, CAsyncSocket::FD_ACCEPT | CAsyncSocket::FD_CLOSE, address) && socket.Listen(1)) {
+            bound = port;
             return true;
+        }
         socket.Close();
     }
-    return socket.Create(0, CAsyncSocket::FD_ACCEPT | CAsyncSocket::FD_CLOSE, address) && socket.Listen(1);
+    std::string local;
+    return socket.Create(0, CAsyncSocket::FD_ACCEPT | CAsyncSocket::FD_CLOSE, address) && socket.Listen(1) &&
+           socket.GetSockName(local, bound);
 }
 
 }  // namespace
@@ -155,18 +159,21 @@ void CFtpSession::OnPasv(const std::string&)
         m_retired.push_back(std::move(m_passive));
     }
     auto passive = std::make_unique<CPassiveSocket>(*this);
-    if (!ListenOnFreePort(*passive, m_localAddress)) {
+    unsigned port = 0;
+    if (!ListenOnFreePort(*passive, m_localAddress, port)) {
         Reply("425 Can't open data connection.\r\n");
         return;
     }
-    std::string address;
-    unsigned port = 0;
-    passive->GetSockName(address, port);
-    int a[4] = {};
-    std::sscanf(address.c_str(), "%d.%d.%d.%d", &a[0], &a[1], &a[2], &a[3]);
+    // The socket listens on the control connection's own local address.
+    std::string address = m_localAddress;
+    if (address.empty()) {
+        unsigned unused = 0;
+        passive->GetSockName(address, unused);
+    }
+    // A dotted address as the system writes it: its dots become the reply's commas.
+    std::replace(address.begin(), address.end(), '.', ',');
     m_passive = std::move(passive);
-    Reply("227 Entering Passive mode (%d,%d,%d,%d,%d,%d)\r\n", a[0], a[1], a[2], a[3], (port >> 8) & 0xff,
-          port & 0xff);
+    Reply("227 Entering Passive mode (%s,%u,%u)\r\n", address.c_str(), (port >> 8) & 0xff, port & 0xff);
 }
 
 void CFtpSession::AcceptPassive(std::unique_ptr<CDataSocket> socket)
@@ -327,7 +334,7 @@ void CFtpSession::OnRetr(const std::string& path)
 
 void CFtpSession::DownloadStart()
 {
-    ::lseek(m_file.Get(), static_cast<off_t>(m_restartOffset), SEEK_SET);
+    const std::int64_t start = m_restartOffset;
     m_restartOffset = 0;
     PostToMainWindow(WM_CONNECTION_DOWNLOAD, m_fileName);
     Reply("150 File status OK.  Opening data connection for %s (%lld bytes).\r\n", m_fileName.c_str(),
@@ -341,7 +348,7 @@ void CFtpSession::DownloadStart()
     QueueCounterBump(Counter::FileDownloads, m_fileId);
     SpyNotify(WM_SPY_DOWNLOAD_START, 0, &m_fileName);
     if (m_dataSocket)
-        m_dataSocket->BeginDownload(std::move(m_file), m_fileId, m_fileSize);
+        m_dataSocket->BeginDownload(std::move(m_file), m_fileId, m_fileSize, start);
 }
 
 void CFtpSession::OnStor(const std::string& path)

@@ -8,12 +8,11 @@
 void CPassiveSocket::OnAccept(int)
 {
     auto data = std::make_unique<CDataSocket>(m_session);
-    if (!Accept(*data))
-        return;
     std::string peer;
-    unsigned port = 0;
+    if (!Accept(*data, &peer))
+        return;
     // Only the client may connect: anyone else is dropped and we keep listening.
-    if (!data->GetPeerName(peer, port) || peer != m_session.DataAddress())
+    if (peer.empty() || peer != m_session.DataAddress())
         return;
     data->AsyncSelect(FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
     m_session.AcceptPassive(std::move(data));

@@ -99,15 +99,24 @@ bool CAsyncSocket::Listen(int backlog)
     return true;
 }
 
-bool CAsyncSocket::Accept(CAsyncSocket& connected)
+bool CAsyncSocket::Accept(CAsyncSocket& connected, std::string* peerAddress)
 {
-    int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    int fd = ::accept4(m_fd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
         m_lastError = errno;
         return false;
     }
     connected.Close();
     connected.m_fd = fd;
+    if (peerAddress) {
+        unsigned port = 0;
+        if (sa.sin_family == AF_INET && len == sizeof sa)
+            FromSockaddr(sa, *peerAddress, port);
+        else
+            peerAddress->clear();
+    }
     return true;
 }
 
@@ -197,8 +206,13 @@ long CAsyncSocket::ReceiveToPipe(int pipeFd, size_t count)
     ssize_t n = ::splice(m_fd, nullptr, pipeFd, nullptr, count, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
     if (n < 0) {
         m_lastError = errno;
+        // EINVAL: this socket cannot splice, and the caller reads it another way.
+        if (!IsWouldBlock(m_lastError) && m_lastError != EINTR && m_lastError != EINVAL)
+            NoteEnd(m_lastError);
         return kError;
     }
+    if (n == 0 && count > 0)
+        NoteEnd(0);
     return static_cast<long>(n);
 }
 
@@ -207,9 +221,19 @@ int CAsyncSocket::Receive(void* buf, int len)
     ssize_t n = ::recv(m_fd, buf, static_cast<size_t>(len), 0);
     if (n < 0) {
         m_lastError = errno;
+        if (!IsWouldBlock(m_lastError) && m_lastError != EINTR)
+            NoteEnd(m_lastError);
         return kError;
     }
+    if (n == 0 && len > 0)
+        NoteEnd(0);
     return static_cast<int>(n);
+}
+
+void CAsyncSocket::NoteEnd(int error)
+{
+    m_endSeen = true;
+    m_endError = error;
 }
 
 void CAsyncSocket::Close()
@@ -306,15 +330,28 @@ void CAsyncSocket::Readable()
         OnAccept(0);
         return;
     }
+    if (m_events & FD_READ) {
+        // The receiver reads at once, without a look ahead first (a call saved on every
+        // command); a read of its that finds the stream's end or a broken connection reports
+        // the close once it returns, as a look ahead would have.
+        m_endSeen = false;
+        const std::shared_ptr<bool> alive = m_alive;
+        OnReceive(0);
+        if (!*alive || !m_endSeen || m_fd < 0)
+            return;
+        m_endSeen = false;
+        if (m_readNotifier)
+            m_readNotifier->setEnabled(false);
+        if (m_events & FD_CLOSE)
+            OnClose(m_endError);
+        return;
+    }
     char probe;
     ssize_t n = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n > 0) {
-        if (m_events & FD_READ) {
-            OnReceive(0);
-        } else if (m_readNotifier) {
-            // Unasked-for data: stop listening for it rather than spin.
+        // Unasked-for data: stop listening for it rather than spin.
+        if (m_readNotifier)
             m_readNotifier->setEnabled(false);
-        }
         return;
     }
     if (n < 0 && IsWouldBlock(errno))

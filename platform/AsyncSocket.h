@@ -31,8 +31,9 @@ public:
     // Creates a socket bound to port (0: any) on address (empty: all local addresses).
     bool Create(unsigned port = 0, int events = FD_ALL, const std::string& address = {});
     bool Listen(int backlog = 5);
-    // Accepts into `connected`, which gets the descriptor but no notifications yet.
-    bool Accept(CAsyncSocket& connected);
+    // Accepts into `connected`, which gets the descriptor but no notifications yet, and tells
+    // the peer's address when asked.
+    bool Accept(CAsyncSocket& connected, std::string* peerAddress = nullptr);
     bool Attach(int fd, int events = FD_ALL);
     int Detach();
     bool AsyncSelect(int events);
@@ -72,12 +73,16 @@ private:
     void Readable();
     void Writable();
     void WantWrite();
+    // A read found the stream's end (error 0) or a broken connection.
+    void NoteEnd(int error);
 
     int m_fd = -1;
     int m_events = 0;
     bool m_listening = false;
     bool m_connecting = false;
     int m_lastError = 0;
+    bool m_endSeen = false;
+    int m_endError = 0;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
     // Cleared by the destructor, so a notification whose handler deleted us stops there.

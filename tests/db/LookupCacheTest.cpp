@@ -88,8 +88,9 @@ TEST_P(LookupCacheTest, AnotherProgramsChangeIsSeenWithinTheLifetime)
     Elsewhere("UPDATE \"Files\" SET \"Size\" = 20 WHERE \"ID\" = " + std::to_string(id));
     const long long soon = KeptSize(w.docs, "shared.bin");
     // Only a check made within the lifetime can tell a kept row from a fresh one.
-    if (std::chrono::steady_clock::now() - primed < kLookupLifetime)
+    if (std::chrono::steady_clock::now() - primed < kLookupLifetime) {
         EXPECT_EQ(soon, 10) << "the repeated lookup went to the database";
+    }
     CDBFile fresh;
     OpenById(fresh, id);
     EXPECT_EQ(fresh.m_Size.Value(), 20) << "a lookup that is not kept reads the database";
