@@ -42,7 +42,8 @@ void CDataSocket::BeginUpload(CFileHandle file, bool dataArrivedEarly)
         m_pipeWrite = CFileHandle(fds[1]);
         ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(kUploadBlock));  // best effort
     }
-    AsyncSelect(FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+    // An upload only reads: no write notification is wanted.
+    AsyncSelect(FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE, false);
     if (m_connected && (dataArrivedEarly || m_earlyData))
         ReceiveUpload();
 }
@@ -159,7 +160,7 @@ void CDataSocket::ReceiveUpload()
     if (!m_file.IsOpen()) {
         m_earlyData = true;
         // Leave the data in the socket until there is a file to write it to.
-        AsyncSelect(FD_WRITE | FD_CONNECT | FD_CLOSE);
+        AsyncSelect(FD_WRITE | FD_CONNECT | FD_CLOSE, false);
         return;
     }
     m_earlyData = false;
@@ -276,7 +277,7 @@ void CDataSocket::OnReceive(int)
     if (m_kind == None && !m_file.IsOpen() && m_connected) {
         // An upload may be about to start on this connection: keep its bytes.
         m_earlyData = true;
-        AsyncSelect(FD_WRITE | FD_CONNECT | FD_CLOSE);
+        AsyncSelect(FD_WRITE | FD_CONNECT | FD_CLOSE, false);
         return;
     }
     // Nothing is expected from the client on a download or listing: discard it.

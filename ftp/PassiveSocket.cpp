@@ -14,6 +14,8 @@ void CPassiveSocket::OnAccept(int)
     // Only the client may connect: anyone else is dropped and we keep listening.
     if (peer.empty() || peer != m_session.DataAddress())
         return;
-    data->AsyncSelect(FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+    // Connected() follows at once, and sends what there is: a write notification is wanted
+    // only once a send would block.
+    data->AsyncSelect(FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE, false);
     m_session.AcceptPassive(std::move(data));
 }

@@ -149,14 +149,14 @@ int CAsyncSocket::Detach()
     return fd;
 }
 
-bool CAsyncSocket::AsyncSelect(int events)
+bool CAsyncSocket::AsyncSelect(int events, bool announceWritable)
 {
     if (m_fd < 0) {
         m_lastError = EBADF;
         return false;
     }
     m_events = events;
-    Arm();
+    Arm(announceWritable);
     return true;
 }
 
@@ -282,50 +282,66 @@ std::string CAsyncSocket::ReverseLookup(const std::string& address)
     return host;
 }
 
-void CAsyncSocket::Arm()
+void CAsyncSocket::Arm(bool announceWritable)
 {
-    Disarm();
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        Disarm();
         return;
-    bool wantRead = m_listening ? (m_events & FD_ACCEPT) : (m_events & (FD_READ | FD_CLOSE));
-    if (wantRead && !m_connecting) {
-        m_readNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-        QObject::connect(m_readNotifier.get(), &QSocketNotifier::activated, [this] { Readable(); });
     }
+    // The notifiers belong to this descriptor (Close and Detach free them): kept and switched
+    // rather than made anew, which under load would be two objects per transfer.
+    bool wantRead = m_listening ? (m_events & FD_ACCEPT) : (m_events & (FD_READ | FD_CLOSE));
+    EnableNotifier(m_readNotifier, QSocketNotifier::Read, wantRead && !m_connecting);
     // Like the system's write notification: once when connected (or attached), then
     // again only after a send reported would-block.
-    bool wantWrite = !m_listening && (m_connecting || (m_events & FD_WRITE));
-    if (wantWrite) {
-        m_writeNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
-        QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, [this] { Writable(); });
+    bool wantWrite = !m_listening && (m_connecting || ((m_events & FD_WRITE) && announceWritable));
+    EnableNotifier(m_writeNotifier, QSocketNotifier::Write, wantWrite);
+}
+
+void CAsyncSocket::EnableNotifier(std::unique_ptr<QSocketNotifier>& notifier, int type, bool on)
+{
+    if (notifier) {
+        if (notifier->isEnabled() != on)
+            notifier->setEnabled(on);
+        return;
     }
+    if (!on)
+        return;
+    const auto kind = static_cast<QSocketNotifier::Type>(type);
+    notifier = std::make_unique<QSocketNotifier>(m_fd, kind);
+    if (kind == QSocketNotifier::Read)
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { Readable(); });
+    else
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { Writable(); });
 }
 
 void CAsyncSocket::Disarm()
 {
-    // A notifier may be mid-signal when its socket goes: let the event loop free it.
-    if (m_readNotifier) {
-        m_readNotifier->setEnabled(false);
-        m_readNotifier.release()->deleteLater();
-    }
-    if (m_writeNotifier) {
-        m_writeNotifier->setEnabled(false);
-        m_writeNotifier.release()->deleteLater();
-    }
+    DropNotifier(m_readNotifier);
+    DropNotifier(m_writeNotifier);
+}
+
+void CAsyncSocket::DropNotifier(std::unique_ptr<QSocketNotifier>& notifier)
+{
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    // One whose signal is running now is freed by the event loop, after it returns.
+    if (notifier.get() == m_firing)
+        notifier.release()->deleteLater();
+    else
+        notifier.reset();
 }
 
 void CAsyncSocket::WantWrite()
 {
-    if (m_writeNotifier)
-        m_writeNotifier->setEnabled(true);
-    else if (m_fd >= 0 && (m_events & FD_WRITE)) {
-        m_writeNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
-        QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, [this] { Writable(); });
-    }
+    if (m_fd >= 0 && (m_events & FD_WRITE))
+        EnableNotifier(m_writeNotifier, QSocketNotifier::Write, true);
 }
 
 void CAsyncSocket::Readable()
 {
+    Firing firing(*this, m_readNotifier.get());
     if (m_listening) {
         OnAccept(0);
         return;
@@ -365,6 +381,7 @@ void CAsyncSocket::Readable()
 
 void CAsyncSocket::Writable()
 {
+    Firing firing(*this, m_writeNotifier.get());
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(false);
     if (m_connecting) {

@@ -36,7 +36,9 @@ public:
     bool Accept(CAsyncSocket& connected, std::string* peerAddress = nullptr);
     bool Attach(int fd, int events = FD_ALL);
     int Detach();
-    bool AsyncSelect(int events);
+    // With FD_WRITE, a write notification follows, unless announceWritable is false: for an
+    // owner that starts sending by itself and only needs to hear after a send would block.
+    bool AsyncSelect(int events, bool announceWritable = true);
     // Non-blocking: OnConnect reports the outcome.
     bool Connect(const std::string& address, unsigned port);
     int Send(const void* buf, int len);
@@ -68,8 +70,32 @@ protected:
     virtual void OnClose(int /*error*/) {}
 
 private:
-    void Arm();
+    void Arm(bool announceWritable = true);
     void Disarm();
+    // `type` is a QSocketNotifier::Type.
+    void EnableNotifier(std::unique_ptr<QSocketNotifier>& notifier, int type, bool on);
+    void DropNotifier(std::unique_ptr<QSocketNotifier>& notifier);
+    // Marks the notifier whose signal runs, for as long as its handler does.
+    class Firing {
+    public:
+        Firing(CAsyncSocket& socket, QSocketNotifier* notifier)
+            : m_socket(socket), m_alive(socket.m_alive), m_saved(socket.m_firing)
+        {
+            socket.m_firing = notifier;
+        }
+        ~Firing()
+        {
+            if (*m_alive)
+                m_socket.m_firing = m_saved;
+        }
+        Firing(const Firing&) = delete;
+        Firing& operator=(const Firing&) = delete;
+
+    private:
+        CAsyncSocket& m_socket;
+        std::shared_ptr<bool> m_alive;
+        QSocketNotifier* m_saved;
+    };
     void Readable();
     void Writable();
     void WantWrite();
@@ -85,6 +111,7 @@ private:
     int m_endError = 0;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    QSocketNotifier* m_firing = nullptr;
     // Cleared by the destructor, so a notification whose handler deleted us stops there.
     std::shared_ptr<bool> m_alive;
 };
