@@ -33,25 +33,3 @@ void CLookupCache::Store(const std::string& key, std::uint64_t generation, std::
     }
     shard.entries.insert_or_assign(key, Entry{generation, now, std::move(rows)});
 }
-
-std::string CLookupCache::Key(const std::string& sql, const std::vector<DbValue>& params)
-{
-    std::string key = sql;
-    for (const DbValue& p : params) {
-        key += '\x1f';
-        key += static_cast<char>('A' + static_cast<int>(p.kind));
-        if (p.null) {
-            key += '-';
-        } else {
-            key += std::to_string(p.integer);
-            key += ':';
-            if (p.real != 0)
-                key += std::to_string(p.real);
-            key += ':';
-            key += std::to_string(p.text.size());
-            key += ':';
-            key += p.text;
-        }
-    }
-    return key;
-}

@@ -47,8 +47,6 @@ public:
     std::shared_ptr<const Rows> Find(const std::string& key) const;
     void Store(const std::string& key, std::uint64_t generation, std::shared_ptr<const Rows> rows);
 
-    // The text that names a statement with its values.
-    static std::string Key(const std::string& sql, const std::vector<DbValue>& params);
 
 private:
     struct Entry {

@@ -118,6 +118,24 @@ void CRecordset::Run() const {
     m_pending = false;
     const CRecordLayout& layout = Layout();
     CDatabase& db = Db();
+    m_rows.reset();
+    CLookupCache* kept = m_keepLookups ? &db.Lookups() : nullptr;
+    std::string key;
+    std::uint64_t generation = 0;
+    if (kept) {
+        // The layout, filter and sort decide the statement and its values: a repeated lookup
+        // is found before any of them is built.
+        char head[32];
+        std::snprintf(head, sizeof head, "%p\x1f", static_cast<const void*>(&layout));
+        key.reserve(64 + m_strFilter.size() + m_strSort.size());
+        key.append(head).append(m_strFilter).append(1, '\x1f').append(m_strSort);
+        generation = kept->Generation();
+        // Shared with the cache, not copied: a change to a row copies them first (OwnRows).
+        if ((m_rows = kept->Find(key))) {
+            Loaded();
+            return;
+        }
+    }
     const CDialect& dialect = db.dialect();
     const bool locator = layout.updatable && !Keyed();
     std::vector<ColumnKind> kinds;
@@ -172,19 +190,6 @@ void CRecordset::Run() const {
         sql += m_sortSql;
     }
 
-    m_rows.reset();
-    CLookupCache* kept = m_keepLookups ? &db.Lookups() : nullptr;
-    std::string key;
-    std::uint64_t generation = 0;
-    if (kept) {
-        key = CLookupCache::Key(sql, params);
-        generation = kept->Generation();
-        // Shared with the cache, not copied: a change to a row copies them first (OwnRows).
-        if ((m_rows = kept->Find(key))) {
-            Loaded();
-            return;
-        }
-    }
     auto rows = std::make_shared<Rows>();
     CDatabase::Lease lease(db);
     CStatement* statement = nullptr;

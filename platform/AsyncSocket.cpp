@@ -1,5 +1,6 @@
 #include "platform/AsyncSocket.h"
 
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
@@ -52,12 +53,42 @@ void BlockBrokenPipe()
 
 }  // namespace
 
+// Hands readiness straight to its socket, without a signal and its connection per notifier.
+class CReadinessNotifier final : public QSocketNotifier {
+public:
+    CReadinessNotifier(int fd, bool read, CAsyncSocket& owner)
+        : QSocketNotifier(fd, read ? QSocketNotifier::Read : QSocketNotifier::Write), m_owner(&owner)
+    {
+    }
+    void Orphan() { m_owner = nullptr; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::SockAct && e->type() != QEvent::SockClose)
+            return QSocketNotifier::event(e);
+        if (m_owner) {
+            if (type() == QSocketNotifier::Read)
+                m_owner->Readable();
+            else
+                m_owner->Writable();
+        }
+        return true;
+    }
+
+private:
+    CAsyncSocket* m_owner;
+};
+
 CAsyncSocket::CAsyncSocket() : m_alive(std::make_shared<bool>(true)) {}
 
 CAsyncSocket::~CAsyncSocket()
 {
     *m_alive = false;
     Close();
+    // Freed by the event loop if this is destroyed from its handler.
+    if (m_spent && m_spent.get() == m_firing)
+        m_spent.release()->deleteLater();
 }
 
 bool CAsyncSocket::Create(unsigned port, int events, const std::string& address)
@@ -291,28 +322,22 @@ void CAsyncSocket::Arm(bool announceWritable)
     // The notifiers belong to this descriptor (Close and Detach free them): kept and switched
     // rather than made anew, which under load would be two objects per transfer.
     bool wantRead = m_listening ? (m_events & FD_ACCEPT) : (m_events & (FD_READ | FD_CLOSE));
-    EnableNotifier(m_readNotifier, QSocketNotifier::Read, wantRead && !m_connecting);
+    EnableNotifier(m_readNotifier, true, wantRead && !m_connecting);
     // Like the system's write notification: once when connected (or attached), then
     // again only after a send reported would-block.
     bool wantWrite = !m_listening && (m_connecting || ((m_events & FD_WRITE) && announceWritable));
-    EnableNotifier(m_writeNotifier, QSocketNotifier::Write, wantWrite);
+    EnableNotifier(m_writeNotifier, false, wantWrite);
 }
 
-void CAsyncSocket::EnableNotifier(std::unique_ptr<QSocketNotifier>& notifier, int type, bool on)
+void CAsyncSocket::EnableNotifier(std::unique_ptr<CReadinessNotifier>& notifier, bool read, bool on)
 {
     if (notifier) {
         if (notifier->isEnabled() != on)
             notifier->setEnabled(on);
         return;
     }
-    if (!on)
-        return;
-    const auto kind = static_cast<QSocketNotifier::Type>(type);
-    notifier = std::make_unique<QSocketNotifier>(m_fd, kind);
-    if (kind == QSocketNotifier::Read)
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { Readable(); });
-    else
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { Writable(); });
+    if (on)
+        notifier = std::make_unique<CReadinessNotifier>(m_fd, read, *this);
 }
 
 void CAsyncSocket::Disarm()
@@ -321,22 +346,26 @@ void CAsyncSocket::Disarm()
     DropNotifier(m_writeNotifier);
 }
 
-void CAsyncSocket::DropNotifier(std::unique_ptr<QSocketNotifier>& notifier)
+void CAsyncSocket::DropNotifier(std::unique_ptr<CReadinessNotifier>& notifier)
 {
     if (!notifier)
         return;
     notifier->setEnabled(false);
-    // One whose signal is running now is freed by the event loop, after it returns.
-    if (notifier.get() == m_firing)
-        notifier.release()->deleteLater();
-    else
+    if (notifier.get() != m_firing) {
         notifier.reset();
+        return;
+    }
+    // Its handler is still running: it is kept, switched off and told of nobody, until then.
+    if (m_spent && m_spent.get() != m_firing)
+        m_spent.reset();
+    notifier->Orphan();
+    m_spent = std::move(notifier);
 }
 
 void CAsyncSocket::WantWrite()
 {
     if (m_fd >= 0 && (m_events & FD_WRITE))
-        EnableNotifier(m_writeNotifier, QSocketNotifier::Write, true);
+        EnableNotifier(m_writeNotifier, false, true);
 }
 
 void CAsyncSocket::Readable()

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-class QSocketNotifier;
+class CReadinessNotifier;
 
 class CAsyncSocket {
 public:
@@ -72,13 +72,13 @@ protected:
 private:
     void Arm(bool announceWritable = true);
     void Disarm();
-    // `type` is a QSocketNotifier::Type.
-    void EnableNotifier(std::unique_ptr<QSocketNotifier>& notifier, int type, bool on);
-    void DropNotifier(std::unique_ptr<QSocketNotifier>& notifier);
+    friend class CReadinessNotifier;
+    void EnableNotifier(std::unique_ptr<CReadinessNotifier>& notifier, bool read, bool on);
+    void DropNotifier(std::unique_ptr<CReadinessNotifier>& notifier);
     // Marks the notifier whose signal runs, for as long as its handler does.
     class Firing {
     public:
-        Firing(CAsyncSocket& socket, QSocketNotifier* notifier)
+        Firing(CAsyncSocket& socket, CReadinessNotifier* notifier)
             : m_socket(socket), m_alive(socket.m_alive), m_saved(socket.m_firing)
         {
             socket.m_firing = notifier;
@@ -94,7 +94,7 @@ private:
     private:
         CAsyncSocket& m_socket;
         std::shared_ptr<bool> m_alive;
-        QSocketNotifier* m_saved;
+        CReadinessNotifier* m_saved;
     };
     void Readable();
     void Writable();
@@ -109,9 +109,11 @@ private:
     int m_lastError = 0;
     bool m_endSeen = false;
     int m_endError = 0;
-    std::unique_ptr<QSocketNotifier> m_readNotifier;
-    std::unique_ptr<QSocketNotifier> m_writeNotifier;
-    QSocketNotifier* m_firing = nullptr;
+    std::unique_ptr<CReadinessNotifier> m_readNotifier;
+    std::unique_ptr<CReadinessNotifier> m_writeNotifier;
+    // Dropped while its handler ran; freed once it has returned (the next drop, or the end).
+    std::unique_ptr<CReadinessNotifier> m_spent;
+    CReadinessNotifier* m_firing = nullptr;
     // Cleared by the destructor, so a notification whose handler deleted us stops there.
     std::shared_ptr<bool> m_alive;
 };

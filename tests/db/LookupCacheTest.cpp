@@ -109,6 +109,25 @@ TEST_P(LookupCacheTest, ARowAnotherProgramAddsIsSeenAtOnce)
     EXPECT_EQ(KeptSize(w.docs, "late.bin"), 30);
 }
 
+// Two record classes of one source, with one filter: each is answered with its own columns.
+TEST_P(LookupCacheTest, RecordsOfOneSourceKeepTheirOwnColumns)
+{
+    TestWorld w = BuildWorld();
+    const std::int32_t id = AddEntry(w.domain, w.alice, w.group, w.docs, "both.bin", false, 40);
+    const std::string filter = SqlFormat("parent=%d and name='both.bin'", w.docs);
+    for (int round = 0; round < 2; ++round) {
+        CDBPathFind small;
+        small.KeepLookups();
+        small.m_strFilter = filter;
+        small.Open();
+        ASSERT_FALSE(small.IsEOF());
+        EXPECT_EQ(small.m_ID.Value(), id);
+        EXPECT_EQ(small.m_Parent.Value(), w.docs);
+        EXPECT_EQ(small.m_Name.Value(), "both.bin");
+        EXPECT_EQ(KeptSize(w.docs, "both.bin"), 40) << "round " << round;
+    }
+}
+
 INSTANTIATE_ON_BOTH_ENGINES(LookupCacheTest);
 
 }  // namespace
