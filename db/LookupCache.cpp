@@ -1,35 +1,62 @@
 #include "db/LookupCache.h"
 
+#include "db/SchemaCatalogue.h"
+
 #include <iterator>
 #include <mutex>
 
-std::shared_ptr<const CLookupCache::Rows> CLookupCache::Find(const std::string& key) const
+CLookupCache::CLookupCache()
+    : m_tables(std::make_unique<std::atomic<std::uint64_t>[]>(Catalogue().size())), m_tableCount(Catalogue().size())
 {
-    const std::uint64_t generation = Generation();
+    for (std::size_t i = 0; i < m_tableCount; ++i)
+        m_tables[i].store(1, std::memory_order_relaxed);
+}
+
+CLookupCache::Stamp CLookupCache::StampOf(const CatalogueSource& source) const
+{
+    // A view reads several tables: any write may change it.
+    if (source.isView)
+        return {m_anyWrite.load(std::memory_order_acquire), 0};
+    const std::size_t index = static_cast<std::size_t>(&source - Catalogue().data());
+    return {m_statements.load(std::memory_order_acquire), m_tables[index].load(std::memory_order_acquire)};
+}
+
+void CLookupCache::Forget(const CatalogueSource* table)
+{
+    if (table)
+        m_tables[static_cast<std::size_t>(table - Catalogue().data())].fetch_add(1, std::memory_order_acq_rel);
+    else
+        m_statements.fetch_add(1, std::memory_order_acq_rel);
+    m_anyWrite.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::shared_ptr<const CLookupCache::Rows> CLookupCache::Find(const std::string& key, const CatalogueSource& source) const
+{
+    const Stamp stamp = StampOf(source);
     Shard& shard = ShardOf(key);
     std::lock_guard<std::mutex> hold(shard.lock);
     auto it = shard.entries.find(key);
-    if (it == shard.entries.end() || it->second.generation != generation ||
+    if (it == shard.entries.end() || !(it->second.stamp == stamp) ||
         std::chrono::steady_clock::now() - it->second.stored >= kLookupLifetime)
         return nullptr;
     return it->second.rows;
 }
 
-void CLookupCache::Store(const std::string& key, std::uint64_t generation, std::shared_ptr<const Rows> rows)
+void CLookupCache::Store(const std::string& key, const Stamp& stamp, const CatalogueSource& source,
+                         std::shared_ptr<const Rows> rows)
 {
-    if (!rows || rows->empty() || generation != Generation())
+    if (!rows || rows->empty() || !(stamp == StampOf(source)))
         return;
     const auto now = std::chrono::steady_clock::now();
     Shard& shard = ShardOf(key);
     std::lock_guard<std::mutex> hold(shard.lock);
     if (shard.entries.size() >= kMaxEntriesPerShard) {
-        // Drop what has expired or is of an old generation; if that frees nothing, start over.
+        // Drop what has expired; if that frees nothing, start over. Stale entries of other
+        // sources cannot be told here, and go with their age.
         for (auto it = shard.entries.begin(); it != shard.entries.end();)
-            it = it->second.generation != generation || now - it->second.stored >= kLookupLifetime
-                     ? shard.entries.erase(it)
-                     : std::next(it);
+            it = now - it->second.stored >= kLookupLifetime ? shard.entries.erase(it) : std::next(it);
         if (shard.entries.size() >= kMaxEntriesPerShard)
             shard.entries.clear();
     }
-    shard.entries.insert_or_assign(key, Entry{generation, now, std::move(rows)});
+    shard.entries.insert_or_assign(key, Entry{stamp, now, std::move(rows)});
 }

@@ -121,7 +121,7 @@ void CRecordset::Run() const {
     m_rows.reset();
     CLookupCache* kept = m_keepLookups ? &db.Lookups() : nullptr;
     std::string key;
-    std::uint64_t generation = 0;
+    CLookupCache::Stamp stamp;
     if (kept) {
         // The layout, filter and sort decide the statement and its values: a repeated lookup
         // is found before any of them is built.
@@ -129,9 +129,9 @@ void CRecordset::Run() const {
         std::snprintf(head, sizeof head, "%p\x1f", static_cast<const void*>(&layout));
         key.reserve(64 + m_strFilter.size() + m_strSort.size());
         key.append(head).append(m_strFilter).append(1, '\x1f').append(m_strSort);
-        generation = kept->Generation();
+        stamp = kept->StampOf(*layout.source);
         // Shared with the cache, not copied: a change to a row copies them first (OwnRows).
-        if ((m_rows = kept->Find(key))) {
+        if ((m_rows = kept->Find(key, *layout.source))) {
             Loaded();
             return;
         }
@@ -210,7 +210,7 @@ void CRecordset::Run() const {
     }
     m_rows = rows;
     if (kept)
-        kept->Store(key, generation, m_rows);
+        kept->Store(key, stamp, *layout.source, m_rows);
     Loaded();
 }
 
@@ -331,7 +331,7 @@ void CRecordset::Update() {
         }
     const std::string table = dialect.QuoteName(layout.source->name);
     CDatabase::Lease lease(db);
-    CLookupCache::ForgetAfter forget(db.Lookups());
+    CLookupCache::ForgetAfter forget(db.Lookups(), layout.source);
     try {
         if (m_mode == Mode::Add) {
             std::string sql = "INSERT INTO " + table;
@@ -395,7 +395,7 @@ void CRecordset::Delete() {
     std::vector<DbValue> key = KeyOf(where);
     CDatabase& db = Db();
     CDatabase::Lease lease(db);
-    CLookupCache::ForgetAfter forget(db.Lookups());
+    CLookupCache::ForgetAfter forget(db.Lookups(), Layout().source);
     lease->Execute("DELETE FROM " + db.dialect().QuoteName(Layout().source->name) + " WHERE " + where, key);
     m_deleted[m_current] = true;
     m_mode = Mode::None;

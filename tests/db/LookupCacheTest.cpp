@@ -1,5 +1,6 @@
 // Kept lookups on both engines: this process's own writes are seen at once, whichever way they
-// are made; another program's change within the lifetime; a row another program adds at once.
+// are made, and writes to other tables keep them; another program's change within the lifetime;
+// a row another program adds at once.
 #include "db/Database.h"
 #include "db/LookupCache.h"
 #include "db/OdbcConnection.h"
@@ -107,6 +108,34 @@ TEST_P(LookupCacheTest, ARowAnotherProgramAddsIsSeenAtOnce)
               "SELECT 'late.bin', \"Parent\", \"Domain\", \"UserID\", \"GroupID\", \"Size\" FROM \"Files\" "
               "WHERE \"ID\" = " + std::to_string(id));
     EXPECT_EQ(KeptSize(w.docs, "late.bin"), 30);
+}
+
+// A record's write to another table keeps the rows (a check within the lifetime shows it); a
+// statement, which may write any table, forgets them.
+TEST_P(LookupCacheTest, AWriteToAnotherTableKeepsTheRows)
+{
+    TestWorld w = BuildWorld();
+    const std::int32_t id = AddEntry(w.domain, w.alice, w.group, w.docs, "steady.bin", false, 10);
+    const auto primed = std::chrono::steady_clock::now();
+    ASSERT_EQ(KeptSize(w.docs, "steady.bin"), 10);
+    Elsewhere("UPDATE \"Files\" SET \"Size\" = 20 WHERE \"ID\" = " + std::to_string(id));
+    CDBLog log;
+    log.Open();
+    log.AddNew();
+    log.m_ActionID = 1;
+    log.m_UserID = w.alice;
+    log.m_TimeStamp = 0;
+    log.m_OtherUserID = 0;
+    log.m_FileID = id;
+    log.m_More = "";
+    log.m_IP = "127.0.0.1";
+    log.Update();
+    const long long afterLog = KeptSize(w.docs, "steady.bin");
+    if (std::chrono::steady_clock::now() - primed < kLookupLifetime) {
+        EXPECT_EQ(afterLog, 10) << "a log row forgot the kept rows of Files";
+    }
+    ExecuteSql(SqlFormat("update users set downloads=5 where id=%d", w.alice));
+    EXPECT_EQ(KeptSize(w.docs, "steady.bin"), 20) << "a statement must forget every table's rows";
 }
 
 // Two record classes of one source, with one filter: each is answered with its own columns.
