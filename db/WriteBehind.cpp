@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <map>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -47,34 +48,38 @@ DbValue Integer(std::int64_t v)
     return d;
 }
 
-// Adds each row's delta to its counter in one statement:
-//   UPDATE t SET c = c + CASE ID WHEN ? THEN ? ... END WHERE ID IN (?, ...)
+// Adds each row's delta to its counter, one statement for the rows of each delta:
+//   UPDATE t SET c = c + ? WHERE ID IN (?, ...)
+// Under load nearly every row of a batch has the same delta (a file downloaded once). A CASE
+// over the rows' IDs would take every delta in one statement, but costs several times as much
+// to compile, and the SQLite driver compiles each statement again on every execution.
 void AddToCounters(CConnection& connection, const CDialect& dialect, const CounterColumn& target,
                    const std::vector<std::pair<std::int32_t, int>>& rows)
 {
+    std::map<int, std::vector<std::int32_t>> byDelta;
+    for (const auto& [id, delta] : rows)
+        byDelta[delta].push_back(id);
     const std::string id = dialect.QuoteName("ID"), column = dialect.QuoteName(target.column);
-    for (std::size_t at = 0; at < rows.size();) {
-        const std::size_t left = rows.size() - at;
-        std::size_t size = kRowsPerStatement[0];
-        for (std::size_t s : kRowsPerStatement)
-            if (size < left)
-                size = s;
-        const std::size_t used = std::min(left, size);
-        std::string sql = "UPDATE " + dialect.QuoteName(target.table) + " SET " + column + " = " + column + " + CASE " + id;
-        std::vector<DbValue> params;
-        for (std::size_t k = 0; k < size; ++k) {
-            sql += " WHEN ? THEN CAST(? AS INTEGER)";  // PostgreSQL cannot type a bare one here
-            params.push_back(Integer(k < used ? rows[at + k].first : 0));
-            params.push_back(Integer(k < used ? rows[at + k].second : 0));
+    const std::string head = "UPDATE " + dialect.QuoteName(target.table) + " SET " + column + " = " + column +
+                             " + CAST(? AS INTEGER) WHERE " + id + " IN (";  // PostgreSQL cannot type a bare one
+    for (const auto& [delta, ids] : byDelta) {
+        for (std::size_t at = 0; at < ids.size();) {
+            const std::size_t left = ids.size() - at;
+            std::size_t size = kRowsPerStatement[0];
+            for (std::size_t s : kRowsPerStatement)
+                if (size < left)
+                    size = s;
+            const std::size_t used = std::min(left, size);
+            std::string sql = head;
+            std::vector<DbValue> params{Integer(delta)};
+            for (std::size_t k = 0; k < size; ++k) {
+                sql += k ? ", ?" : "?";
+                params.push_back(Integer(k < used ? ids[at + k] : 0));
+            }
+            sql += ")";
+            connection.Execute(sql, params);
+            at += used;
         }
-        sql += " END WHERE " + id + " IN (";
-        for (std::size_t k = 0; k < size; ++k) {
-            sql += k ? ", ?" : "?";
-            params.push_back(Integer(k < used ? rows[at + k].first : 0));
-        }
-        sql += ")";
-        connection.Execute(sql, params);
-        at += used;
     }
 }
 
