@@ -72,7 +72,8 @@ bool IsUserRoot(const CDBFile& row)
 // The next port a passive socket tries, walking the local port range. Binding a port by
 // number (the socket layer then allows address reuse) may take one whose earlier data
 // connections still sit in TIME_WAIT; the kernel's own choice (port 0) may not, and under
-// a steady stream of transfers those states fill the whole range within seconds.
+// a steady stream of transfers those states fill the whole range within seconds. The socket
+// listens without an accept notification: the connection is taken when a command needs it.
 bool ListenOnFreePort(CPassiveSocket& socket, const std::string& address, unsigned& bound)
 {
     static const auto range = [] {
@@ -90,14 +91,14 @@ bool ListenOnFreePort(CPassiveSocket& socket, const std::string& address, unsign
     const unsigned span = range.second - range.first + 1;
     for (int attempt = 0; attempt < 64; ++attempt) {
         const unsigned port = range.first + next.fetch_add(1, std::memory_order_relaxed) % span;
-        if (socket.Create(port, CAsyncSocket::FD_ACCEPT | CAsyncSocket::FD_CLOSE, address) && socket.Listen(1)) {
+        if (socket.Create(port, CAsyncSocket::FD_CLOSE, address) && socket.Listen(1)) {
             bound = port;
             return true;
         }
         socket.Close();
     }
     std::string local;
-    return socket.Create(0, CAsyncSocket::FD_ACCEPT | CAsyncSocket::FD_CLOSE, address) && socket.Listen(1) &&
+    return socket.Create(0, CAsyncSocket::FD_CLOSE, address) && socket.Listen(1) &&
            socket.GetSockName(local, bound);
 }
 
@@ -251,6 +252,7 @@ void CFtpSession::StartTransfer(StartStep step)
 {
     if (m_passive) {
         m_deferred = step;
+        m_passive->TakeConnection();  // may start the step at once, in AcceptPassive
         return;
     }
     if (!m_dataSocket) {

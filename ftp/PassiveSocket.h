@@ -9,6 +9,12 @@ class CPassiveSocket : public CAsyncSocket {
 public:
     explicit CPassiveSocket(CFtpSession& session) : m_session(session) {}
 
+    // Hands the client's waiting connection to the session. None yet: the accept notification,
+    // switched on now, brings it. A client connects before it sends the command that needs
+    // the connection, so at that command it is nearly always waiting, and the thread is spared
+    // a wakeup of its own for it.
+    void TakeConnection();
+
 protected:
     void OnAccept(int error) override;
 
