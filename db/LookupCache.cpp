@@ -5,10 +5,9 @@
 #include <iterator>
 #include <mutex>
 
-CLookupCache::CLookupCache()
-    : m_tables(std::make_unique<std::atomic<std::uint64_t>[]>(Catalogue().size())), m_tableCount(Catalogue().size())
+CLookupCache::CLookupCache() : m_tables(std::make_unique<std::atomic<std::uint64_t>[]>(Catalogue().size()))
 {
-    for (std::size_t i = 0; i < m_tableCount; ++i)
+    for (std::size_t i = 0; i < Catalogue().size(); ++i)
         m_tables[i].store(1, std::memory_order_relaxed);
 }
 

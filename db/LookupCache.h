@@ -63,7 +63,6 @@ public:
     void Store(const std::string& key, const Stamp& stamp, const CatalogueSource& source,
                std::shared_ptr<const Rows> rows);
 
-
 private:
     struct Entry {
         Stamp stamp;
@@ -85,6 +84,5 @@ private:
     std::atomic<std::uint64_t> m_anyWrite{1};
     // One per catalogue source, in catalogue order.
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_tables;
-    std::size_t m_tableCount = 0;
     mutable std::array<Shard, kShards> m_shards;
 };

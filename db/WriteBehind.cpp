@@ -137,7 +137,7 @@ void CWriteBehind::WaitFor(std::uint64_t ticket)
 
 void CWriteBehind::Run()
 {
-    // Every transfer's final reply waits for this thread: on a busy machine it must not queue
+    // An upload's final reply waits for this thread: on a busy machine it must not queue
     // behind ordinary work. Where the process may not raise a priority it keeps the normal one.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWriterNice);
     std::unique_lock<std::mutex> hold(m_lock);

@@ -86,8 +86,8 @@ CAsyncSocket::~CAsyncSocket()
 {
     *m_alive = false;
     Close();
-    // Freed by the event loop if this is destroyed from its handler.
-    if (m_spent && m_spent.get() == m_firing)
+    // Destroyed from a handler of its own: the event loop frees what may still be running.
+    if (m_spent && m_depth > 0)
         m_spent.release()->deleteLater();
 }
 
@@ -351,15 +351,19 @@ void CAsyncSocket::DropNotifier(std::unique_ptr<CReadinessNotifier>& notifier)
     if (!notifier)
         return;
     notifier->setEnabled(false);
-    if (notifier.get() != m_firing) {
+    if (m_depth == 0) {
+        // No handler of this socket runs: nothing of its notifiers is in use.
         notifier.reset();
+        m_spent.reset();
         return;
     }
-    // Its handler is still running: it is kept, switched off and told of nobody, until then.
-    if (m_spent && m_spent.get() != m_firing)
-        m_spent.reset();
+    // A handler of this socket runs, perhaps this notifier's: it is kept, switched off and told
+    // of nobody, until the next drop outside a handler (or the end).
     notifier->Orphan();
-    m_spent = std::move(notifier);
+    if (!m_spent)
+        m_spent = std::move(notifier);
+    else
+        notifier.release()->deleteLater();
 }
 
 void CAsyncSocket::WantWrite()
@@ -370,7 +374,7 @@ void CAsyncSocket::WantWrite()
 
 void CAsyncSocket::Readable()
 {
-    Firing firing(*this, m_readNotifier.get());
+    Firing firing(*this);
     if (m_listening) {
         OnAccept(0);
         return;
@@ -410,7 +414,7 @@ void CAsyncSocket::Readable()
 
 void CAsyncSocket::Writable()
 {
-    Firing firing(*this, m_writeNotifier.get());
+    Firing firing(*this);
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(false);
     if (m_connecting) {

@@ -75,18 +75,14 @@ private:
     friend class CReadinessNotifier;
     void EnableNotifier(std::unique_ptr<CReadinessNotifier>& notifier, bool read, bool on);
     void DropNotifier(std::unique_ptr<CReadinessNotifier>& notifier);
-    // Marks the notifier whose signal runs, for as long as its handler does.
+    // Counts the handlers of this socket running now (more than one in a nested event loop).
     class Firing {
     public:
-        Firing(CAsyncSocket& socket, CReadinessNotifier* notifier)
-            : m_socket(socket), m_alive(socket.m_alive), m_saved(socket.m_firing)
-        {
-            socket.m_firing = notifier;
-        }
+        explicit Firing(CAsyncSocket& socket) : m_socket(socket), m_alive(socket.m_alive) { ++socket.m_depth; }
         ~Firing()
         {
             if (*m_alive)
-                m_socket.m_firing = m_saved;
+                --m_socket.m_depth;
         }
         Firing(const Firing&) = delete;
         Firing& operator=(const Firing&) = delete;
@@ -94,7 +90,6 @@ private:
     private:
         CAsyncSocket& m_socket;
         std::shared_ptr<bool> m_alive;
-        CReadinessNotifier* m_saved;
     };
     void Readable();
     void Writable();
@@ -111,9 +106,9 @@ private:
     int m_endError = 0;
     std::unique_ptr<CReadinessNotifier> m_readNotifier;
     std::unique_ptr<CReadinessNotifier> m_writeNotifier;
-    // Dropped while its handler ran; freed once it has returned (the next drop, or the end).
+    // Dropped while a handler ran; freed at the next drop outside one, or at the end.
     std::unique_ptr<CReadinessNotifier> m_spent;
-    CReadinessNotifier* m_firing = nullptr;
+    int m_depth = 0;
     // Cleared by the destructor, so a notification whose handler deleted us stops there.
     std::shared_ptr<bool> m_alive;
 };
