@@ -80,13 +80,26 @@ TEST_P(LookupCacheTest, OwnWritesAreSeenAtOnce)
     }
 }
 
+// An entry of size 10 under docs, its kept lookup primed, then set to 20 by another program:
+// a kept lookup shows 10 until the lifetime is over or this process forgets it.
+struct ChangedElsewhere {
+    std::int32_t id;
+    std::chrono::steady_clock::time_point primed;
+};
+
+ChangedElsewhere PrimeThenChangeElsewhere(const TestWorld& w, const std::string& name)
+{
+    const std::int32_t id = AddEntry(w.domain, w.alice, w.group, w.docs, name, false, 10);
+    const auto primed = std::chrono::steady_clock::now();
+    EXPECT_EQ(KeptSize(w.docs, name), 10);
+    Elsewhere("UPDATE \"Files\" SET \"Size\" = 20 WHERE \"ID\" = " + std::to_string(id));
+    return {id, primed};
+}
+
 TEST_P(LookupCacheTest, AnotherProgramsChangeIsSeenWithinTheLifetime)
 {
     TestWorld w = BuildWorld();
-    const std::int32_t id = AddEntry(w.domain, w.alice, w.group, w.docs, "shared.bin", false, 10);
-    const auto primed = std::chrono::steady_clock::now();
-    ASSERT_EQ(KeptSize(w.docs, "shared.bin"), 10);
-    Elsewhere("UPDATE \"Files\" SET \"Size\" = 20 WHERE \"ID\" = " + std::to_string(id));
+    const auto [id, primed] = PrimeThenChangeElsewhere(w, "shared.bin");
     const long long soon = KeptSize(w.docs, "shared.bin");
     // Only a check made within the lifetime can tell a kept row from a fresh one.
     if (std::chrono::steady_clock::now() - primed < kLookupLifetime) {
@@ -115,10 +128,7 @@ TEST_P(LookupCacheTest, ARowAnotherProgramAddsIsSeenAtOnce)
 TEST_P(LookupCacheTest, AWriteToAnotherTableKeepsTheRows)
 {
     TestWorld w = BuildWorld();
-    const std::int32_t id = AddEntry(w.domain, w.alice, w.group, w.docs, "steady.bin", false, 10);
-    const auto primed = std::chrono::steady_clock::now();
-    ASSERT_EQ(KeptSize(w.docs, "steady.bin"), 10);
-    Elsewhere("UPDATE \"Files\" SET \"Size\" = 20 WHERE \"ID\" = " + std::to_string(id));
+    const auto [id, primed] = PrimeThenChangeElsewhere(w, "steady.bin");
     CDBLog log;
     log.Open();
     log.AddNew();
