@@ -29,10 +29,12 @@ constexpr CounterColumn kCounterColumns[] = {
 
 constexpr std::size_t kFailuresKept = 16;
 // Gathering: a batch that follows the last one within kGatherAfter waits up to kGatherFor,
-// or until kGatherFull writes are queued.
-constexpr auto kGatherAfter = std::chrono::milliseconds(2);
-constexpr auto kGatherFor = std::chrono::milliseconds(1);
-constexpr std::uint64_t kGatherFull = 64;
+// until kGatherFull writes are queued, or until someone waits for its writes (an upload's
+// final reply). Downloads wait for none, so under load a batch holds a few dozen of them:
+// every commit also makes the other connections read their pages again.
+constexpr auto kGatherAfter = std::chrono::milliseconds(20);
+constexpr auto kGatherFor = std::chrono::milliseconds(10);
+constexpr std::uint64_t kGatherFull = 256;
 constexpr int kWriterNice = -5;
 
 // Rows per statement. A statement takes its rows padded to one of these sizes with id 0, which
@@ -126,9 +128,13 @@ void CWriteBehind::WaitFor(std::uint64_t ticket)
 {
     std::unique_lock<std::mutex> hold(m_lock);
     if (m_lastStored < ticket) {
+        // A gathering writer stops gathering for a waiter.
+        ++m_waiters;
+        m_work.notify_one();
         // Not in the batch being written (it holds everything queued before it began)? Then in the next.
         const std::uint64_t batch = m_writing && ticket > m_writingLast ? m_batch + 1 : m_batch;
         m_stored[batch % 2].wait(hold, [&] { return m_lastStored >= ticket; });
+        --m_waiters;
     }
     for (const Failure& f : m_failures)
         if (ticket >= f.first && ticket <= f.last)
@@ -150,8 +156,9 @@ void CWriteBehind::Run()
         // Under load a batch started at once holds one or two transfers, each costing the same
         // statements as a full one. Shortly after the last batch, wait a moment for more.
         if (!m_stopping && std::chrono::steady_clock::now() - m_lastBatchEnd < kGatherAfter)
-            m_work.wait_for(hold, kGatherFor,
-                            [&] { return m_stopping || m_lastQueued - m_lastStored >= kGatherFull; });
+            m_work.wait_for(hold, kGatherFor, [&] {
+                return m_stopping || m_waiters > 0 || m_lastQueued - m_lastStored >= kGatherFull;
+            });
         std::map<CounterKey, int> counters;
         counters.swap(m_counters);
         std::vector<LogRow> logs;

@@ -83,6 +83,7 @@ private:
     std::deque<Failure> m_failures;  // the newest few
     bool m_stopping = false;
     bool m_idle = false;  // the writer waits for work, not gathering it
+    int m_waiters = 0;    // in WaitFor
     std::chrono::steady_clock::time_point m_lastBatchEnd;
     std::thread m_writer;
 };
