@@ -11,19 +11,23 @@ CLookupCache::CLookupCache() : m_tables(std::make_unique<std::atomic<std::uint64
         m_tables[i].store(1, std::memory_order_relaxed);
 }
 
+std::size_t CLookupCache::TableIndex(const CatalogueSource& table)
+{
+    return static_cast<std::size_t>(&table - Catalogue().data());
+}
+
 CLookupCache::Stamp CLookupCache::StampOf(const CatalogueSource& source) const
 {
     // A view reads several tables: any write may change it.
     if (source.isView)
         return {m_anyWrite.load(std::memory_order_acquire), 0};
-    const std::size_t index = static_cast<std::size_t>(&source - Catalogue().data());
-    return {m_statements.load(std::memory_order_acquire), m_tables[index].load(std::memory_order_acquire)};
+    return {m_statements.load(std::memory_order_acquire), m_tables[TableIndex(source)].load(std::memory_order_acquire)};
 }
 
 void CLookupCache::Forget(const CatalogueSource* table)
 {
     if (table)
-        m_tables[static_cast<std::size_t>(table - Catalogue().data())].fetch_add(1, std::memory_order_acq_rel);
+        m_tables[TableIndex(*table)].fetch_add(1, std::memory_order_acq_rel);
     else
         m_statements.fetch_add(1, std::memory_order_acq_rel);
     m_anyWrite.fetch_add(1, std::memory_order_acq_rel);
@@ -35,7 +39,7 @@ std::shared_ptr<const CLookupCache::Rows> CLookupCache::Find(const std::string& 
     Shard& shard = ShardOf(key);
     std::lock_guard<std::mutex> hold(shard.lock);
     auto it = shard.entries.find(key);
-    if (it == shard.entries.end() || !(it->second.stamp == stamp) ||
+    if (it == shard.entries.end() || it->second.stamp != stamp ||
         std::chrono::steady_clock::now() - it->second.stored >= kLookupLifetime)
         return nullptr;
     return it->second.rows;
@@ -44,7 +48,7 @@ std::shared_ptr<const CLookupCache::Rows> CLookupCache::Find(const std::string& 
 void CLookupCache::Store(const std::string& key, const Stamp& stamp, const CatalogueSource& source,
                          std::shared_ptr<const Rows> rows)
 {
-    if (!rows || rows->empty() || !(stamp == StampOf(source)))
+    if (!rows || rows->empty() || stamp != StampOf(source))
         return;
     const auto now = std::chrono::steady_clock::now();
     Shard& shard = ShardOf(key);

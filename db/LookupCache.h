@@ -78,6 +78,8 @@ private:
     static constexpr std::size_t kShards = 16;
     static constexpr std::size_t kMaxEntriesPerShard = 64;
 
+    // A source's place in the catalogue, which orders m_tables.
+    static std::size_t TableIndex(const CatalogueSource& table);
     Shard& ShardOf(const std::string& key) const { return m_shards[std::hash<std::string>{}(key) % kShards]; }
 
     std::atomic<std::uint64_t> m_statements{1};
