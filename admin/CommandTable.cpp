@@ -14,7 +14,7 @@ const MenuCommand kMenuCommands[] = {
     {Command::Settings, M::System, "&Settings...", "System Settings", "", Plain, NotYet, NoSep, B::None},
     {Command::AutoRefresh, M::System, "&Auto Refresh...", "Settings for auto-file refresh", "", Plain, NotYet, NoSep, B::None},
     {Command::ClearLog, M::System, "Clear &Log", "Clear activity log", "", Plain, Built, NoSep, B::None},
-    {Command::Broadcast, M::System, "&Broadcast...", "Broadcast a message to all connections", "", Plain, NotYet, Sep, B::Tools},
+    {Command::Broadcast, M::System, "&Broadcast...", "Broadcast a message to all connections", "", Plain, Built, Sep, B::Tools},
     {Command::Exit, M::System, "E&xit", "", "", Plain, Built, Sep, B::None},
 
     {Command::UserReport, M::Reports, "&Users...", "Produce a report of users.", "", Plain, NotYet, NoSep, B::None},
@@ -34,14 +34,14 @@ const MenuCommand kMenuCommands[] = {
     {Command::Domains, M::View, "&Domains", "", "", Check, NotYet, Sep, B::Rebar},
     {Command::Users, M::View, "&Users", "", "", Check, NotYet, NoSep, B::Rebar},
     {Command::Groups, M::View, "&Groups", "", "", Check, NotYet, NoSep, B::Rebar},
-    {Command::Connections, M::View, "&Connections", "", "", Check, NotYet, NoSep, B::Tools},
-    {Command::Console, M::View, "C&onsole", "", "", Check, NotYet, NoSep, B::Tools},
+    {Command::Connections, M::View, "&Connections", "", "", Check, Built, NoSep, B::Tools},
+    {Command::Console, M::View, "C&onsole", "", "", Check, Built, NoSep, B::Tools},
 
-    {Command::Kill, M::Connection, "&Kill", "Disconnected selected user", "", Plain, NotYet, NoSep, B::Tools},
-    {Command::Spy, M::Connection, "&Spy", "Spy on a user's activities", "", Plain, NotYet, NoSep, B::Tools},
-    {Command::Message, M::Connection, "&Message...", "Send a message to a user", "", Plain, NotYet, NoSep, B::Tools},
+    {Command::Kill, M::Connection, "&Kill", "Disconnected selected user", "", Plain, Built, NoSep, B::Tools},
+    {Command::Spy, M::Connection, "&Spy", "Spy on a user's activities", "", Plain, Built, NoSep, B::Tools},
+    {Command::Message, M::Connection, "&Message...", "Send a message to a user", "", Plain, Built, NoSep, B::Tools},
 
-    {Command::ClearConsole, M::Console, "&Clear", "Clear the console window.", "", Plain, NotYet, NoSep, B::None},
+    {Command::ClearConsole, M::Console, "&Clear", "Clear the console window.", "", Plain, Built, NoSep, B::None},
 
     {Command::Cascade, M::Window, "&Cascade", "", "", Plain, Built, NoSep, B::None},
     {Command::Tile, M::Window, "&Tile", "", "", Plain, Built, NoSep, B::None},

@@ -21,6 +21,8 @@ void CConnectionList::Add(Handle thread, const std::string& domain, const std::s
     e.when = when;
     e.domain = domain;
     m_entries.push_front(std::move(e));
+    if (m_onAdd)
+        m_onAdd(m_entries.front());
 }
 
 std::vector<Handle> CConnectionList::Threads() const

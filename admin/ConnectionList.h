@@ -35,12 +35,14 @@ public:
     std::size_t Size() const { return m_entries.size(); }
     const ConnectionEntry* Find(Handle thread) const;
 
+    void SetAddListener(std::function<void(const ConnectionEntry&)> l) { m_onAdd = std::move(l); }
     void SetChangeListener(ChangeListener l) { m_onChange = std::move(l); }
     void SetRemoveListener(std::function<void(Handle)> l) { m_onRemove = std::move(l); }
 
 private:
     ConnectionEntry* FindMutable(Handle thread);
     std::list<ConnectionEntry> m_entries;
+    std::function<void(const ConnectionEntry&)> m_onAdd;
     ChangeListener m_onChange;
     std::function<void(Handle)> m_onRemove;
 };

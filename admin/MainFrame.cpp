@@ -2,6 +2,9 @@
 
 #include "admin/AboutBox.h"
 #include "admin/CommandTable.h"
+#include "admin/ConnectionCommands.h"
+#include "admin/ConnectionsView.h"
+#include "admin/Console.h"
 #include "admin/HelpWindow.h"
 #include "admin/MainFrameUi.h"
 #include "admin/SplashWindow.h"
@@ -11,6 +14,8 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 
 CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
 {
@@ -22,6 +27,21 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     if (withSplash)
         new CSplashWindow(this);  // shows itself, and goes by itself
     m_host = std::make_unique<CServerHost>(run, static_cast<CServerHost::Window*>(this));
+    // Entries are kept whether or not the view is open; its rows only while it is.
+    CConnectionList& list = m_host->Connections();
+    list.SetAddListener([this](const ConnectionEntry& e) {
+        if (m_connectionsView)
+            m_connectionsView->AppendRow(e);
+    });
+    list.SetChangeListener([this](const ConnectionEntry& e, CConnectionList::Column c) {
+        if (m_connectionsView)
+            m_connectionsView->UpdateRow(e, c);
+    });
+    list.SetRemoveListener([this](Handle thread) {
+        if (m_connectionsView)
+            m_connectionsView->RemoveRow(thread);
+    });
+    SyncChildCommands();
     m_ui->RestoreDockState();
 }
 
@@ -55,6 +75,28 @@ void CMainFrame::OnCommand(int id)
     case Command::ClearLog:
         ClearLog();
         break;
+    case Command::Connections:
+        ToggleConnections();
+        break;
+    case Command::Console:
+        ToggleConsole();
+        break;
+    case Command::Kill:
+        if (m_connectionsView)
+            KillConnections(m_connectionsView->SelectedThreads());
+        break;
+    case Command::Message:
+        if (m_connectionsView)
+            MessageConnections(m_connectionsView->SelectedThreads());
+        break;
+    case Command::Broadcast:
+        // Every connection in the list, whether or not the view shows it.
+        MessageConnections(m_host->Connections().Threads());
+        break;
+    case Command::ClearConsole:
+        if (m_console)
+            m_console->Clear();
+        break;
     default:
         break;
     }
@@ -80,4 +122,72 @@ void CMainFrame::ClearLog()
     } catch (const CDBException& e) {
         Operator().Tell(e.Message(), OperatorIcon::Error);
     }
+}
+
+CConnections* CMainFrame::ConnectionsView() const
+{
+    return m_connectionsView;
+}
+
+CConsole* CMainFrame::Console() const
+{
+    return m_console;
+}
+
+void CMainFrame::ConsoleMessage(const std::string& text)
+{
+    if (m_console)
+        m_console->Append(text);
+}
+
+void CMainFrame::ShowChild(QWidget* child)
+{
+    QMdiSubWindow* sub = m_mdi->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A child that closes itself clears the frame's reference and its check mark. Its QPointer
+    // still holds it while `destroyed` is being emitted.
+    connect(child, &QObject::destroyed, m_childWatch.get(), [this](QObject* gone) {
+        if (m_connectionsView.data() == gone)
+            m_connectionsView.clear();
+        if (m_console.data() == gone)
+            m_console.clear();
+        SyncChildCommands();
+    });
+    child->show();
+}
+
+void CMainFrame::ToggleConnections()
+{
+    if (m_connectionsView) {
+        m_connectionsView->parentWidget()->close();
+        return;
+    }
+    auto* menu = new QMenu();
+    for (int id : {Command::Kill, Command::Spy, Command::Message})
+        menu->addAction(m_ui->Action(id));
+    m_connectionsView = new CConnections(m_host->Connections(), menu);
+    menu->setParent(m_connectionsView, Qt::Popup);
+    ShowChild(m_connectionsView);
+    SyncChildCommands();
+}
+
+void CMainFrame::ToggleConsole()
+{
+    if (m_console) {
+        m_console->parentWidget()->close();
+        return;
+    }
+    m_console = new CConsole();
+    ShowChild(m_console);
+    SyncChildCommands();
+}
+
+void CMainFrame::SyncChildCommands()
+{
+    const bool view = !m_connectionsView.isNull(), console = !m_console.isNull();
+    m_ui->SetChecked(Command::Connections, view);
+    m_ui->SetChecked(Command::Console, console);
+    for (int id : {Command::Kill, Command::Spy, Command::Message})
+        m_ui->SetEnabled(id, view);
+    m_ui->SetEnabled(Command::ClearConsole, console);
 }

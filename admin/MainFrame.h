@@ -5,9 +5,12 @@
 #include "admin/ServerHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
+class CConnections;
+class CConsole;
 class QMdiArea;
 class CServiceRun;
 class CMainFrameUi;
@@ -21,6 +24,11 @@ public:
 
     CServerHost& Host() { return *m_host; }
     CMainFrameUi* Ui() const { return m_ui.get(); }
+    QMdiArea* Mdi() const { return m_mdi; }
+    CConnections* ConnectionsView() const;
+    CConsole* Console() const;
+    // The frame's commands by number, as the menus and toolbars trigger them.
+    void OnCommand(int id);
     void ShowFromOtherCopy() override;
 
 protected:
@@ -29,10 +37,20 @@ protected:
 private:
     void RequestClose() override;
     void Hide() override { hide(); }
-    void OnCommand(int id);
+    void ConsoleMessage(const std::string& text) override;
     void ClearLog();
+    void ToggleConnections();
+    void ToggleConsole();
+    // The commands of a child window are there only while it is open.
+    void SyncChildCommands();
+    void ShowChild(QWidget* child);
 
     QMdiArea* m_mdi = nullptr;
     std::unique_ptr<CMainFrameUi> m_ui;
     std::unique_ptr<CServerHost> m_host;
+    QPointer<CConnections> m_connectionsView;
+    QPointer<CConsole> m_console;
+    // Context of the children's end notices; declared last so it goes first, before the
+    // menus those notices touch, when the frame itself is destroyed.
+    std::unique_ptr<QObject> m_childWatch = std::make_unique<QObject>();
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 
@@ -72,4 +73,19 @@ int CQtOperator::Pick(const std::string& title, const std::vector<std::string>& 
     QString chosen = QInputDialog::getItem(nullptr, "Borvane", QString::fromStdString(title), items,
                                            defaultIndex < 0 ? 0 : defaultIndex, false, &ok);
     return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
+}
+
+std::optional<std::string> CQtOperator::AskText(const std::string& title, const std::string& prompt,
+                                                std::size_t maxLength)
+{
+    QInputDialog dialog;
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setInputMode(QInputDialog::TextInput);
+    // The dialog makes its line edit only once it knows the input mode.
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(static_cast<int>(maxLength));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().left(static_cast<int>(maxLength)).toStdString();
 }

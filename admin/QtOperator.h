@@ -9,4 +9,6 @@ public:
     OperatorAnswer Ask(const std::string& text, OperatorButtons buttons, OperatorAnswer defaultAnswer,
                        OperatorIcon icon) override;
     int Pick(const std::string& title, const std::vector<std::string>& options, int defaultIndex) override;
+    std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                       std::size_t maxLength) override;
 };

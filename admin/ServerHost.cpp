@@ -118,7 +118,9 @@ void CServerHost::OnWindowMessage(Message& msg)
         m_connections.Apply(msg);
         break;
     case WM_CONSOLE_MESSAGE:
-        // Shown by the console window once it exists; the text is released with the message.
+        // Without a window nothing shows it; the text is released with the message.
+        if (m_window && msg.text)
+            m_window->ConsoleMessage(*msg.text);
         break;
     case WM_SHOW_MAIN_WINDOW:
         if (m_window)

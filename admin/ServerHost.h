@@ -8,6 +8,7 @@
 #include "ftp/ListenSocket.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QTimer;
@@ -23,6 +24,8 @@ public:
         virtual void RequestClose() = 0;
         virtual void Hide() = 0;
         virtual void ShowFromOtherCopy() = 0;
+        // A user's SITE MSG text, for the console if it is open.
+        virtual void ConsoleMessage(const std::string& text) = 0;
     };
 
     enum class CloseResult {

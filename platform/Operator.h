@@ -3,6 +3,8 @@
 // The window supplies message boxes; without a display, or in service mode,
 // messages go to standard error with their exact text and questions take their default.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,14 @@ public:
                                OperatorIcon icon = OperatorIcon::Question) = 0;
     // Index of the chosen option, or -1 when the operator declined. Window thread only.
     virtual int Pick(const std::string& title, const std::vector<std::string>& options, int defaultIndex) = 0;
+    // A line of at most maxLength characters, or nothing when the operator declined.
+    // Window thread only. Without an operator to type it, the answer is always nothing.
+    virtual std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                               std::size_t maxLength)
+    {
+        (void)title, (void)prompt, (void)maxLength;
+        return std::nullopt;
+    }
 };
 
 class CConsoleOperator : public IOperator {

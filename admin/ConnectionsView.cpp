@@ -1,0 +1,111 @@
+#include "admin/ConnectionsView.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Col { Domain, Name, When, Downloads, Uploads, Activity, Count };
+
+struct ColumnSpec {
+    const char* caption;
+    int width;
+};
+const ColumnSpec kColumns[Count] = {
+    {"Domain", 80}, {"Name", 80}, {"When", 90}, {"Downloads", 50}, {"Uploads", 50}, {"Activity", 50},
+};
+
+constexpr int kThreadRole = Qt::UserRole;
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+CConnections::CConnections(const CConnectionList& list, QMenu* contextMenu, QWidget* parent)
+    : QWidget(parent), m_list(new QTreeWidget(this)), m_contextMenu(contextMenu)
+{
+    setWindowTitle("Connections");
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setColumnCount(Count);
+    QStringList captions;
+    for (const auto& c : kColumns)
+        captions << c.caption;
+    m_list->setHeaderLabels(captions);
+    for (int i = 0; i < Count; ++i) {
+        m_list->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
+        m_list->setColumnWidth(i, kColumns[i].width);
+    }
+    m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_list->viewport()->installEventFilter(this);
+    m_list->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    for (const ConnectionEntry& e : list.Entries())
+        AppendRow(e);
+}
+
+void CConnections::AppendRow(const ConnectionEntry& e)
+{
+    auto* row = new QTreeWidgetItem(m_list);
+    m_rows[e.thread] = row;
+    row->setData(0, kThreadRole, QVariant::fromValue<quint32>(e.thread));
+    row->setText(Domain, Q(e.domain));
+    row->setText(Name, Q(e.userName));
+    row->setText(When, Q(e.when));
+    row->setText(Downloads, QString::number(e.downloads));
+    row->setText(Uploads, QString::number(e.uploads));
+    row->setText(Activity, Q(e.activity));
+}
+
+void CConnections::UpdateRow(const ConnectionEntry& e, CConnectionList::Column column)
+{
+    QTreeWidgetItem* row = Row(e.thread);
+    if (!row)
+        return;
+    switch (column) {
+    case CConnectionList::Column::Name: row->setText(Name, Q(e.userName)); break;
+    case CConnectionList::Column::Downloads: row->setText(Downloads, QString::number(e.downloads)); break;
+    case CConnectionList::Column::Uploads: row->setText(Uploads, QString::number(e.uploads)); break;
+    case CConnectionList::Column::Activity: row->setText(Activity, Q(e.activity)); break;
+    }
+}
+
+void CConnections::RemoveRow(Handle thread)
+{
+    delete Row(thread);
+    m_rows.erase(thread);
+}
+
+std::vector<Handle> CConnections::SelectedThreads() const
+{
+    std::vector<Handle> out;
+    for (QTreeWidgetItem* row : m_list->selectedItems())
+        out.push_back(row->data(0, kThreadRole).value<quint32>());
+    return out;
+}
+
+QTreeWidgetItem* CConnections::Row(Handle thread) const
+{
+    auto it = m_rows.find(thread);
+    return it == m_rows.end() ? nullptr : it->second;
+}
+
+bool CConnections::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu && m_contextMenu) {
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        // From the keyboard the menu opens near the window's corner, not where the pointer happens to be.
+        const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? m_list->mapToGlobal(QPoint(5, 5)) : e->globalPos();
+        m_contextMenu->popup(at);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
