@@ -10,6 +10,8 @@
 #include "platform/ServiceControl.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -281,6 +283,31 @@ TEST_F(ConnectionMonitor, ConsoleShowsUserMessagesWhileOpen)
     ASSERT_TRUE(Gone([&] { return frame.Console(); }));
     EXPECT_FALSE(frame.Ui()->Action(Command::Console)->isChecked());
     EXPECT_FALSE(frame.Ui()->Action(Command::ClearConsole)->isEnabled());
+}
+
+TEST(ConnectionsViewMenu, OpensAtThePointerOrFromTheKeyboardNearTheCorner)
+{
+    CConnectionList list;
+    QMenu menu;
+    menu.addAction("&Kill");
+    CConnections view(list, &menu);
+    view.resize(400, 200);
+    view.show();
+    QWidget* area = view.List()->viewport();
+    struct Case {
+        QContextMenuEvent::Reason reason;
+        QPoint local, expected;
+    } cases[] = {
+        {QContextMenuEvent::Mouse, QPoint(40, 30), area->mapToGlobal(QPoint(40, 30))},
+        {QContextMenuEvent::Keyboard, QPoint(200, 100), view.List()->mapToGlobal(QPoint(5, 5))},
+    };
+    for (const Case& c : cases) {
+        QContextMenuEvent event(c.reason, c.local, area->mapToGlobal(c.local));
+        QCoreApplication::sendEvent(area, &event);
+        EXPECT_TRUE(menu.isVisible());
+        EXPECT_EQ(menu.pos(), c.expected);
+        menu.hide();
+    }
 }
 
 TEST(CappedText, DropsTheFirstHalfOnlyPastTheLimit)
