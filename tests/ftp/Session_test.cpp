@@ -235,7 +235,7 @@ TEST_F(SessionTest, SpySeesCommandsRepliesAndTheEnd)
     Pump(50);
     Send("NOOP\r\n");
     EXPECT_EQ(ReadLines(1), "200 NOOP command successful.\r\n");
-    Post(WM_SPY_DETACH);
+    Post(WM_SPY_DETACH, spy.handle());
     Pump(50);
     Send("SYST\r\n");
     ReadLines(1);
@@ -250,6 +250,26 @@ TEST_F(SessionTest, SpySeesCommandsRepliesAndTheEnd)
     EXPECT_EQ(spy.spyTexts, expected);
     ASSERT_FALSE(spy.got.empty());
     EXPECT_EQ(spy.got.back().id, static_cast<unsigned>(WM_SPY_SESSION_ENDED));
+}
+
+// A detach names the window that lets go; only the window being followed can end the following.
+TEST_F(SessionTest, DetachOfAnOlderSpyLeavesTheNewerAttached)
+{
+    Start();
+    Recorder older, newer;
+    Post(WM_SPY_ATTACH, older.handle());
+    Post(WM_SPY_ATTACH, newer.handle());
+    Post(WM_SPY_DETACH, older.handle());
+    Post(WM_SPY_DETACH, 0);
+    Send("NOOP\r\n");
+    EXPECT_EQ(ReadLines(1), "200 NOOP command successful.\r\n");
+    Post(WM_SPY_DETACH, newer.handle());
+    Send("SYST\r\n");
+    ReadLines(1);
+    Pump(50);
+    std::vector<std::string> expected = {"NOOP", "\r\n", "200 NOOP command successful.\r\n"};
+    EXPECT_EQ(newer.spyTexts, expected);
+    EXPECT_TRUE(older.spyTexts.empty());
 }
 
 TEST_F(SessionTest, SpyNeverSeesAPassword)
