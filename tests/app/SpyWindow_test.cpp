@@ -117,6 +117,8 @@ public:
                 std::size_t end = m_in.find("\r\n", at);
                 if (end == std::string::npos)
                     break;
+                if (m_in.compare(at, end - at, "200 synced") == 0)
+                    m_carried = true;
                 if (m_in.compare(at, code.size() + 1, code + " ") == 0) {
                     m_in.erase(0, end + 2);
                     return true;
@@ -125,6 +127,25 @@ public:
             }
             return false;
         });
+    }
+    // Thread messages and socket input race each other: a posted marker shows when the
+    // posts ahead of it (attaches, detaches) have been handled, riding on the first reply after.
+    bool Sync()
+    {
+        Message marker(WM_SESSION_MESSAGE);
+        marker.text = "synced";
+        if (!CMessageThread::PostThreadMessage(m_thread, std::move(marker)))
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            Send("NOOP\r\n");
+            if (!Expect("200"))
+                return false;
+            if (m_carried) {
+                m_carried = false;
+                return true;
+            }
+        }
+        return false;
     }
     bool Ended() const
     {
@@ -137,6 +158,7 @@ private:
     int m_client = -1;
     Handle m_thread = 0;
     std::string m_in;
+    bool m_carried = false;
 };
 
 class SpyWindowTest : public ::testing::Test {
@@ -279,6 +301,7 @@ TEST_F(SpyWindowTest, WindowFollowsTheSessionsTraffic)
     EXPECT_EQ(mdi->subWindowList()[0]->widget(), frame);
     EXPECT_TRUE(frame->isVisible());
 
+    ASSERT_TRUE(c.Sync());
     c.Send("NOOP\r\n");
     ASSERT_TRUE(c.Expect("200"));
     EXPECT_TRUE(Shows(frame, "NOOP\r\n200 NOOP command successful.\r\n"));
@@ -299,12 +322,15 @@ TEST_F(SpyWindowTest, ClosingTheOlderOfTwoWindowsLeavesTheNewerAttached)
     CSpyFrame* newer = OpenSpyWindow(mdi.get(), c.Thread());
     ASSERT_NE(older, nullptr);
     ASSERT_NE(newer, nullptr);
+    ASSERT_TRUE(c.Sync());
+    const std::string olderSaw = older->Text();
     c.Send("NOOP\r\n");
     ASSERT_TRUE(c.Expect("200"));
     ASSERT_TRUE(Shows(newer, "200 NOOP command successful.\r\n"));
-    EXPECT_EQ(older->Text(), "");  // the session reports to the newer one only
+    EXPECT_EQ(older->Text(), olderSaw);  // the session reports to the newer one only
 
     ASSERT_TRUE(CloseWindow(older));
+    ASSERT_TRUE(c.Sync());
     c.Send("SYST\r\n");
     ASSERT_TRUE(c.Expect("215"));
     EXPECT_TRUE(Shows(newer, "SYST\r\n215 "));
@@ -318,6 +344,7 @@ TEST_F(SpyWindowTest, WindowOutlivesItsSession)
     ASSERT_NE(frame, nullptr);
     const QString title = frame->windowTitle();
     const qint64 liveIcon = frame->windowIcon().cacheKey();
+    ASSERT_TRUE(c.Sync());
     c.Send("QUIT\r\n");
     ASSERT_TRUE(c.Expect("221"));
     ASSERT_TRUE(PumpUntil([&] { return frame->SessionEnded(); }));
