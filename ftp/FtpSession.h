@@ -50,6 +50,7 @@ public:
 
     std::uint16_t ConnectionId() const { return m_connectionId; }
     Handle ThreadId() const { return m_threadId; }
+    int DomainId() const { return m_domainId; }
     int IdleLimit() const { return m_idleLimit; }
 
     // Fields other threads read under the registry lock.

@@ -12,7 +12,7 @@ enum : unsigned {
     WM_CONNECTION_UPLOAD = 1029,
     WM_SESSION_END = 1030,
     WM_SPY_ATTACH = 1031,
-    WM_SPY_DETACH = 1032,
+    WM_SPY_DETACH = 1032,  // lParam: the closing spy window; only the followed one detaches
     WM_SPY_SESSION_ENDED = 1032,
     WM_SPY_TEXT = 1033,
     WM_CONSOLE_MESSAGE = 1034,

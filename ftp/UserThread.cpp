@@ -66,6 +66,10 @@ void CUserThread::OnThreadMessage(Message& msg)
             m_session->SetSpyWindow(m_spy);
         break;
     case WM_SPY_DETACH:
+        // Only the window being followed may let go: an older window closing after a
+        // newer one attached must not detach the newer one.
+        if (m_spy == 0 || static_cast<Handle>(msg.lParam) != m_spy)
+            break;
         m_spy = 0;
         if (m_session)
             m_session->SetSpyWindow(0);

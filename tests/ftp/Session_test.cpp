@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -235,7 +236,7 @@ TEST_F(SessionTest, SpySeesCommandsRepliesAndTheEnd)
     Pump(50);
     Send("NOOP\r\n");
     EXPECT_EQ(ReadLines(1), "200 NOOP command successful.\r\n");
-    Post(WM_SPY_DETACH);
+    Post(WM_SPY_DETACH, spy.handle());
     Pump(50);
     Send("SYST\r\n");
     ReadLines(1);
@@ -250,6 +251,54 @@ TEST_F(SessionTest, SpySeesCommandsRepliesAndTheEnd)
     EXPECT_EQ(spy.spyTexts, expected);
     ASSERT_FALSE(spy.got.empty());
     EXPECT_EQ(spy.got.back().id, static_cast<unsigned>(WM_SPY_SESSION_ENDED));
+}
+
+// A detach names the window that lets go; only the window being followed can end the following.
+TEST_F(SessionTest, DetachOfAnOlderSpyLeavesTheNewerAttached)
+{
+    Start();
+    // Thread messages and socket input race each other; a posted marker shows when
+    // the posts ahead of it have been handled: the first reply that carries it.
+    // The marker reaches the spy just after the client, so a spy that follows waits for it too.
+    auto sync = [&](Recorder* following) {
+        Post(WM_SESSION_MESSAGE, 0, "synced");
+        for (int i = 0; i < 100; ++i) {
+            Send("NOOP\r\n");
+            if (ReadLines(1).rfind("200-", 0) != 0)
+                continue;
+            ReadLines(1);
+            QElapsedTimer t;
+            t.start();
+            while (following && t.elapsed() < 5000) {
+                const auto& got = following->spyTexts;
+                if (std::find(got.begin(), got.end(), "200 synced\r\n") != got.end())
+                    return true;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            return !following;
+        }
+        return false;
+    };
+    Recorder older, newer;
+    Post(WM_SPY_ATTACH, older.handle());
+    Post(WM_SPY_ATTACH, newer.handle());
+    Post(WM_SPY_DETACH, older.handle());
+    Post(WM_SPY_DETACH, 0);
+    ASSERT_TRUE(sync(&newer));
+    const std::size_t olderSaw = older.spyTexts.size();
+    newer.spyTexts.clear();
+    Send("NOOP\r\n");
+    EXPECT_EQ(ReadLines(1), "200 NOOP command successful.\r\n");
+    std::vector<std::string> expected = {"NOOP", "\r\n", "200 NOOP command successful.\r\n"};
+    EXPECT_EQ(newer.spyTexts, expected);
+    EXPECT_EQ(older.spyTexts.size(), olderSaw);
+
+    Post(WM_SPY_DETACH, newer.handle());
+    ASSERT_TRUE(sync(nullptr));
+    newer.spyTexts.clear();
+    Send("NOOP\r\n");
+    ReadLines(1);
+    EXPECT_TRUE(newer.spyTexts.empty());
 }
 
 TEST_F(SessionTest, SpyNeverSeesAPassword)

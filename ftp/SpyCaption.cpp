@@ -1,0 +1,44 @@
+#include "ftp/SpyCaption.h"
+
+#include "db/Dialect.h"
+#include "db/TableRecords.h"
+#include "ftp/FtpSession.h"
+#include "ftp/SessionRegistry.h"
+
+#include <optional>
+
+namespace {
+
+struct Seen {
+    int domainId = 0;
+    std::string user;
+    std::string client;
+};
+
+// Copies what the caption needs while the registry holds the session still.
+std::optional<Seen> FindSession(Handle thread)
+{
+    std::optional<Seen> seen;
+    CSessionRegistry::Instance().ForEach([&](const CFtpSession& s) {
+        if (seen || s.ThreadId() != thread)
+            return;
+        seen = Seen{s.DomainId(), s.UserNameShown(), s.HostName().empty() ? s.PeerAddress() : s.HostName()};
+    });
+    return seen;
+}
+
+}  // namespace
+
+std::string SpyCaption(Handle thread)
+{
+    std::optional<Seen> seen = FindSession(thread);
+    if (!seen)
+        return {};
+    // The database is read after the registry lock is given back: no lock is held under another.
+    CDBHome home;
+    home.m_strFilter = SqlFormat("id=%d", seen->domainId);
+    home.Open();
+    std::string domain = home.IsEOF() ? std::string() : home.m_Name.Value();
+    home.Close();
+    return domain + ":" + seen->user + " (" + seen->client + ")";
+}
