@@ -8,6 +8,7 @@
 #include "admin/HelpWindow.h"
 #include "admin/MainFrameUi.h"
 #include "admin/SplashWindow.h"
+#include "admin/SpyFrame.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "platform/Operator.h"
@@ -84,6 +85,9 @@ void CMainFrame::OnCommand(int id)
     case Command::Kill:
         if (m_connectionsView)
             KillConnections(m_connectionsView->SelectedThreads());
+        break;
+    case Command::Spy:
+        SpyOnSelected();
         break;
     case Command::Message:
         if (m_connectionsView)
@@ -180,6 +184,14 @@ void CMainFrame::ToggleConsole()
     m_console = new CConsole();
     ShowChild(m_console);
     SyncChildCommands();
+}
+
+void CMainFrame::SpyOnSelected()
+{
+    if (!m_connectionsView)
+        return;
+    for (Handle thread : m_connectionsView->SelectedThreads())
+        OpenSpyWindow(m_mdi, thread);
 }
 
 void CMainFrame::SyncChildCommands()

@@ -41,6 +41,7 @@ private:
     void ClearLog();
     void ToggleConnections();
     void ToggleConsole();
+    void SpyOnSelected();
     // The commands of a child window are there only while it is open.
     void SyncChildCommands();
     void ShowChild(QWidget* child);

@@ -5,12 +5,15 @@
 #include "admin/ConnectionsView.h"
 #include "admin/Console.h"
 #include "admin/MainFrameUi.h"
+#include "admin/SpyFrame.h"
 #include "ftp/Messages.h"
 #include "platform/MessageTarget.h"
 #include "platform/ServiceControl.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -244,6 +247,45 @@ TEST_F(ConnectionMonitor, MessageReachesTheSelectedOneAndBroadcastEveryOne)
     });
     for (const auto& r : replies)
         EXPECT_TRUE(Has(r, toAll)) << r;
+}
+
+TEST_F(ConnectionMonitor, SpyOpensAWindowOnTheSelectedConnection)
+{
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    frame.show();
+    std::vector<Client> clients;
+    ConnectClients(frame.Host(), clients, 2);
+    frame.OnCommand(Command::Connections);
+    CConnections& view = *frame.ConnectionsView();
+    Select(view, 0);
+    const Handle chosen = view.SelectedThreads().at(0);
+
+    const auto before = frame.Mdi()->subWindowList().size();
+    frame.OnCommand(Command::Spy);
+    ASSERT_EQ(frame.Mdi()->subWindowList().size(), before + 1);
+    auto* spy = qobject_cast<QMdiSubWindow*>(frame.Mdi()->subWindowList().back())->widget();
+    auto* frameOfSpy = dynamic_cast<CSpyFrame*>(spy);
+    ASSERT_NE(frameOfSpy, nullptr);
+    EXPECT_EQ(frameOfSpy->Thread(), chosen);
+    EXPECT_TRUE(frameOfSpy->windowTitle().startsWith("Default:")) << frameOfSpy->windowTitle().toStdString();
+
+    // Only the chosen connection's traffic reaches it; the attach may still be on its way.
+    NoopsUntil(clients, [&](const std::vector<std::string>&) {
+        return Has(frameOfSpy->Text(), "200 NOOP command successful.");
+    });
+    EXPECT_TRUE(Has(frameOfSpy->Text(), "NOOP\r\n"));
+    // Each client says its own word: the window shows exactly one of them.
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const std::string word = "XWORD" + std::to_string(i) + "\r\n";
+        ::send(clients[i].fd, word.data(), word.size(), 0);
+    }
+    ASSERT_TRUE(Exchange(clients, "NOOP\r\n"));
+    ASSERT_TRUE(PumpUntil([&] { return Has(frameOfSpy->Text(), "XWORD"); }));
+    int words = 0;
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        words += Has(frameOfSpy->Text(), "XWORD" + std::to_string(i));
+    EXPECT_EQ(words, 1);
 }
 
 TEST_F(ConnectionMonitor, ConsoleShowsUserMessagesWhileOpen)
