@@ -1,6 +1,7 @@
 #pragma once
 // A main window with its server on a free loopback port and a fresh SQLite database, a
 // scripted operator, and raw clients: what the window tests drive.
+#include "tests/common/PumpUntil.h"
 #include "admin/MainFrame.h"
 #include "db/Database.h"
 #include "db/Domains.h"
@@ -56,18 +57,6 @@ public:
         return t;
     }
 };
-
-inline bool PumpUntil(const std::function<bool()>& done, int ms = 8000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 inline int FreePort()
 {

@@ -1,5 +1,6 @@
 // Spy windows on real sessions: connection threads served over loopback, logins
 // against the SQLite test database, windows in an MDI area as the operator opens them.
+#include "tests/common/PumpUntil.h"
 #include "admin/SpyFrame.h"
 #include "admin/UserInfoState.h"
 #include "db/Database.h"
@@ -36,18 +37,6 @@
 #include <vector>
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 8000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Stands in for the main window: the threads report their end here.
 class MainWindow : public CMessageTarget {
