@@ -1,0 +1,231 @@
+#include "tree/DeletionCascades.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Dialect.h"
+#include "db/QueryRecords.h"
+#include "tree/PhysicalRemoval.h"
+
+#include <algorithm>
+
+namespace {
+
+// Deeper than any real tree; ends the walk should Parent values ever form a cycle.
+constexpr int kMaxTreeDepth = 1000;
+
+void CollectBelow(std::int32_t id, CTempDirUsage& temp, int depth)
+{
+    temp.AddNew();
+    temp.m_ID = id;
+    temp.Update();
+    if (depth >= kMaxTreeDepth)
+        return;
+    CDBDirList below;
+    below.m_strFilter = SqlFormat("parent=%d", id);
+    below.Open();
+    for (; !below.IsEOF(); below.MoveNext())
+        CollectBelow(below.m_ID, temp, depth + 1);
+}
+
+}  // namespace
+
+bool CDeletionCascades::Refuse(const char* text)
+{
+    m_op.Tell(text, OperatorIcon::Warning);
+    return false;
+}
+
+bool CDeletionCascades::Failed(const CDBException& e)
+{
+    m_op.Tell(e.Message(), OperatorIcon::Error);
+    return false;
+}
+
+bool CDeletionCascades::DeleteDomain(std::int32_t domainId)
+{
+    try {
+        CDBHome home;
+        home.m_strFilter = SqlFormat("id=%d", domainId);
+        home.Open();
+        if (home.IsEOF())
+            return false;  // already gone
+        if (home.m_Name == "Default")
+            return Refuse("Cannot delete the default domain.");
+        if (m_op.Ask("EXTREME WARNING! This will delete all database records related to the domain.  Physical "
+                     "files will not be deleted.  Are you really sure?",
+                     OperatorButtons::YesNo, OperatorAnswer::No, OperatorIcon::Question) != OperatorAnswer::Yes)
+            return false;
+        home.Delete();
+        ExecuteSql(SqlFormat("delete from users where domain=%d", domainId));
+        ExecuteSql(SqlFormat("delete from files where domain=%d", domainId));
+        ExecuteSql(SqlFormat("delete from groups where domain=%d", domainId));
+        ExecuteSql(SqlFormat("delete from `site list` where `domain id`=%d", domainId));
+        return true;
+    } catch (const CDBException& e) {
+        return Failed(e);
+    }
+}
+
+bool CDeletionCascades::DeleteGroup(std::int32_t groupId)
+{
+    try {
+        CDBGroup group;
+        group.m_strFilter = SqlFormat("id=%d", groupId);
+        group.Open();
+        if (group.IsEOF())
+            return false;
+        if (group.m_Name == "system")
+            return Refuse("Can't delete the system group.");
+        if (m_op.Ask("Deleting group.  Users will be assigned to the system group. Are you sure you want to do this?",
+                     OperatorButtons::YesNo, OperatorAnswer::Yes, OperatorIcon::Question) != OperatorAnswer::Yes)
+            return false;
+        group.m_strFilter = SqlFormat("domain=%d and name='system'", group.m_Domain.Value());
+        group.Requery();
+        const std::int32_t systemGroup = group.IsEOF() ? 0 : group.m_ID.Value();
+        // Shared directories and Site List rows keep the deleted group's ID.
+        ExecuteSql(SqlFormat("update users set `group`=%d where `group`=%d", systemGroup, groupId));
+        ExecuteSql(SqlFormat("delete from groups where id=%d", groupId));
+        return true;
+    } catch (const CDBException& e) {
+        return Failed(e);
+    }
+}
+
+bool CDeletionCascades::DeleteUser(std::int32_t userId)
+{
+    try {
+        CDBUser user;
+        user.m_strFilter = SqlFormat("id=%d", userId);
+        user.Open();
+        if (user.IsEOF())
+            return false;
+        if (user.m_Login == "anonymous" || user.m_Login == "system")
+            return Refuse("Can't delete the anonymous or system user.");
+        if (m_op.Ask("Deleting User.  File records will be deleted, but the files will be left and must be deleted "
+                     "manually.  Are you sure you want to do this?",
+                     OperatorButtons::YesNo, OperatorAnswer::Yes, OperatorIcon::Question) != OperatorAnswer::Yes)
+            return false;
+        ExecuteSql(SqlFormat("delete from files where userid=%d", userId));
+        ExecuteSql(SqlFormat("delete from users where id=%d", userId));
+        return true;
+    } catch (const CDBException& e) {
+        return Failed(e);
+    }
+}
+
+bool CDeletionCascades::DeleteLink(std::int32_t linkId)
+{
+    try {
+        if (m_op.Ask("Really delete the link?", OperatorButtons::OkCancel, OperatorAnswer::Ok,
+                     OperatorIcon::Question) != OperatorAnswer::Ok)
+            return false;
+        ExecuteSql(SqlFormat("delete * from files where id=%d", linkId));
+        return true;
+    } catch (const CDBException& e) {
+        return Failed(e);
+    }
+}
+
+bool CDeletionCascades::DeleteDirectoryTree(std::int32_t directoryId)
+{
+    try {
+        const DeletionConfirmation answer = m_prompts.ConfirmDeletion("Deleting directory or directories");
+        if (!answer.confirmed)
+            return false;
+        ExecuteSql("DELETE FROM TempDirUsage");
+        {
+            CDBFile directory;
+            if (!directory.OpenById(directoryId))
+                return false;
+            // User roots and group-shared directories alike.
+            if (directory.m_Parent == 0)
+                return Refuse("Cannot delete the root directory of the domain.");
+        }
+        {
+            CTempDirUsage temp;
+            temp.Open();
+            CollectDirectoryIds(directoryId, temp);
+        }
+        CDBDirUse usage;
+        usage.Open();
+        if (usage.IsEOF()) {
+            RemoveCollectedDirectories(answer.deletePhysicalFiles);
+            return true;
+        }
+        std::vector<LinkInUse> links;
+        for (; !usage.IsEOF(); usage.MoveNext())
+            links.push_back({usage.m_Name.Value(), usage.m_Login.Value()});
+        usage.Close();
+        if (!m_prompts.ConfirmLinksInUse(links))
+            return false;
+        RemoveCollectedDirectories(answer.deletePhysicalFiles);
+        ExecuteSql("DELETE FROM Files WHERE link IN (SELECT id FROM TempDirUsage)");
+        return true;
+    } catch (const CDBException& e) {
+        return Failed(e);
+    }
+}
+
+void CollectDirectoryIds(std::int32_t id, CTempDirUsage& temp)
+{
+    CollectBelow(id, temp, 0);
+}
+
+void RemoveCollectedDirectories(bool deletePhysicalFiles)
+{
+    // The query lists the deepest directories first, so a folder emptied below is gone by the
+    // time its parent's turn comes.
+    CDBDirsToKill directories;
+    directories.Open();
+    for (; !directories.IsEOF(); directories.MoveNext()) {
+        const std::string path = directories.m_Path;
+        if (path.empty())
+            continue;
+        CDBFile files;
+        files.m_strFilter = SqlFormat("parent=%d and directory=no", directories.m_ID.Value());
+        files.Open();
+        for (; !files.IsEOF(); files.MoveNext()) {
+            if (deletePhysicalFiles)
+                RemovePhysicalFile(path, files.m_Name);
+            files.Delete();
+        }
+        if (deletePhysicalFiles)
+            RemovePhysicalFolder(path);
+    }
+    ExecuteSql("delete from files where id in (select id from tempdirusage)");
+}
+
+bool CDeletionCascades::DeleteFiles(std::int32_t directoryId, std::vector<std::int32_t> selected)
+{
+    try {
+        const DeletionConfirmation answer = m_prompts.ConfirmDeletion("Delete file(s).");
+        if (!answer.confirmed)
+            return false;
+        std::sort(selected.begin(), selected.end());
+        CDBFile file;
+        file.OpenById(directoryId);
+        const std::string path = file.m_Path;
+        file.m_strFilter = SqlFormat("parent=%d", directoryId);
+        file.m_strSort = "id";
+        file.Requery();
+        // Both sequences ascending: entries removed meanwhile are skipped without a word.
+        auto want = selected.begin();
+        while (!file.IsEOF() && want != selected.end()) {
+            const std::int32_t id = file.m_ID;
+            if (id == *want) {
+                if (answer.deletePhysicalFiles)
+                    RemovePhysicalFile(path, file.m_Name);
+                file.Delete();
+                file.MoveNext();
+                ++want;
+            } else if (id < *want) {
+                file.MoveNext();
+            } else {
+                ++want;
+            }
+        }
+        return true;
+    } catch (const CDBException& e) {
+        return Failed(e);
+    }
+}
