@@ -1,6 +1,7 @@
 #include "tree/DirUsageDialog.h"
 
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@ CDirUsageDialog::CDirUsageDialog(const std::vector<LinkInUse>& links, QWidget* p
     m_list->setRootIsDecorated(false);
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({"Name", "User"});
+    m_list->header()->setStretchLastSection(false);  // both columns keep their 100 pixels
     m_list->setColumnWidth(0, 100);
     m_list->setColumnWidth(1, 100);
     for (const LinkInUse& link : links)
