@@ -5,6 +5,7 @@
 #include "upkeep/AutoRefresh.h"
 #include "upkeep/AutoRefreshDialog.h"
 #include "upkeep/NewFileBoxes.h"
+#include "upkeep/RefreshOptionsDialog.h"
 #include "upkeep/RefreshStatusWindow.h"
 
 #include <QApplication>
@@ -104,6 +105,28 @@ TEST_P(RefreshWindowsTest, TheSettingsWindowShowsEverySettingAndOkWritesEveryOne
     EXPECT_TRUE(again.ownership->SystemButton()->isChecked());
     EXPECT_TRUE(again.security->Box(CNewFileSecurityBox::OtherWrite)->isChecked());
     EXPECT_EQ(again.rate->maximum(), 1440);
+}
+
+TEST(RefreshOptionsWindow, ShowsTheOptionsItIsGivenAndReturnsWhatTheOperatorSet)
+{
+    CRefreshOptionsDialog dialog(RefreshOptions{});
+    EXPECT_EQ(dialog.windowTitle(), "Refresh Directory");
+    EXPECT_TRUE(dialog.subdirectories->isChecked());
+    EXPECT_TRUE(dialog.ownership->OwnerButton()->isChecked());
+    EXPECT_FALSE(dialog.security->Box(CNewFileSecurityBox::OtherWrite)->isChecked());
+    for (QCheckBox* box : {dialog.subdirectories, dialog.purge, dialog.addNew, dialog.system, dialog.hidden})
+        box->toggle();
+    for (int i = 0; i < 9; ++i)
+        dialog.security->Box(i)->toggle();
+    dialog.ownership->SystemButton()->setChecked(true);
+    const RefreshOptions o = dialog.Options();
+    EXPECT_EQ(o.ownership, NewOwnership::System);
+    const RefreshParams p = ParamsFromOptions(o);
+    const std::int32_t got[] = {p.includeSubdirectories, p.purge, p.addNew, p.includeSystem, p.includeHidden,
+                                p.userRead, p.userWrite, p.userExecute, p.groupRead, p.groupWrite,
+                                p.groupExecute, p.otherRead, p.otherWrite, p.otherExecute};
+    const std::int32_t expected[] = {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(expected)));
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(RefreshWindowsTest);
