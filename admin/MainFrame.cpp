@@ -12,6 +12,8 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "platform/Operator.h"
+#include "upkeep/AutoRefresh.h"
+#include "upkeep/AutoRefreshDialog.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -75,6 +77,10 @@ void CMainFrame::OnCommand(int id)
         break;
     case Command::ClearLog:
         ClearLog();
+        break;
+    case Command::AutoRefresh:
+        ConfigureAutoRefresh(m_host->AutoRefresh(),
+                             [this](AutoRefreshSettings& s) { return EditAutoRefreshSettings(s, this); });
         break;
     case Command::Connections:
         ToggleConnections();

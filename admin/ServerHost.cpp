@@ -7,9 +7,15 @@
 #include "platform/MessageThread.h"
 #include "platform/Operator.h"
 #include "platform/ServiceControl.h"
+#include "upkeep/AutoRefresh.h"
+#include "upkeep/RefreshState.h"
+#include "upkeep/RefreshStatusWindow.h"
+#include "upkeep/WindowlessStatus.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <ctime>
 
 class CServerHost::Sink : public CMessageTarget {
 public:
@@ -25,6 +31,12 @@ private:
 CServerHost::CServerHost(CServiceRun& run, Window* window)
     : m_run(run), m_window(window), m_sink(std::make_unique<Sink>(*this))
 {
+    // Without a window nobody sees a status window: the run goes on unwatched.
+    RefreshRunner runner = RunRefreshWithoutWindow;
+    if (window)
+        runner = [](const RefreshParams& p) { return RunRefreshInWindow(p); };
+    m_autoRefresh = std::make_unique<CAutoRefresh>(std::move(runner));
+    m_autoRefresh->Schedule();
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(5000);
     QObject::connect(m_timer.get(), &QTimer::timeout, m_sink.get(), [this] { OnTimer(); });
@@ -36,7 +48,11 @@ CServerHost::CServerHost(CServiceRun& run, Window* window)
     m_listener->Start();
 }
 
-CServerHost::~CServerHost() = default;
+CServerHost::~CServerHost()
+{
+    // A cancelled refresh may still be stopping; it must not outlive the database.
+    RefreshState().WaitForWorker();
+}
 
 Handle CServerHost::WindowHandle() const
 {
@@ -98,7 +114,7 @@ void CServerHost::OnTimer()
 {
     for (Handle t : m_connections.Threads())
         CMessageThread::PostThreadMessage(t, Message{WM_SESSION_TICK});
-    // The automatic directory refresh tick runs here once it exists.
+    m_autoRefresh->Tick(static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 void CServerHost::OnWindowMessage(Message& msg)

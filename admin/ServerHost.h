@@ -13,6 +13,7 @@
 
 class QTimer;
 class CServiceRun;
+class CAutoRefresh;
 
 class CServerHost : public CListenSocket::Host {
 public:
@@ -44,6 +45,7 @@ public:
     CConnectionList& Connections() { return m_connections; }
     bool ExitPending() const { return m_exitPending; }
     bool Listening() const { return m_listener && m_listener->IsOpen(); }
+    CAutoRefresh& AutoRefresh() { return *m_autoRefresh; }
 
     // The stop control of a service, or Ctrl+C / SIGTERM: a close request.
     void OnStopControl();
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<Sink> m_sink;
     std::unique_ptr<CListenSocket> m_listener;
     std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<CAutoRefresh> m_autoRefresh;
     CConnectionList m_connections;
     std::vector<IRecordChangeReceiver*> m_receivers;
     bool m_exitPending = false;

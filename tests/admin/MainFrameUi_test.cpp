@@ -68,7 +68,7 @@ const std::vector<Expected>& ExpectedCommands()
 {
     static const std::vector<Expected> rows = {
         {32786, "&System", "&Settings...", "System Settings", {}, false, false},
-        {32855, "&System", "&Auto Refresh...", "Settings for auto-file refresh", {}, false, false},
+        {32855, "&System", "&Auto Refresh...", "Settings for auto-file refresh", {}, true, false},
         {32851, "&System", "Clear &Log", "Clear activity log", {}, true, false},
         {32848, "&System", "&Broadcast...", "Broadcast a message to all connections", {}, true, false},
         {57665, "&System", "E&xit", "", {}, true, false},

@@ -1,0 +1,169 @@
+#include "upkeep/RefreshDirectory.h"
+
+#include "db/Dialect.h"
+#include "db/TableRecords.h"
+#include "upkeep/DirectoryListing.h"
+#include "upkeep/RefreshState.h"
+#include "upkeep/WorkerQuestions.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Nobody is asked once the window has closed: the worker stops at its next look anyway, and
+// the window thread may by then be waiting for this worker to end.
+OperatorAnswer Ask(const std::string& text, OperatorButtons buttons)
+{
+    if (!RefreshState().WindowOpen())
+        return OperatorAnswer::Cancel;
+    return AskFromWorker(text, buttons, OperatorAnswer::Ok, OperatorIcon::Warning);
+}
+
+bool SameAsEntry(const CDBFile& r, const ListingEntry& e)
+{
+    return r.m_Size.Value() == e.size && r.m_Created.Value() == e.created && r.m_Modified.Value() == e.modified;
+}
+
+// A directory record names a direct physical subdirectory of this one: its Path is the prefix
+// and one more name. Compared with case, as Linux paths are.
+bool IsDirectSubdirectory(const std::string& path, const std::string& prefix)
+{
+    return path.compare(0, prefix.size(), prefix) == 0 && path.find('/', prefix.size()) == std::string::npos;
+}
+
+// Step 8: update what changed, purge what has gone. False when the window closed.
+bool WalkRecords(std::int32_t id, const RefreshParams& p, const std::string& prefix,
+                 std::vector<ListingEntry>& entries)
+{
+    bool go = true;
+    CDBFile r;
+    r.m_strFilter = SqlFormat("parent=%d", id);
+    r.m_strSort = "name";
+    r.Open();
+    while (go && !r.IsEOF()) {
+        if (ListingEntry* e = FindEntry(entries, r.m_Name.Value())) {
+            e->matched = true;
+            if (!SameAsEntry(r, *e)) {
+                r.Edit();
+                r.m_Size = e->size;
+                r.m_Created = e->created;
+                r.m_Modified = e->modified;
+                r.m_LastRead = e->accessed;
+                r.Update();
+            }
+        } else if (p.purge && (!r.m_Directory.Value() || IsDirectSubdirectory(r.m_Path.Value(), prefix))) {
+            // The record in hand goes even when the window has just closed.
+            go = RefreshState().ShowItem("Deleting " + r.m_Name.Value());
+            r.Delete();
+        }
+        r.MoveNext();
+    }
+    return go;
+}
+
+void AddRecord(std::int32_t id, const RefreshParams& p, const std::string& prefix, const ListingEntry& e)
+{
+    CRefreshState& state = RefreshState();
+    CDBFile r;
+    r.Open();
+    r.AddNew();
+    r.m_Name = e.name;
+    r.m_Parent = id;
+    r.m_Domain = p.domain;
+    r.m_UserID = state.CurrentOwner();
+    r.m_GroupID = state.CurrentGroup();
+    r.m_Path = "";  // no short alternate names here
+    r.m_Directory = false;
+    r.m_Size = e.size;
+    r.m_Created = e.created;
+    r.m_Modified = e.modified;
+    r.m_LastRead = e.accessed;
+    r.m_Title = "";
+    r.m_Description = "";
+    r.m_Downloads = 0;
+    r.m_Link = 0;
+    r.m_GroupRead = p.groupRead != 0;
+    r.m_GroupWrite = p.groupWrite != 0;
+    r.m_GroupExecute = p.groupExecute != 0;
+    r.m_UserRead = p.userRead != 0;
+    r.m_UserWrite = p.userWrite != 0 && !e.readOnly;
+    r.m_UserExecute = p.userExecute != 0;
+    r.m_OtherRead = p.otherRead != 0;
+    r.m_OtherWrite = p.otherWrite != 0;
+    r.m_OtherExecute = p.otherExecute != 0;
+    if (e.directory) {
+        r.m_Directory = true;
+        r.m_Size = 0;
+        r.m_Path = prefix + e.name;
+        state.NoteDirectoryAdded();
+    }
+    r.Update();
+}
+
+// Step 9: records for the entries that have none. False when the window closed.
+bool AddNewEntries(std::int32_t id, const RefreshParams& p, const std::string& prefix,
+                   const std::vector<ListingEntry>& entries)
+{
+    for (const ListingEntry& e : entries) {
+        // Nothing here carries a system attribute, so include system changes nothing.
+        if (e.matched || e.neverAdded || (e.hidden && !p.includeHidden))
+            continue;
+        const bool go = RefreshState().ShowItem("Adding " + e.name);
+        AddRecord(id, p, prefix, e);
+        if (!go)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RefreshDirectory(std::int32_t id)
+{
+    CRefreshState& state = RefreshState();
+    const RefreshParams p = state.Params();
+    std::string path;
+    {
+        CDBFile dir;
+        if (!dir.OpenById(id)) {
+            Ask("Missing database record " + std::to_string(id) + ".", OperatorButtons::Ok);
+            return false;
+        }
+        path = dir.m_Path.Value();
+        if (path.empty()) {
+            Ask("Empty directory path found.", OperatorButtons::Ok);
+            return false;
+        }
+        if (!state.ShowDirectory(path))
+            return false;
+        state.SetCurrentOwner(p.owner ? p.owner : dir.m_UserID.Value(), p.group ? p.group : dir.m_GroupID.Value());
+    }
+
+    std::string directory = path;
+    if (directory.back() == '/')
+        directory.pop_back();
+    const std::string prefix = directory + "/";
+    bool go = true;
+    std::vector<ListingEntry> entries;
+    // A Path of "/" leaves nothing to open once its slash is gone.
+    if (!ListDirectory(directory.empty() ? "/" : directory, entries)) {
+        go = Ask("The directory '" + directory + "' is invalid.", OperatorButtons::OkCancel) == OperatorAnswer::Ok;
+    } else {
+        go = WalkRecords(id, p, prefix, entries);
+        if (go && p.addNew)
+            go = AddNewEntries(id, p, prefix, entries);
+    }
+
+    if (go && p.includeSubdirectories) {
+        // Links are directory records too, but with no Path of their own: their targets are
+        // refreshed where they lie.
+        CDBFile sub;
+        sub.m_strFilter = SqlFormat("parent=%d and directory=yes and link=0", id);
+        sub.Open();
+        for (; !sub.IsEOF(); sub.MoveNext())
+            if (!RefreshDirectory(sub.m_ID.Value()))
+                return false;
+    }
+    return go;
+}

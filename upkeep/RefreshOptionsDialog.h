@@ -1,0 +1,32 @@
+#pragma once
+// "Refresh Directory": the options of a refresh by hand.
+
+#include "upkeep/ManualRefresh.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class CNewFileOwnershipBox;
+class CNewFileSecurityBox;
+
+class CRefreshOptionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CRefreshOptionsDialog(const RefreshOptions& options, QWidget* parent = nullptr);
+    RefreshOptions Options() const;
+
+    QCheckBox* subdirectories;
+    QCheckBox* purge;
+    QCheckBox* addNew;
+    QCheckBox* system;
+    QCheckBox* hidden;
+    CNewFileOwnershipBox* ownership;
+    CNewFileSecurityBox* security;
+};
+
+// The editor the tree's Refresh command uses.
+bool EditRefreshOptions(RefreshOptions& options, QWidget* parent);
+
+// The tree's Refresh command on a directory node: options, owner, the run in its status
+// window. A database error is shown to the operator. Nothing when nothing ran.
+std::optional<RefreshOutcome> RefreshDirectoryByHand(std::int32_t directoryId, QWidget* parent);
