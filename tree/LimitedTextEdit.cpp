@@ -3,6 +3,8 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 
+#include <algorithm>
+
 CLimitedTextEdit::CLimitedTextEdit(int limit, QWidget* parent) : QPlainTextEdit(parent), m_limit(limit)
 {
     connect(this, &QPlainTextEdit::textChanged, this, &CLimitedTextEdit::Enforce);
