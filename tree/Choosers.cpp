@@ -1,0 +1,34 @@
+#include "tree/Choosers.h"
+
+#include "db/DbError.h"
+#include "platform/Operator.h"
+#include "tree/PickDialog.h"
+
+namespace {
+
+template <class Load>
+std::int32_t Pick(const char* title, PickColumn first, PickColumn second, Load load, std::int32_t domainId,
+                  QWidget* parent)
+{
+    std::vector<ChooserRow> rows;
+    try {
+        rows = load(domainId);
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+        return 0;
+    }
+    CPickDialog dialog(title, first, second, rows, parent);
+    return dialog.exec() == QDialog::Accepted ? dialog.SelectedId() : 0;
+}
+
+}  // namespace
+
+std::int32_t PickUser(std::int32_t domainId, QWidget* parent)
+{
+    return Pick("Select User", {"Name", 90}, {"Group", 80}, UserChoices, domainId, parent);
+}
+
+std::int32_t PickGroup(std::int32_t domainId, QWidget* parent)
+{
+    return Pick("Select Group", {"Name", 70}, {"Comment", 120}, GroupChoices, domainId, parent);
+}

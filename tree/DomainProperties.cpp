@@ -1,0 +1,76 @@
+#include "tree/DomainProperties.h"
+
+#include "db/DbError.h"
+#include "db/Dialect.h"
+#include "db/Domains.h"
+
+namespace {
+
+std::size_t Characters(const std::string& utf8)
+{
+    std::size_t count = 0;
+    for (unsigned char c : utf8)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+}  // namespace
+
+bool CDomainProperties::EditDomainProperties(CDBHome& home)
+{
+    DomainSheetValues shown;
+    shown.id = home.m_ID;
+    shown.name = home.m_Name;
+    shown.ip = home.m_IP;
+    shown.motd = home.m_MOTD;
+    shown.textHeader = home.m_TextHeader;
+    shown.textFooter = home.m_TextFooter;
+    if (shown.id != 0)
+        shown.rules = LoadBlockRules(shown.id);
+    std::optional<DomainSheetValues> edited = m_sheets.ShowDomainSheet(shown);
+    // The record layer would cut a longer text at the column's size without a word: refuse it
+    // and give the operator his text back to shorten.
+    while (edited && (Characters(edited->textHeader) > kTextIndexColumnLimit ||
+                      Characters(edited->textFooter) > kTextIndexColumnLimit)) {
+        m_op.Tell("The header and footer for text based indexes may not be longer than 255 characters.",
+                  OperatorIcon::Warning);
+        shown = *edited;
+        edited = m_sheets.ShowDomainSheet(shown);
+    }
+    if (!edited)
+        return false;
+    // The rules are the Blocking page's own: its OK writes them whatever the other pages hold.
+    if (edited->rulesShown && edited->id != 0)
+        SaveBlockRules(edited->id, edited->rules);
+    if (!CheckDomainEdit(home.m_Name, edited->name, edited->ip))
+        return false;
+    home.m_Name = edited->name;
+    home.m_IP = edited->ip;
+    home.m_MOTD = edited->motd;
+    home.m_TextHeader = edited->textHeader;
+    home.m_TextFooter = edited->textFooter;
+    return true;
+}
+
+std::string CDomainProperties::EditDomain(std::int32_t domainId)
+{
+    std::string name;
+    try {
+        CDBHome home;
+        home.m_strFilter = SqlFormat("id=%d", domainId);
+        home.Open();
+        if (home.IsEOF())
+            return name;
+        name = home.m_Name;
+        home.Edit();
+        if (!EditDomainProperties(home)) {
+            home.CancelUpdate();
+            return name;
+        }
+        home.Update();
+        return home.m_Name;
+    } catch (const CDBException& e) {
+        m_op.Tell(e.Message(), OperatorIcon::Error);
+        return name;
+    }
+}

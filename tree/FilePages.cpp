@@ -1,0 +1,254 @@
+#include "tree/FilePages.h"
+
+#include "db/DbError.h"
+#include "db/Lookups.h"
+#include "platform/Operator.h"
+#include "tree/Choosers.h"
+#include "tree/EntryNames.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QStyle::StandardPixmap IconOf(EntryType type)
+{
+    switch (type) {
+    case EntryType::File: return QStyle::SP_FileIcon;
+    case EntryType::Directory: return QStyle::SP_DirIcon;
+    case EntryType::Link: return QStyle::SP_DirLinkIcon;
+    case EntryType::RootDirectory: return QStyle::SP_DriveHDIcon;
+    }
+    return QStyle::SP_FileIcon;
+}
+
+// A caption and its value; the value is found again by the caption.
+void AddValueRow(QFormLayout* form, const QString& caption, const QString& value)
+{
+    auto* shown = new QLabel(value);
+    shown->setObjectName(caption);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(caption, shown);
+}
+
+// A label with a mnemonic that moves the focus to its edit.
+void AddEditRow(QFormLayout* form, const QString& caption, QWidget* field)
+{
+    auto* label = new QLabel(caption);
+    label->setBuddy(field);
+    form->addRow(label, field);
+}
+
+void SetRowVisible(QFormLayout* form, QWidget* field, bool visible)
+{
+    form->setRowVisible(field, visible);
+}
+
+}  // namespace
+
+CFileGeneral::CFileGeneral(const EntrySheetValues& values, QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle("General");
+    auto* outer = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setObjectName("Icon");
+    const int size = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(IconOf(values.type), nullptr, this).pixmap(size, size));
+    top->addWidget(icon);
+    auto* type = new QLabel(EntryTypeText(values.type));
+    type->setObjectName("Type");
+    top->addWidget(type, 1);
+    outer->addLayout(top);
+
+    auto* form = new QFormLayout;
+    auto* rootLabel = new QLabel("Root Directory");
+    rootLabel->setObjectName("RootLabel");
+    form->addRow(rootLabel);
+    m_name = new QLineEdit(Q(values.name));
+    AddEditRow(form, "&Name", m_name);
+    m_title = new QLineEdit;
+    m_title->setMaxLength(100);
+    m_title->setText(Q(values.title));
+    AddEditRow(form, "Short &Description", m_title);
+
+    auto* pathRow = new QWidget;
+    auto* pathLayout = new QHBoxLayout(pathRow);
+    pathLayout->setContentsMargins(0, 0, 0, 0);
+    m_path = new QLineEdit(Q(values.path));
+    m_browse = new QPushButton("...");
+    pathLayout->addWidget(m_path, 1);
+    pathLayout->addWidget(m_browse);
+    auto* pathLabel = new QLabel("&Path");
+    pathLabel->setBuddy(m_path);
+    form->addRow(pathLabel, pathRow);
+
+    AddValueRow(form, "Link to:", Q(values.linkTarget));
+    AddValueRow(form, "Size:", Q(FormatEntrySize(values.type, values.size)));
+    AddValueRow(form, "Last Write:", Q(FormatEntryDate(values.modified)));
+    AddValueRow(form, "Creation:", Q(FormatEntryDate(values.created)));
+    AddValueRow(form, "Last Read:", Q(FormatEntryDate(values.lastRead)));
+    AddValueRow(form, "Downloads:", QString::number(values.downloads));
+    outer->addLayout(form);
+    outer->addStretch();
+
+    const bool root = values.type == EntryType::RootDirectory;
+    SetRowVisible(form, rootLabel, root);
+    SetRowVisible(form, m_name, !root);
+    SetRowVisible(form, m_title, !root);
+    SetRowVisible(form, pathRow, values.type == EntryType::Directory);
+    SetRowVisible(form, Value("Link to:"), values.type == EntryType::Link);
+
+    connect(m_browse, &QPushButton::clicked, this, &CFileGeneral::Browse);
+    m_choose = [this] {
+        return QFileDialog::getExistingDirectory(this, "Select a directory", m_path->text(),
+                                                 QFileDialog::ShowDirsOnly)
+            .toStdString();
+    };
+}
+
+QLabel* CFileGeneral::Value(const QString& caption) const
+{
+    return findChild<QLabel*>(caption);
+}
+
+void CFileGeneral::Browse()
+{
+    const std::string folder = m_choose();
+    if (folder.empty())
+        return;
+    const ChosenFolder chosen = NameChosenFolder(folder);
+    m_path->setText(Q(chosen.path));
+    m_name->setText(Q(chosen.name));
+}
+
+void CFileGeneral::CopyTo(EntrySheetValues& values) const
+{
+    values.name = m_name->text().toStdString();
+    values.title = m_title->text().toStdString();
+    values.path = m_path->text().toStdString();
+}
+
+namespace {
+
+const char* const kAccess[] = {"User Access", "Group Access", "Other Access"};
+const char* const kRights[] = {"Can Read", "Can Write", "Execute"};
+
+bool* BitOf(EntryPermissions& p, int access, int right)
+{
+    bool* bits[3][3] = {{&p.userRead, &p.userWrite, &p.userExecute},
+                        {&p.groupRead, &p.groupWrite, &p.groupExecute},
+                        {&p.otherRead, &p.otherWrite, &p.otherExecute}};
+    return bits[access][right];
+}
+
+}  // namespace
+
+CFileSecurity::CFileSecurity(const EntrySheetValues& values, QWidget* parent)
+    : QWidget(parent), m_domain(values.domain), m_userId(values.userId), m_groupId(values.groupId)
+{
+    setWindowTitle("Security");
+    auto* outer = new QVBoxLayout(this);
+    m_heading = new QLabel(values.name.empty() ? QString("/") : Q(values.name));
+    m_heading->setObjectName("Heading");
+    outer->addWidget(m_heading);
+
+    auto* owners = new QFormLayout;
+    m_userButton = new QPushButton("&User...");
+    m_owner = new QLabel(Q(values.ownerLogin));
+    owners->addRow(m_userButton, m_owner);
+    m_groupButton = new QPushButton("&Group...");
+    m_group = new QLabel(Q(values.groupName));
+    owners->addRow(m_groupButton, m_group);
+    outer->addLayout(owners);
+
+    EntryPermissions bits = values.permissions;
+    auto* boxes = new QHBoxLayout;
+    for (int a = 0; a < 3; ++a) {
+        auto* box = new QGroupBox(kAccess[a]);
+        auto* column = new QVBoxLayout(box);
+        for (int r = 0; r < 3; ++r) {
+            auto* check = new QCheckBox(kRights[r]);
+            check->setObjectName(QString(kAccess[a]) + "/" + kRights[r]);
+            check->setChecked(*BitOf(bits, a, r));
+            column->addWidget(check);
+        }
+        boxes->addWidget(box);
+    }
+    outer->addLayout(boxes);
+    outer->addStretch();
+
+    m_choosers.pickUser = [this](std::int32_t domain) { return PickUser(domain, this); };
+    m_choosers.pickGroup = [this](std::int32_t domain) { return PickGroup(domain, this); };
+    m_choosers.userLogin = GetUserLogin;
+    m_choosers.groupName = GetGroupName;
+    connect(m_userButton, &QPushButton::clicked, this, &CFileSecurity::ChooseUser);
+    connect(m_groupButton, &QPushButton::clicked, this, &CFileSecurity::ChooseGroup);
+}
+
+QCheckBox* CFileSecurity::Bit(const QString& access, const QString& right) const
+{
+    return findChild<QCheckBox*>(access + "/" + right);
+}
+
+void CFileSecurity::ChooseUser()
+{
+    const std::int32_t id = m_choosers.pickUser(m_domain);
+    if (id == 0)
+        return;
+    m_userId = id;
+    try {
+        m_owner->setText(Q(m_choosers.userLogin(id)));
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+    }
+}
+
+void CFileSecurity::ChooseGroup()
+{
+    const std::int32_t id = m_choosers.pickGroup(m_domain);
+    if (id == 0)
+        return;
+    m_groupId = id;
+    try {
+        m_group->setText(Q(m_choosers.groupName(id)));
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+    }
+}
+
+void CFileSecurity::CopyTo(EntrySheetValues& values) const
+{
+    values.userId = m_userId;
+    values.groupId = m_groupId;
+    for (int a = 0; a < 3; ++a)
+        for (int r = 0; r < 3; ++r)
+            *BitOf(values.permissions, a, r) = Bit(kAccess[a], kRights[r])->isChecked();
+}
+
+CFileDescription::CFileDescription(const EntrySheetValues& values, QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle("Description");
+    auto* layout = new QVBoxLayout(this);
+    m_edit = new QPlainTextEdit(Q(values.description));
+    layout->addWidget(m_edit);
+}
+
+void CFileDescription::CopyTo(EntrySheetValues& values) const
+{
+    values.description = m_edit->toPlainText().toStdString();
+}
