@@ -10,6 +10,9 @@
 #include <memory>
 
 class CConnections;
+class CUserListView;
+class IUserSheet;
+struct UserAdminSeams;
 class CConsole;
 class QMdiArea;
 class CServiceRun;
@@ -27,6 +30,7 @@ public:
     QMdiArea* Mdi() const { return m_mdi; }
     CConnections* ConnectionsView() const;
     CConsole* Console() const;
+    CUserListView* UsersView() const;
     // The frame's commands by number, as the menus and toolbars trigger them.
     void OnCommand(int id);
     void ShowFromOtherCopy() override;
@@ -41,6 +45,8 @@ private:
     void ClearLog();
     void ToggleConnections();
     void ToggleConsole();
+    void ToggleUsers();
+    UserAdminSeams UserSeams();
     void SpyOnSelected();
     // The commands of a child window are there only while it is open.
     void SyncChildCommands();
@@ -51,6 +57,8 @@ private:
     std::unique_ptr<CServerHost> m_host;
     QPointer<CConnections> m_connectionsView;
     QPointer<CConsole> m_console;
+    QPointer<CUserListView> m_usersView;
+    std::unique_ptr<IUserSheet> m_userSheet;
     // Context of the children's end notices; declared last so it goes first, before the
     // menus those notices touch, when the frame itself is destroyed.
     std::unique_ptr<QObject> m_childWatch = std::make_unique<QObject>();
