@@ -24,7 +24,7 @@ const MenuCommand kMenuCommands[] = {
 
     {Command::AddUser, M::Add, "&User...\tCtrl-U", "Add a new user", "Ctrl+U", Plain, Built, NoSep, B::Rebar},
     {Command::AddDomain, M::Add, "&Domain...\tCtrl-D", "Add a new domain.", "Ctrl+D", Plain, NotYet, NoSep, B::Rebar},
-    {Command::AddGroup, M::Add, "&Group...\tCtrl-G", "Add a new group.", "Ctrl+G", Plain, NotYet, NoSep, B::Rebar},
+    {Command::AddGroup, M::Add, "&Group...\tCtrl-G", "Add a new group.", "Ctrl+G", Plain, Built, NoSep, B::Rebar},
 
     {Command::Toolbar, M::View, "&Toolbar", "", "", Check, Built, NoSep, B::None},
     {Command::StatusBar, M::View, "&Status Bar", "", "", Check, Built, NoSep, B::None},
@@ -33,7 +33,7 @@ const MenuCommand kMenuCommands[] = {
     {Command::DirectoryBar, M::View, "Directory Cont&rols", "Show or hide the directory controls toolbar", "", Check, Built, NoSep, B::None},
     {Command::Domains, M::View, "&Domains", "", "", Check, NotYet, Sep, B::Rebar},
     {Command::Users, M::View, "&Users", "", "", Check, Built, NoSep, B::Rebar},
-    {Command::Groups, M::View, "&Groups", "", "", Check, NotYet, NoSep, B::Rebar},
+    {Command::Groups, M::View, "&Groups", "", "", Check, Built, NoSep, B::Rebar},
     {Command::Connections, M::View, "&Connections", "", "", Check, Built, NoSep, B::Tools},
     {Command::Console, M::View, "C&onsole", "", "", Check, Built, NoSep, B::Tools},
 

@@ -1,6 +1,8 @@
 #include "admin/MainFrame.h"
 
+#include "accounts/GroupListView.h"
 #include "accounts/GroupPickerAdapter.h"
+#include "accounts/GroupSettings.h"
 #include "accounts/ListWindow.h"
 #include "accounts/UserListView.h"
 #include "accounts/UserSettings.h"
@@ -31,6 +33,7 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     setCentralWidget(m_mdi);
     resize(800, 560);
     m_userSheet = std::make_unique<CUserSettings>(this);
+    m_groupSheet = std::make_unique<CGroupSettings>(this);
     m_ui = std::make_unique<CMainFrameUi>(*this, [this](int id) { OnCommand(id); });
     if (withSplash)
         new CSplashWindow(this);  // shows itself, and goes by itself
@@ -98,6 +101,12 @@ void CMainFrame::OnCommand(int id)
         break;
     case Command::AddUser:
         RunCommand([this] { AddUser(0, 0, UserSeams()); });
+        break;
+    case Command::Groups:
+        ToggleGroups();
+        break;
+    case Command::AddGroup:
+        RunCommand([this] { AddGroup(0, GroupSeams()); });
         break;
     case Command::Kill:
         if (m_connectionsView)
@@ -174,6 +183,8 @@ void CMainFrame::ShowChild(QWidget* child)
             m_console.clear();
         if (m_usersView.data() == gone)
             m_usersView.clear();
+        if (m_groupsView.data() == gone)
+            m_groupsView.clear();
         SyncChildCommands();
     });
     child->show();
@@ -229,6 +240,28 @@ void CMainFrame::ToggleUsers()
     SyncChildCommands();
 }
 
+GroupAdminSeams CMainFrame::GroupSeams()
+{
+    GroupAdminSeams seams;
+    seams.sheet = m_groupSheet.get();
+    seams.groupAdded = [this](std::int32_t id) {
+        if (m_groupsView)
+            m_groupsView->AppendGroup(id);
+    };
+    return seams;
+}
+
+void CMainFrame::ToggleGroups()
+{
+    if (m_groupsView) {
+        m_groupsView->parentWidget()->close();
+        return;
+    }
+    m_groupsView = new CGroupListView(GroupSeams());
+    ShowChild(m_groupsView);
+    SyncChildCommands();
+}
+
 void CMainFrame::SpyOnSelected()
 {
     if (!m_connectionsView)
@@ -243,6 +276,7 @@ void CMainFrame::SyncChildCommands()
     m_ui->SetChecked(Command::Connections, view);
     m_ui->SetChecked(Command::Console, console);
     m_ui->SetChecked(Command::Users, !m_usersView.isNull());
+    m_ui->SetChecked(Command::Groups, !m_groupsView.isNull());
     for (int id : {Command::Kill, Command::Spy, Command::Message})
         m_ui->SetEnabled(id, view);
     m_ui->SetEnabled(Command::ClearConsole, console);
@@ -251,4 +285,9 @@ void CMainFrame::SyncChildCommands()
 CUserListView* CMainFrame::UsersView() const
 {
     return m_usersView;
+}
+
+CGroupListView* CMainFrame::GroupsView() const
+{
+    return m_groupsView;
 }

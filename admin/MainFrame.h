@@ -11,6 +11,9 @@
 
 class CConnections;
 class CUserListView;
+class CGroupListView;
+class IGroupSheet;
+struct GroupAdminSeams;
 class IUserSheet;
 struct UserAdminSeams;
 class CConsole;
@@ -31,6 +34,7 @@ public:
     CConnections* ConnectionsView() const;
     CConsole* Console() const;
     CUserListView* UsersView() const;
+    CGroupListView* GroupsView() const;
     // The frame's commands by number, as the menus and toolbars trigger them.
     void OnCommand(int id);
     void ShowFromOtherCopy() override;
@@ -47,6 +51,8 @@ private:
     void ToggleConsole();
     void ToggleUsers();
     UserAdminSeams UserSeams();
+    void ToggleGroups();
+    GroupAdminSeams GroupSeams();
     void SpyOnSelected();
     // The commands of a child window are there only while it is open.
     void SyncChildCommands();
@@ -59,6 +65,8 @@ private:
     QPointer<CConsole> m_console;
     QPointer<CUserListView> m_usersView;
     std::unique_ptr<IUserSheet> m_userSheet;
+    QPointer<CGroupListView> m_groupsView;
+    std::unique_ptr<IGroupSheet> m_groupSheet;
     // Context of the children's end notices; declared last so it goes first, before the
     // menus those notices touch, when the frame itself is destroyed.
     std::unique_ptr<QObject> m_childWatch = std::make_unique<QObject>();
