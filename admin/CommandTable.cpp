@@ -22,9 +22,9 @@ const MenuCommand kMenuCommands[] = {
     {Command::TreeReport, M::Reports, "&Directory Tree...", "Create a Directory Tree report", "", Plain, NotYet, NoSep, B::None},
     {Command::LogReport, M::Reports, "&Log...", "Create log report", "", Plain, NotYet, NoSep, B::None},
 
-    {Command::AddUser, M::Add, "&User...\tCtrl-U", "Add a new user", "Ctrl+U", Plain, NotYet, NoSep, B::Rebar},
+    {Command::AddUser, M::Add, "&User...\tCtrl-U", "Add a new user", "Ctrl+U", Plain, Built, NoSep, B::Rebar},
     {Command::AddDomain, M::Add, "&Domain...\tCtrl-D", "Add a new domain.", "Ctrl+D", Plain, NotYet, NoSep, B::Rebar},
-    {Command::AddGroup, M::Add, "&Group...\tCtrl-G", "Add a new group.", "Ctrl+G", Plain, NotYet, NoSep, B::Rebar},
+    {Command::AddGroup, M::Add, "&Group...\tCtrl-G", "Add a new group.", "Ctrl+G", Plain, Built, NoSep, B::Rebar},
 
     {Command::Toolbar, M::View, "&Toolbar", "", "", Check, Built, NoSep, B::None},
     {Command::StatusBar, M::View, "&Status Bar", "", "", Check, Built, NoSep, B::None},
@@ -32,8 +32,8 @@ const MenuCommand kMenuCommands[] = {
     {Command::ConnectionBar, M::View, "Co&nnection Toolbar", "Show or hide the connection toolbar", "", Check, Built, NoSep, B::None},
     {Command::DirectoryBar, M::View, "Directory Cont&rols", "Show or hide the directory controls toolbar", "", Check, Built, NoSep, B::None},
     {Command::Domains, M::View, "&Domains", "", "", Check, NotYet, Sep, B::Rebar},
-    {Command::Users, M::View, "&Users", "", "", Check, NotYet, NoSep, B::Rebar},
-    {Command::Groups, M::View, "&Groups", "", "", Check, NotYet, NoSep, B::Rebar},
+    {Command::Users, M::View, "&Users", "", "", Check, Built, NoSep, B::Rebar},
+    {Command::Groups, M::View, "&Groups", "", "", Check, Built, NoSep, B::Rebar},
     {Command::Connections, M::View, "&Connections", "", "", Check, Built, NoSep, B::Tools},
     {Command::Console, M::View, "C&onsole", "", "", Check, Built, NoSep, B::Tools},
 

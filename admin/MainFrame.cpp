@@ -1,5 +1,11 @@
 #include "admin/MainFrame.h"
 
+#include "accounts/GroupListView.h"
+#include "accounts/GroupPickerAdapter.h"
+#include "accounts/GroupSettings.h"
+#include "accounts/ListWindow.h"
+#include "accounts/UserListView.h"
+#include "accounts/UserSettings.h"
 #include "admin/AboutBox.h"
 #include "admin/CommandTable.h"
 #include "admin/ConnectionCommands.h"
@@ -26,6 +32,8 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     m_mdi = new QMdiArea(this);
     setCentralWidget(m_mdi);
     resize(800, 560);
+    m_userSheet = std::make_unique<CUserSettings>(this);
+    m_groupSheet = std::make_unique<CGroupSettings>(this);
     m_ui = std::make_unique<CMainFrameUi>(*this, [this](int id) { OnCommand(id); });
     if (withSplash)
         new CSplashWindow(this);  // shows itself, and goes by itself
@@ -87,6 +95,18 @@ void CMainFrame::OnCommand(int id)
         break;
     case Command::Console:
         ToggleConsole();
+        break;
+    case Command::Users:
+        ToggleUsers();
+        break;
+    case Command::AddUser:
+        RunCommand([this] { AddUser(0, 0, UserSeams()); });
+        break;
+    case Command::Groups:
+        ToggleGroups();
+        break;
+    case Command::AddGroup:
+        RunCommand([this] { AddGroup(0, GroupSeams()); });
         break;
     case Command::Kill:
         if (m_connectionsView)
@@ -161,6 +181,10 @@ void CMainFrame::ShowChild(QWidget* child)
             m_connectionsView.clear();
         if (m_console.data() == gone)
             m_console.clear();
+        if (m_usersView.data() == gone)
+            m_usersView.clear();
+        if (m_groupsView.data() == gone)
+            m_groupsView.clear();
         SyncChildCommands();
     });
     child->show();
@@ -192,6 +216,52 @@ void CMainFrame::ToggleConsole()
     SyncChildCommands();
 }
 
+UserAdminSeams CMainFrame::UserSeams()
+{
+    UserAdminSeams seams;
+    seams.sheet = m_userSheet.get();
+    seams.pickGroup = PickGroupByName;
+    // editEntryProperties: left unset until the directory window's file property sheet is wired in.
+    seams.userAdded = [this](std::int32_t id) {
+        if (m_usersView)
+            m_usersView->AppendUser(id);
+    };
+    return seams;
+}
+
+void CMainFrame::ToggleUsers()
+{
+    if (m_usersView) {
+        m_usersView->parentWidget()->close();
+        return;
+    }
+    m_usersView = new CUserListView(UserSeams());
+    ShowChild(m_usersView);
+    SyncChildCommands();
+}
+
+GroupAdminSeams CMainFrame::GroupSeams()
+{
+    GroupAdminSeams seams;
+    seams.sheet = m_groupSheet.get();
+    seams.groupAdded = [this](std::int32_t id) {
+        if (m_groupsView)
+            m_groupsView->AppendGroup(id);
+    };
+    return seams;
+}
+
+void CMainFrame::ToggleGroups()
+{
+    if (m_groupsView) {
+        m_groupsView->parentWidget()->close();
+        return;
+    }
+    m_groupsView = new CGroupListView(GroupSeams());
+    ShowChild(m_groupsView);
+    SyncChildCommands();
+}
+
 void CMainFrame::SpyOnSelected()
 {
     if (!m_connectionsView)
@@ -205,7 +275,19 @@ void CMainFrame::SyncChildCommands()
     const bool view = !m_connectionsView.isNull(), console = !m_console.isNull();
     m_ui->SetChecked(Command::Connections, view);
     m_ui->SetChecked(Command::Console, console);
+    m_ui->SetChecked(Command::Users, !m_usersView.isNull());
+    m_ui->SetChecked(Command::Groups, !m_groupsView.isNull());
     for (int id : {Command::Kill, Command::Spy, Command::Message})
         m_ui->SetEnabled(id, view);
     m_ui->SetEnabled(Command::ClearConsole, console);
+}
+
+CUserListView* CMainFrame::UsersView() const
+{
+    return m_usersView;
+}
+
+CGroupListView* CMainFrame::GroupsView() const
+{
+    return m_groupsView;
 }

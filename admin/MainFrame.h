@@ -10,6 +10,12 @@
 #include <memory>
 
 class CConnections;
+class CUserListView;
+class CGroupListView;
+class IGroupSheet;
+struct GroupAdminSeams;
+class IUserSheet;
+struct UserAdminSeams;
 class CConsole;
 class QMdiArea;
 class CServiceRun;
@@ -27,6 +33,8 @@ public:
     QMdiArea* Mdi() const { return m_mdi; }
     CConnections* ConnectionsView() const;
     CConsole* Console() const;
+    CUserListView* UsersView() const;
+    CGroupListView* GroupsView() const;
     // The frame's commands by number, as the menus and toolbars trigger them.
     void OnCommand(int id);
     void ShowFromOtherCopy() override;
@@ -41,6 +49,10 @@ private:
     void ClearLog();
     void ToggleConnections();
     void ToggleConsole();
+    void ToggleUsers();
+    UserAdminSeams UserSeams();
+    void ToggleGroups();
+    GroupAdminSeams GroupSeams();
     void SpyOnSelected();
     // The commands of a child window are there only while it is open.
     void SyncChildCommands();
@@ -51,6 +63,10 @@ private:
     std::unique_ptr<CServerHost> m_host;
     QPointer<CConnections> m_connectionsView;
     QPointer<CConsole> m_console;
+    QPointer<CUserListView> m_usersView;
+    std::unique_ptr<IUserSheet> m_userSheet;
+    QPointer<CGroupListView> m_groupsView;
+    std::unique_ptr<IGroupSheet> m_groupSheet;
     // Context of the children's end notices; declared last so it goes first, before the
     // menus those notices touch, when the frame itself is destroyed.
     std::unique_ptr<QObject> m_childWatch = std::make_unique<QObject>();

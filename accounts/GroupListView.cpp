@@ -1,0 +1,155 @@
+#include "accounts/GroupListView.h"
+
+#include "accounts/ListWindow.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole;
+constexpr const char* kWidths = "GroupInfo";
+
+void Show(QTreeWidgetItem* item, const GroupRow& r)
+{
+    item->setData(0, kIdRole, r.id);
+    item->setText(GroupColName, QString::fromStdString(r.name));
+    item->setText(GroupColDomain, QString::fromStdString(r.domain));
+    item->setText(GroupColComment, QString::fromStdString(r.comment));
+}
+
+}  // namespace
+
+CGroupListView::CGroupListView(GroupAdminSeams seams, QWidget* parent)
+    : QWidget(parent), m_seams(std::move(seams)), m_list(new QTreeWidget(this)), m_menu(new QMenu(this))
+{
+    setWindowTitle("Groups");
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setColumnCount(GroupColCount);
+    m_list->setHeaderLabels({"Name", "Domain", "Comment"});
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setStretchLastSection(false);
+    RestoreColumnWidths(m_list, kWidths);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &CGroupListView::SortBy);
+    connect(m_list, &QTreeWidget::itemActivated, this, [this] { Properties(); });
+    m_menu->addAction("&Properties...", this, &CGroupListView::Properties);
+    m_menu->addAction("&Delete", this, &CGroupListView::Delete);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    RunCommand([this] {
+        m_rows = LoadGroupRows();
+        Fill();
+    });
+}
+
+void CGroupListView::Fill()
+{
+    const std::int32_t selected = SelectedGroup();
+    m_list->clear();
+    for (const GroupRow& r : m_rows) {
+        auto* item = new QTreeWidgetItem(m_list);
+        Show(item, r);
+        if (r.id == selected && selected != 0)
+            m_list->setCurrentItem(item);
+    }
+}
+
+void CGroupListView::SortBy(int column)
+{
+    m_sort.Click(column);
+    SortGroupRows(m_rows, m_sort);
+    Fill();
+}
+
+void CGroupListView::AppendGroup(std::int32_t groupId)
+{
+    RunCommand([&] {
+        for (const GroupRow& r : LoadGroupRow(groupId)) {
+            m_rows.push_back(r);
+            Show(new QTreeWidgetItem(m_list), r);
+        }
+    });
+}
+
+std::int32_t CGroupListView::SelectedGroup() const
+{
+    const QList<QTreeWidgetItem*> items = m_list->selectedItems();
+    return items.isEmpty() ? 0 : items.front()->data(0, kIdRole).toInt();
+}
+
+void CGroupListView::Properties()
+{
+    const std::int32_t id = SelectedGroup();
+    if (id == 0)
+        return;
+    RunCommand([&] {
+        const std::optional<GroupSheetValues> stored = EditGroup(id, m_seams);
+        if (!stored)
+            return;
+        auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](const GroupRow& r) { return r.id == id; });
+        if (row != m_rows.end()) {
+            row->name = stored->name;
+            row->comment = stored->comment;
+        }
+        QTreeWidgetItem* item = m_list->selectedItems().front();
+        item->setText(GroupColName, QString::fromStdString(stored->name));
+        item->setText(GroupColComment, QString::fromStdString(stored->comment));
+    });
+}
+
+void CGroupListView::Delete()
+{
+    const std::int32_t id = SelectedGroup();
+    if (id == 0)
+        return;
+    RunCommand([&] {
+        if (!DeleteGroup(id))
+            return;
+        std::erase_if(m_rows, [&](const GroupRow& r) { return r.id == id; });
+        delete m_list->selectedItems().front();
+    });
+}
+
+void CGroupListView::Add()
+{
+    // The new row arrives through the seams' notice, as it does for an add from elsewhere.
+    RunCommand([&] { AddGroup(0, m_seams); });
+}
+
+bool CGroupListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        PopupContextMenu(m_menu, m_list, *static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched == m_list) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (key->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
+            Add();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
+            Delete();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CGroupListView::closeEvent(QCloseEvent* event)
+{
+    SaveColumnWidths(m_list, kWidths);
+    QWidget::closeEvent(event);
+}

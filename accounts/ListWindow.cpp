@@ -1,0 +1,37 @@
+#include "accounts/ListWindow.h"
+
+#include "db/DbError.h"
+#include "platform/Operator.h"
+#include "platform/SettingsStore.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTreeWidget>
+
+void RestoreColumnWidths(QTreeWidget* list, const std::string& prefix)
+{
+    for (int i = 0; i < list->columnCount(); ++i)
+        list->setColumnWidth(i, Settings().GetInt("Position", prefix + std::to_string(i), 80));
+}
+
+void SaveColumnWidths(const QTreeWidget* list, const std::string& prefix)
+{
+    for (int i = 0; i < list->columnCount(); ++i)
+        Settings().WriteInt("Position", prefix + std::to_string(i), list->columnWidth(i));
+}
+
+void PopupContextMenu(QMenu* menu, QTreeWidget* list, const QContextMenuEvent& event)
+{
+    const QPoint at = event.reason() == QContextMenuEvent::Keyboard ? list->mapToGlobal(QPoint(5, 5))
+                                                                    : event.globalPos();
+    menu->popup(at);
+}
+
+void RunCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What the account list windows share: column widths kept in the settings, the context menu
+// at the pointer or near the corner, and commands that report database errors.
+
+#include <functional>
+#include <string>
+
+class QContextMenuEvent;
+class QMenu;
+class QTreeWidget;
+
+// Widths under "Position" as <prefix>0, <prefix>1 ... (80 when missing).
+void RestoreColumnWidths(QTreeWidget* list, const std::string& prefix);
+void SaveColumnWidths(const QTreeWidget* list, const std::string& prefix);
+
+// From the keyboard the menu opens 5 pixels into the list's top left corner.
+void PopupContextMenu(QMenu* menu, QTreeWidget* list, const QContextMenuEvent& event);
+
+// Runs an administration command; a database error ends it with the driver's message.
+void RunCommand(const std::function<void()>& command);

@@ -1,0 +1,159 @@
+#include "accounts/UserListView.h"
+
+#include "accounts/ListWindow.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole;
+constexpr const char* kWidths = "UserInfo";
+
+void Show(QTreeWidgetItem* item, const UserRow& r)
+{
+    item->setData(0, kIdRole, r.id);
+    item->setText(UserColName, QString::fromStdString(r.login));
+    item->setText(UserColDomain, QString::fromStdString(r.domain));
+    item->setText(UserColLastOn, QString::fromStdString(FormatLastOn(r.lastOn)));
+}
+
+}  // namespace
+
+CUserListView::CUserListView(UserAdminSeams seams, QWidget* parent)
+    : QWidget(parent), m_seams(std::move(seams)), m_list(new QTreeWidget(this)), m_menu(new QMenu(this))
+{
+    setWindowTitle("Users");
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setColumnCount(UserColCount);
+    m_list->setHeaderLabels({"Name", "Domain", "Last On"});
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setStretchLastSection(false);
+    RestoreColumnWidths(m_list, kWidths);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &CUserListView::SortBy);
+    connect(m_list, &QTreeWidget::itemActivated, this, [this] { Properties(); });
+    m_menu->addAction("&Properties...", this, &CUserListView::Properties);
+    m_menu->addAction("&Root Properties...", this, &CUserListView::RootProperties);
+    m_menu->addAction("&Delete", this, &CUserListView::Delete);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    RunCommand([this] {
+        m_rows = LoadUserRows();
+        Fill();
+    });
+}
+
+void CUserListView::Fill()
+{
+    const std::int32_t selected = SelectedUser();
+    m_list->clear();
+    for (const UserRow& r : m_rows) {
+        auto* item = new QTreeWidgetItem(m_list);
+        Show(item, r);
+        if (r.id == selected && selected != 0)
+            m_list->setCurrentItem(item);
+    }
+}
+
+void CUserListView::SortBy(int column)
+{
+    m_sort.Click(column);
+    SortUserRows(m_rows, m_sort);
+    Fill();
+}
+
+void CUserListView::AppendUser(std::int32_t userId)
+{
+    RunCommand([&] {
+        for (const UserRow& r : LoadUserRow(userId)) {
+            m_rows.push_back(r);
+            Show(new QTreeWidgetItem(m_list), r);
+        }
+    });
+}
+
+std::int32_t CUserListView::SelectedUser() const
+{
+    const QList<QTreeWidgetItem*> items = m_list->selectedItems();
+    return items.isEmpty() ? 0 : items.front()->data(0, kIdRole).toInt();
+}
+
+void CUserListView::Properties()
+{
+    const std::int32_t id = SelectedUser();
+    if (id == 0)
+        return;
+    RunCommand([&] {
+        const std::optional<std::string> login = EditUser(id, m_seams);
+        if (!login)
+            return;
+        auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](const UserRow& r) { return r.id == id; });
+        if (row != m_rows.end())
+            row->login = *login;
+        m_list->selectedItems().front()->setText(UserColName, QString::fromStdString(*login));
+    });
+}
+
+void CUserListView::RootProperties()
+{
+    const std::int32_t id = SelectedUser();
+    if (id != 0)
+        RunCommand([&] { EditUserRoot(id, m_seams); });
+}
+
+void CUserListView::Delete()
+{
+    const std::int32_t id = SelectedUser();
+    if (id == 0)
+        return;
+    RunCommand([&] {
+        if (!DeleteUser(id))
+            return;
+        std::erase_if(m_rows, [&](const UserRow& r) { return r.id == id; });
+        delete m_list->selectedItems().front();
+    });
+}
+
+void CUserListView::Add()
+{
+    // The new row arrives through the seams' notice, as it does for an add from elsewhere.
+    RunCommand([&] { AddUser(0, 0, m_seams); });
+}
+
+bool CUserListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        PopupContextMenu(m_menu, m_list, *static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched == m_list) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (key->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
+            Add();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
+            Delete();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CUserListView::closeEvent(QCloseEvent* event)
+{
+    SaveColumnWidths(m_list, kWidths);
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The "Users" window: every account of every domain, sortable by column, with Properties,
+// Root Properties and Delete on its context menu and Add User on the Insert key.
+
+#include "accounts/ListSort.h"
+#include "accounts/UserAdmin.h"
+#include "accounts/UserRows.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QMenu;
+class QTreeWidget;
+
+class CUserListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CUserListView(UserAdminSeams seams, QWidget* parent = nullptr);
+
+    // An account added elsewhere: appended at the end, whatever the order.
+    void AppendUser(std::int32_t userId);
+
+    QTreeWidget* List() const { return m_list; }
+    QMenu* ContextMenu() const { return m_menu; }
+    // The selected account's ID, 0 when none.
+    std::int32_t SelectedUser() const;
+
+    void Properties();
+    void RootProperties();
+    void Delete();
+    void Add();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Fill();
+    void SortBy(int column);
+
+    UserAdminSeams m_seams;
+    QTreeWidget* m_list;
+    QMenu* m_menu;
+    CListSort m_sort;
+    std::vector<UserRow> m_rows;  // in the order shown
+};

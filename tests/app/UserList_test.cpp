@@ -1,0 +1,129 @@
+// The "Users" window through the real main window: opening and closing from the View menu,
+// its rows and order, widths kept in the settings, the context menu, and adding an account.
+#include "tests/app/FrameFixture.h"
+#include "accounts/UserListView.h"
+#include "accounts/UserSettings.h"
+#include "admin/CommandTable.h"
+#include "admin/MainFrameUi.h"
+#include "platform/ServiceControl.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+using UserListWindow = FrameTest;
+
+QStringList Column(QTreeWidget* list, int column)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(column);
+    return out;
+}
+
+bool Gone(CMainFrame& frame)
+{
+    return PumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frame.UsersView() == nullptr;
+    });
+}
+
+TEST_F(UserListWindow, OpensOnceWithItsRowsAndKeepsItsWidths)
+{
+    store->WriteInt("Position", "UserInfo1", 130);
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    QAction* toggle = frame.Ui()->Action(Command::Users);
+    EXPECT_FALSE(toggle->isChecked());
+    frame.OnCommand(Command::Users);
+    CUserListView* view = frame.UsersView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(view->windowTitle(), "Users");
+    QTreeWidget* list = view->List();
+    EXPECT_EQ(list->columnWidth(0), 80);
+    EXPECT_EQ(list->columnWidth(1), 130);
+    EXPECT_EQ(list->headerItem()->text(2), "Last On");
+    QStringList logins = Column(list, 0);
+    logins.sort();
+    EXPECT_EQ(logins, (QStringList{"anonymous", "system"}));
+    EXPECT_EQ(Column(list, 1), (QStringList{"Default", "Default"}));
+
+    // First click on Name gives descending order, the second ascending.
+    list->header()->sectionClicked(0);
+    EXPECT_EQ(Column(list, 0), (QStringList{"system", "anonymous"}));
+    list->header()->sectionClicked(0);
+    EXPECT_EQ(Column(list, 0), (QStringList{"anonymous", "system"}));
+
+    list->setColumnWidth(2, 155);
+    frame.OnCommand(Command::Users);
+    ASSERT_TRUE(Gone(frame));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(store->GetInt("Position", "UserInfo2", 0), 155);
+    EXPECT_EQ(store->GetInt("Position", "UserInfo1", 0), 130);
+}
+
+TEST_F(UserListWindow, ContextMenuFromTheKeyboardOpensNearTheCorner)
+{
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    frame.show();
+    frame.OnCommand(Command::Users);
+    CUserListView* view = frame.UsersView();
+    ASSERT_NE(view, nullptr);
+    QStringList texts;
+    for (QAction* a : view->ContextMenu()->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&Properties...", "&Root Properties...", "&Delete"}));
+    QTreeWidget* list = view->List();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(40, 40), list->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::sendEvent(list, &key);
+    EXPECT_TRUE(view->ContextMenu()->isVisible());
+    EXPECT_EQ(view->ContextMenu()->pos(), list->mapToGlobal(QPoint(5, 5)));
+    view->ContextMenu()->hide();
+    const QPoint at = list->viewport()->mapToGlobal(QPoint(30, 20));
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(30, 20), at);
+    QCoreApplication::sendEvent(list->viewport(), &mouse);
+    EXPECT_EQ(view->ContextMenu()->pos(), at);
+    view->ContextMenu()->hide();
+}
+
+TEST_F(UserListWindow, AnAccountAddedFromTheMenuIsAppended)
+{
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    frame.OnCommand(Command::Users);
+    CUserListView* view = frame.UsersView();
+    ASSERT_NE(view, nullptr);
+    view->List()->header()->sectionClicked(0);  // descending: the new row still goes last
+    bool filled = false;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = qobject_cast<CUserSettingsDialog*>(QApplication::activeModalWidget());
+        if (!sheet)
+            return;
+        sheet->findChild<QLineEdit*>("login")->setText("Bob Smith");
+        filled = true;
+        sheet->accept();
+    });
+    frame.OnCommand(Command::AddUser);  // domain and group: the pickers' first entries
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(Column(view->List(), 0), (QStringList{"system", "anonymous", "bob"}));
+    EXPECT_EQ(Column(view->List(), 2).last().toStdString(), FormatLastOn(0));
+
+    // Deleting it from the list: asked, answered Yes, the row goes.
+    view->List()->setCurrentItem(view->List()->topLevelItem(2));
+    op.answers = {OperatorAnswer::Yes};
+    view->Delete();
+    EXPECT_EQ(Column(view->List(), 0), (QStringList{"system", "anonymous"}));
+    EXPECT_EQ(op.asked.size(), 1u);
+}
+
+}  // namespace
