@@ -1,8 +1,8 @@
 #include "accounts/UserSettings.h"
 
-#include "accounts/CappedPlainText.h"
 #include "accounts/SheetLimits.h"
 #include "platform/Operator.h"
+#include "tree/LimitedTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,7 +171,7 @@ QWidget* CUserSettingsDialog::AccountingPage()
 
 QPlainTextEdit* CUserSettingsDialog::TextPage(const std::string& text, int limit)
 {
-    auto* edit = new CCappedPlainText(limit);
+    auto* edit = new CLimitedTextEdit(limit);
     edit->setPlainText(Q(text));
     return edit;
 }

@@ -1,7 +1,6 @@
 #include "admin/MainFrame.h"
 
 #include "accounts/GroupListView.h"
-#include "accounts/GroupPickerAdapter.h"
 #include "accounts/GroupSettings.h"
 #include "accounts/ListWindow.h"
 #include "accounts/UserListView.h"
@@ -15,6 +14,9 @@
 #include "admin/MainFrameUi.h"
 #include "admin/SplashWindow.h"
 #include "admin/SpyFrame.h"
+#include "tree/Choosers.h"
+#include "tree/EntryProperties.h"
+#include "tree/QtPropertySheets.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "platform/Operator.h"
@@ -220,8 +222,11 @@ UserAdminSeams CMainFrame::UserSeams()
 {
     UserAdminSeams seams;
     seams.sheet = m_userSheet.get();
-    seams.pickGroup = PickGroupByName;
-    // editEntryProperties: left unset until the directory window's file property sheet is wired in.
+    seams.pickGroup = [this](std::int32_t domainId) { return PickGroup(domainId, this); };
+    seams.editEntryProperties = [this](std::int32_t entryId, std::string& name) {
+        CQtPropertySheets sheets(this);
+        CEntryProperties(Operator(), sheets).EditEntryProperties(entryId, &name);
+    };
     seams.userAdded = [this](std::int32_t id) {
         if (m_usersView)
             m_usersView->AppendUser(id);

@@ -3,6 +3,7 @@
 #include "tests/app/FrameFixture.h"
 #include "accounts/UserListView.h"
 #include "accounts/UserSettings.h"
+#include "tree/PickDialog.h"
 #include "admin/CommandTable.h"
 #include "admin/MainFrameUi.h"
 #include "platform/ServiceControl.h"
@@ -104,16 +105,28 @@ TEST_F(UserListWindow, AnAccountAddedFromTheMenuIsAppended)
     CUserListView* view = frame.UsersView();
     ASSERT_NE(view, nullptr);
     view->List()->header()->sectionClicked(0);  // descending: the new row still goes last
-    bool filled = false;
-    QTimer::singleShot(0, [&] {
-        auto* sheet = qobject_cast<CUserSettingsDialog*>(QApplication::activeModalWidget());
-        if (!sheet)
-            return;
-        sheet->findChild<QLineEdit*>("login")->setText("Bob Smith");
-        filled = true;
-        sheet->accept();
+    // The domain comes from the operator's pick (its first entry); then two modal windows
+    // open in turn: "Select Group", where the first group is chosen, and the sheet.
+    bool picked = false, filled = false;
+    QTimer answer;  // ends with the test, so it never outlives what it touches
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* picker = qobject_cast<CPickDialog*>(modal)) {
+            EXPECT_EQ(picker->windowTitle(), "Select Group");
+            picker->List()->setCurrentItem(picker->List()->topLevelItem(0));
+            picked = true;
+            picker->accept();
+        } else if (auto* sheet = qobject_cast<CUserSettingsDialog*>(modal)) {
+            sheet->findChild<QLineEdit*>("login")->setText("Bob Smith");
+            filled = true;
+            sheet->accept();
+            answer.stop();
+        }
     });
-    frame.OnCommand(Command::AddUser);  // domain and group: the pickers' first entries
+    answer.start();
+    frame.OnCommand(Command::AddUser);
+    EXPECT_TRUE(picked);
     EXPECT_TRUE(filled);
     EXPECT_EQ(Column(view->List(), 0), (QStringList{"system", "anonymous", "bob"}));
     EXPECT_EQ(Column(view->List(), 2).last().toStdString(), FormatLastOn(0));
