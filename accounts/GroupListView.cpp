@@ -14,12 +14,11 @@
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole;
 constexpr const char* kWidths = "GroupInfo";
 
 void Show(QTreeWidgetItem* item, const GroupRow& r)
 {
-    item->setData(0, kIdRole, r.id);
+    item->setData(0, kAccountIdRole, r.id);
     item->setText(GroupColName, QString::fromStdString(r.name));
     item->setText(GroupColDomain, QString::fromStdString(r.domain));
     item->setText(GroupColComment, QString::fromStdString(r.comment));
@@ -31,22 +30,13 @@ CGroupListView::CGroupListView(GroupAdminSeams seams, QWidget* parent)
     : QWidget(parent), m_seams(std::move(seams)), m_list(new QTreeWidget(this)), m_menu(new QMenu(this))
 {
     setWindowTitle("Groups");
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setColumnCount(GroupColCount);
-    m_list->setHeaderLabels({"Name", "Domain", "Comment"});
-    m_list->header()->setSectionsClickable(true);
-    m_list->header()->setStretchLastSection(false);
-    RestoreColumnWidths(m_list, kWidths);
+    SetUpAccountList(this, m_list, {"Name", "Domain", "Comment"}, kWidths);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &CGroupListView::SortBy);
     connect(m_list, &QTreeWidget::itemActivated, this, [this] { Properties(); });
     m_menu->addAction("&Properties...", this, &CGroupListView::Properties);
     m_menu->addAction("&Delete", this, &CGroupListView::Delete);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_list);
     RunCommand([this] {
         m_rows = LoadGroupRows();
         Fill();
@@ -84,8 +74,7 @@ void CGroupListView::AppendGroup(std::int32_t groupId)
 
 std::int32_t CGroupListView::SelectedGroup() const
 {
-    const QList<QTreeWidgetItem*> items = m_list->selectedItems();
-    return items.isEmpty() ? 0 : items.front()->data(0, kIdRole).toInt();
+    return SelectedAccountId(m_list);
 }
 
 void CGroupListView::Properties()

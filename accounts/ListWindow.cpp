@@ -5,8 +5,10 @@
 #include "platform/SettingsStore.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 void RestoreColumnWidths(QTreeWidget* list, const std::string& prefix)
 {
@@ -34,4 +36,25 @@ void RunCommand(const std::function<void()>& command)
     } catch (const CDBException& e) {
         Operator().Tell(e.Message(), OperatorIcon::Error);
     }
+}
+
+void SetUpAccountList(QWidget* window, QTreeWidget* list, const QStringList& headers,
+                      const std::string& widthsPrefix)
+{
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setColumnCount(static_cast<int>(headers.size()));
+    list->setHeaderLabels(headers);
+    list->header()->setSectionsClickable(true);
+    list->header()->setStretchLastSection(false);
+    RestoreColumnWidths(list, widthsPrefix);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list);
+}
+
+std::int32_t SelectedAccountId(const QTreeWidget* list)
+{
+    const QList<QTreeWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? 0 : items.front()->data(0, kAccountIdRole).toInt();
 }

@@ -5,9 +5,23 @@
 #include <functional>
 #include <string>
 
+#include <QStringList>
+
+#include <cstdint>
+
 class QContextMenuEvent;
 class QMenu;
 class QTreeWidget;
+class QWidget;
+
+constexpr int kAccountIdRole = Qt::UserRole;  // the row's record ID
+
+// Sets up a window's one-row-at-a-time list with sortable headers, filling the window, with the
+// widths kept under `widthsPrefix`; the caller watches the list for its menu and commands.
+void SetUpAccountList(QWidget* window, QTreeWidget* list, const QStringList& headers,
+                      const std::string& widthsPrefix);
+// The selected row's record ID; 0 when none.
+std::int32_t SelectedAccountId(const QTreeWidget* list);
 
 // Widths under "Position" as <prefix>0, <prefix>1 ... (80 when missing).
 void RestoreColumnWidths(QTreeWidget* list, const std::string& prefix);

@@ -14,12 +14,11 @@
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole;
 constexpr const char* kWidths = "UserInfo";
 
 void Show(QTreeWidgetItem* item, const UserRow& r)
 {
-    item->setData(0, kIdRole, r.id);
+    item->setData(0, kAccountIdRole, r.id);
     item->setText(UserColName, QString::fromStdString(r.login));
     item->setText(UserColDomain, QString::fromStdString(r.domain));
     item->setText(UserColLastOn, QString::fromStdString(FormatLastOn(r.lastOn)));
@@ -31,13 +30,7 @@ CUserListView::CUserListView(UserAdminSeams seams, QWidget* parent)
     : QWidget(parent), m_seams(std::move(seams)), m_list(new QTreeWidget(this)), m_menu(new QMenu(this))
 {
     setWindowTitle("Users");
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setColumnCount(UserColCount);
-    m_list->setHeaderLabels({"Name", "Domain", "Last On"});
-    m_list->header()->setSectionsClickable(true);
-    m_list->header()->setStretchLastSection(false);
-    RestoreColumnWidths(m_list, kWidths);
+    SetUpAccountList(this, m_list, {"Name", "Domain", "Last On"}, kWidths);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &CUserListView::SortBy);
     connect(m_list, &QTreeWidget::itemActivated, this, [this] { Properties(); });
     m_menu->addAction("&Properties...", this, &CUserListView::Properties);
@@ -45,9 +38,6 @@ CUserListView::CUserListView(UserAdminSeams seams, QWidget* parent)
     m_menu->addAction("&Delete", this, &CUserListView::Delete);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_list);
     RunCommand([this] {
         m_rows = LoadUserRows();
         Fill();
@@ -85,8 +75,7 @@ void CUserListView::AppendUser(std::int32_t userId)
 
 std::int32_t CUserListView::SelectedUser() const
 {
-    const QList<QTreeWidgetItem*> items = m_list->selectedItems();
-    return items.isEmpty() ? 0 : items.front()->data(0, kIdRole).toInt();
+    return SelectedAccountId(m_list);
 }
 
 void CUserListView::Properties()
