@@ -1,0 +1,38 @@
+#pragma once
+// The options windows "Add Descriptions" and "Create Index", and the tree's commands that show
+// them.
+
+#include "upkeep/DescriptionCommands.h"
+
+#include <QDialog>
+
+class QCheckBox;
+
+class CAddDescriptionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAddDescriptionsDialog(const DescriptionOptions& options, QWidget* parent = nullptr);
+    DescriptionOptions Options() const;
+
+    QCheckBox* onlyBlank;
+    QCheckBox* subdirectories;
+    QCheckBox* txt;
+    QCheckBox* doc;
+    QCheckBox* descriptIon;
+    QCheckBox* firstLine;
+};
+
+class CCreateIndexDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CCreateIndexDialog(const IndexOptions& options, QWidget* parent = nullptr);
+    IndexOptions Options() const;
+
+    QCheckBox* subdirectories;
+    QCheckBox* skipBlank;
+};
+
+// The tree's commands; a database error is shown to the operator. AddDescriptionsByHand is
+// true when the directory's file list should be reloaded.
+bool AddDescriptionsByHand(std::optional<std::int32_t> directoryId, QWidget* parent);
+void BuildIndexByHand(std::optional<std::int32_t> directoryId, QWidget* parent);
