@@ -17,10 +17,10 @@ const MenuCommand kMenuCommands[] = {
     {Command::Broadcast, M::System, "&Broadcast...", "Broadcast a message to all connections", "", Plain, Built, Sep, B::Tools},
     {Command::Exit, M::System, "E&xit", "", "", Plain, Built, Sep, B::None},
 
-    {Command::UserReport, M::Reports, "&Users...", "Produce a report of users.", "", Plain, NotYet, NoSep, B::None},
-    {Command::FileReport, M::Reports, "&Files...", "Produce a report of files.", "", Plain, NotYet, NoSep, B::None},
-    {Command::TreeReport, M::Reports, "&Directory Tree...", "Create a Directory Tree report", "", Plain, NotYet, NoSep, B::None},
-    {Command::LogReport, M::Reports, "&Log...", "Create log report", "", Plain, NotYet, NoSep, B::None},
+    {Command::UserReport, M::Reports, "&Users...", "Produce a report of users.", "", Plain, Built, NoSep, B::None},
+    {Command::FileReport, M::Reports, "&Files...", "Produce a report of files.", "", Plain, Built, NoSep, B::None},
+    {Command::TreeReport, M::Reports, "&Directory Tree...", "Create a Directory Tree report", "", Plain, Built, NoSep, B::None},
+    {Command::LogReport, M::Reports, "&Log...", "Create log report", "", Plain, Built, NoSep, B::None},
 
     {Command::AddUser, M::Add, "&User...\tCtrl-U", "Add a new user", "Ctrl+U", Plain, Built, NoSep, B::Rebar},
     {Command::AddDomain, M::Add, "&Domain...\tCtrl-D", "Add a new domain.", "Ctrl+D", Plain, NotYet, NoSep, B::Rebar},

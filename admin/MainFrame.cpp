@@ -22,7 +22,9 @@
 #include "platform/Operator.h"
 #include "upkeep/AutoRefresh.h"
 #include "upkeep/AutoRefreshDialog.h"
+#include "upkeep/QtReportShell.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -36,6 +38,7 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     resize(800, 560);
     m_userSheet = std::make_unique<CUserSettings>(this);
     m_groupSheet = std::make_unique<CGroupSettings>(this);
+    m_reportShell = std::make_unique<CQtReportShell>(this);
     m_ui = std::make_unique<CMainFrameUi>(*this, [this](int id) { OnCommand(id); });
     if (withSplash)
         new CSplashWindow(this);  // shows itself, and goes by itself
@@ -125,6 +128,12 @@ void CMainFrame::OnCommand(int id)
         // Every connection in the list, whether or not the view shows it.
         MessageConnections(m_host->Connections().Threads());
         break;
+    case Command::UserReport:
+    case Command::FileReport:
+    case Command::TreeReport:
+    case Command::LogReport:
+        RunReportCommand(id);
+        break;
     case Command::ClearConsole:
         if (m_console)
             m_console->Clear();
@@ -132,6 +141,27 @@ void CMainFrame::OnCommand(int id)
     default:
         break;
     }
+}
+
+void CMainFrame::SetReportShell(std::unique_ptr<IReportShell> shell)
+{
+    m_reportShell = std::move(shell);
+}
+
+void CMainFrame::RunReportCommand(int id)
+{
+    // No directory window yet, so no selected node: every report runs unrestricted.
+    const ReportKind kind = id == Command::UserReport   ? ReportKind::Users
+                            : id == Command::FileReport ? ReportKind::Files
+                            : id == Command::TreeReport ? ReportKind::Tree
+                                                        : ReportKind::Log;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        RunReport(kind, ReportScope{}, *m_reportShell);
+    } catch (const CDBException& e) {
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

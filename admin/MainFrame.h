@@ -20,6 +20,7 @@ class CConsole;
 class QMdiArea;
 class CServiceRun;
 class CMainFrameUi;
+class IReportShell;
 
 class CMainFrame : public QMainWindow, private CServerHost::Window {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     // The frame's commands by number, as the menus and toolbars trigger them.
     void OnCommand(int id);
     void ShowFromOtherCopy() override;
+    // Where the Reports commands ask for the file name and open the result.
+    void SetReportShell(std::unique_ptr<IReportShell> shell);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -47,6 +50,7 @@ private:
     void Hide() override { hide(); }
     void ConsoleMessage(const std::string& text) override;
     void ClearLog();
+    void RunReportCommand(int id);
     void ToggleConnections();
     void ToggleConsole();
     void ToggleUsers();
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<IUserSheet> m_userSheet;
     QPointer<CGroupListView> m_groupsView;
     std::unique_ptr<IGroupSheet> m_groupSheet;
+    std::unique_ptr<IReportShell> m_reportShell;
     // Context of the children's end notices; declared last so it goes first, before the
     // menus those notices touch, when the frame itself is destroyed.
     std::unique_ptr<QObject> m_childWatch = std::make_unique<QObject>();
