@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -57,4 +58,27 @@ std::int32_t SelectedAccountId(const QTreeWidget* list)
 {
     const QList<QTreeWidgetItem*> items = list->selectedItems();
     return items.isEmpty() ? 0 : items.front()->data(0, kAccountIdRole).toInt();
+}
+
+bool HandleAccountListEvent(QObject* watched, QEvent* event, QTreeWidget* list, QMenu* menu,
+                            const std::function<void()>& add, const std::function<void()>& remove)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        PopupContextMenu(menu, list, *static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress || watched != list)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier)
+        return false;
+    if (key->key() == Qt::Key_Insert) {
+        add();
+        return true;
+    }
+    if (key->key() == Qt::Key_Delete) {
+        remove();
+        return true;
+    }
+    return false;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 class QContextMenuEvent;
+class QEvent;
+class QObject;
 class QMenu;
 class QTreeWidget;
 class QWidget;
@@ -29,6 +31,11 @@ void SaveColumnWidths(const QTreeWidget* list, const std::string& prefix);
 
 // From the keyboard the menu opens 5 pixels into the list's top left corner.
 void PopupContextMenu(QMenu* menu, QTreeWidget* list, const QContextMenuEvent& event);
+
+// The list's own events: the context menu, and the unmodified Insert and Delete keys, which
+// add and delete. True when the event was taken.
+bool HandleAccountListEvent(QObject* watched, QEvent* event, QTreeWidget* list, QMenu* menu,
+                            const std::function<void()>& add, const std::function<void()>& remove);
 
 // Runs an administration command; a database error ends it with the driver's message.
 void RunCommand(const std::function<void()>& command);

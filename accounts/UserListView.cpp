@@ -122,23 +122,8 @@ void CUserListView::Add()
 
 bool CUserListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ContextMenu) {
-        PopupContextMenu(m_menu, m_list, *static_cast<QContextMenuEvent*>(event));
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && watched == m_list) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (key->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-            Add();
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
-            Delete();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return HandleAccountListEvent(watched, event, m_list, m_menu, [this] { Add(); }, [this] { Delete(); }) ||
+           QWidget::eventFilter(watched, event);
 }
 
 void CUserListView::closeEvent(QCloseEvent* event)

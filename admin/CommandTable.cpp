@@ -11,7 +11,7 @@ constexpr bool Sep = true, NoSep = false;
 // Menu order follows the rows. Rows of menu None are shortcuts acting on the
 // directory tree and its panes, which arrive with that window.
 const MenuCommand kMenuCommands[] = {
-    {Command::Settings, M::System, "&Settings...", "System Settings", "", Plain, NotYet, NoSep, B::None},
+    {Command::Settings, M::System, "&Settings...", "System Settings", "", Plain, Built, NoSep, B::None},
     {Command::AutoRefresh, M::System, "&Auto Refresh...", "Settings for auto-file refresh", "", Plain, Built, NoSep, B::None},
     {Command::ClearLog, M::System, "Clear &Log", "Clear activity log", "", Plain, Built, NoSep, B::None},
     {Command::Broadcast, M::System, "&Broadcast...", "Broadcast a message to all connections", "", Plain, Built, Sep, B::Tools},

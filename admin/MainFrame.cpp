@@ -12,6 +12,7 @@
 #include "admin/Console.h"
 #include "admin/HelpWindow.h"
 #include "admin/MainFrameUi.h"
+#include "admin/SettingsSheet.h"
 #include "admin/SplashWindow.h"
 #include "admin/SpyFrame.h"
 #include "tree/Choosers.h"
@@ -20,6 +21,8 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "platform/Operator.h"
+#include "platform/ServiceControl.h"
+#include "platform/SettingsStore.h"
 #include "upkeep/AutoRefresh.h"
 #include "upkeep/AutoRefreshDialog.h"
 #include "upkeep/QtReportShell.h"
@@ -91,6 +94,15 @@ void CMainFrame::OnCommand(int id)
     case Command::ClearLog:
         ClearLog();
         break;
+    case Command::Settings: {
+        const CServiceRun& run = m_host->Run();
+        CSettings sheet(Settings(),
+                        std::string(run.IsService() ? "service mode, " : "interactive, ") +
+                            ServiceStateName(run.Status().currentState),
+                        this);
+        sheet.exec();
+        break;
+    }
     case Command::AutoRefresh:
         ConfigureAutoRefresh(m_host->AutoRefresh(),
                              [this](AutoRefreshSettings& s) { return EditAutoRefreshSettings(s, this); });

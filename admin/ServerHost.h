@@ -37,6 +37,7 @@ public:
 
     // Starts the timer and opens the listener. window: null when the program runs without one.
     CServerHost(CServiceRun& run, Window* window);
+    CServiceRun& Run() { return m_run; }
     ~CServerHost() override;
     CServerHost(const CServerHost&) = delete;
     CServerHost& operator=(const CServerHost&) = delete;

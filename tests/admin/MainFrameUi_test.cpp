@@ -67,7 +67,7 @@ struct Expected {
 const std::vector<Expected>& ExpectedCommands()
 {
     static const std::vector<Expected> rows = {
-        {32786, "&System", "&Settings...", "System Settings", {}, false, false},
+        {32786, "&System", "&Settings...", "System Settings", {}, true, false},
         {32855, "&System", "&Auto Refresh...", "Settings for auto-file refresh", {}, true, false},
         {32851, "&System", "Clear &Log", "Clear activity log", {}, true, false},
         {32848, "&System", "&Broadcast...", "Broadcast a message to all connections", {}, true, false},
@@ -203,12 +203,12 @@ TEST(MainFrameMenus, ChoosingACommandPassesItsNumber)
     }
     // A disabled command does nothing until it is enabled.
     f.commands.clear();
-    f.ui->Action(32786)->trigger();
+    f.ui->Action(32807)->trigger();
     EXPECT_TRUE(f.commands.empty());
-    f.ui->SetEnabled(32786, true);
-    EXPECT_TRUE(f.ui->Action(32786)->isEnabled());
-    f.ui->Action(32786)->trigger();
-    EXPECT_EQ(f.commands, std::vector<int>{32786});
+    f.ui->SetEnabled(32807, true);
+    EXPECT_TRUE(f.ui->Action(32807)->isEnabled());
+    f.ui->Action(32807)->trigger();
+    EXPECT_EQ(f.commands, std::vector<int>{32807});
 }
 
 TEST(MainFrameMenus, ShortcutsReachTheFrameOnlyWhenEnabled)

@@ -1,0 +1,223 @@
+#include "admin/SettingsSheet.h"
+
+#include "db/ActivityLog.h"
+#include "platform/Operator.h"
+#include "platform/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* NamedEdit(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+struct LogBox {
+    int action;
+    const char* text;
+    bool files;  // in "&Files", else "&Other"
+};
+
+constexpr LogBox kLogBoxes[] = {
+    {LogUPLOAD, "Upload", true},       {LogDOWNLOAD, "Download", true},
+    {LogRENAME, "Rename", true},       {LogDELETE, "Delete", true},
+    {LogCHMOD, "Change Mode", true},   {LogCHGRP, "Change Group", true},
+    {LogCHOWN, "Change Owner", true},  {LogKICK, "Kick User", false},
+    {LogCONSOLE, "Console Message", false}, {LogUMSG, "User Message", false},
+    {LogLOGIN, "Log In", false},       {LogLOGOUT, "Log Out", false},
+};
+
+std::vector<std::string> UserDataSources()
+{
+    QFile f(Q(UserOdbcIniPath()));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return OdbcDataSourceNames(f.readAll().toStdString());
+}
+
+}  // namespace
+
+CSetGeneral::CSetGeneral(QWidget* parent)
+    : QWidget(parent),
+      m_mail(NamedEdit("mail", this)),
+      m_timeout(NamedEdit("timeout", this)),
+      m_lookup(new QCheckBox(tr("&Lookup Client Name"), this)),
+      m_port(NamedEdit("port", this))
+{
+    m_lookup->setObjectName("lookup");
+    auto* form = new QFormLayout(this);
+    form->addRow(tr("&E-Mail"), m_mail);
+    form->addRow(tr("Default &Timeout:"), m_timeout);
+    form->addRow(m_lookup);
+    form->addRow(tr("Port"), m_port);
+}
+
+void CSetGeneral::Show(const SettingsValues& v)
+{
+    m_mail->setText(Q(v.mail));
+    m_timeout->setText(QString::number(v.timeout));
+    m_lookup->setChecked(v.lookup);
+    m_port->setText(QString::number(v.port));
+}
+
+std::string CSetGeneral::Take(SettingsValues& v) const
+{
+    v.mail = m_mail->text().toStdString();
+    v.lookup = m_lookup->isChecked();
+    auto timeout = ParseIntegerField(m_timeout->text().toStdString(), kTimeoutMin, kTimeoutMax);
+    if (!timeout.value) {
+        m_timeout->setFocus();
+        return timeout.refusal;
+    }
+    v.timeout = *timeout.value;
+    auto port = ParseIntegerField(m_port->text().toStdString(), kPortMin, kPortMax);
+    if (!port.value) {
+        m_port->setFocus();
+        return port.refusal;
+    }
+    v.port = *port.value;
+    return {};
+}
+
+CSetDatabase::CSetDatabase(const std::vector<std::string>& dataSources, QWidget* parent)
+    : QWidget(parent),
+      m_database(new QComboBox(this)),
+      m_login(NamedEdit("login", this)),
+      m_password(NamedEdit("password", this))
+{
+    m_database->setObjectName("database");
+    m_database->setEditable(true);  // a name not in the list may be typed
+    for (const auto& name : dataSources)
+        m_database->addItem(Q(name));
+    m_password->setEchoMode(QLineEdit::Password);
+    auto* form = new QFormLayout(this);
+    form->addRow(tr("ODBC &Database"), m_database);
+    form->addRow(tr("&Login"), m_login);
+    form->addRow(tr("&Password"), m_password);
+}
+
+void CSetDatabase::Show(const SettingsValues& v)
+{
+    m_database->setCurrentText(Q(v.database));
+    m_login->setText(Q(v.dbLogin));
+    m_password->setText(Q(v.dbPassword));
+}
+
+void CSetDatabase::Take(SettingsValues& v) const
+{
+    v.database = m_database->currentText().toStdString();
+    v.dbLogin = m_login->text().toStdString();
+    v.dbPassword = m_password->text().toStdString();
+}
+
+CSetLogging::CSetLogging(QWidget* parent) : QWidget(parent)
+{
+    auto* files = new QGroupBox(tr("&Files"), this);
+    auto* other = new QGroupBox(tr("&Other"), this);
+    auto* filesLayout = new QVBoxLayout(files);
+    auto* otherLayout = new QVBoxLayout(other);
+    for (const LogBox& b : kLogBoxes) {
+        auto* box = new QCheckBox(tr(b.text), b.files ? files : other);
+        box->setObjectName(Q(std::string(LogSettingName(b.action))));
+        (b.files ? filesLayout : otherLayout)->addWidget(box);
+        m_boxes[b.action] = box;
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(files);
+    layout->addWidget(other);
+}
+
+void CSetLogging::Show(const SettingsValues& v)
+{
+    for (const LogBox& b : kLogBoxes)
+        m_boxes[b.action]->setChecked(v.log[b.action]);
+}
+
+void CSetLogging::Take(SettingsValues& v) const
+{
+    for (const LogBox& b : kLogBoxes)
+        v.log[b.action] = m_boxes[b.action]->isChecked();
+}
+
+std::string ServicePageText(const std::string& serviceState)
+{
+    return "Service state of this run: " + serviceState +
+           "\n\nThis program does not register itself as a service. To run it under systemd, "
+           "install the unit packaging/borvane.service:\n\n"
+           "    sudo cp packaging/borvane.service /etc/systemd/system/\n"
+           "    sudo systemctl daemon-reload\n"
+           "    sudo systemctl enable --now borvane\n\n"
+           "Start type and account are set in the unit file (WantedBy=, User=).";
+}
+
+CPropService::CPropService(const std::string& serviceState, QWidget* parent) : QWidget(parent)
+{
+    auto* text = new QLabel(Q(ServicePageText(serviceState)), this);
+    text->setObjectName("serviceText");
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addStretch();
+}
+
+CSettings::CSettings(CSettingsStore& store, const std::string& serviceState, QWidget* parent)
+    : QDialog(parent),
+      m_store(store),
+      m_general(new CSetGeneral),
+      m_database(new CSetDatabase(UserDataSources())),
+      m_logging(new CSetLogging)
+{
+    // Opening registers nothing: on Linux the service is installed as a systemd unit
+    // by the administrator, not by the program.
+    setWindowTitle(tr("Settings"));
+    setModal(true);
+    const SettingsValues v = LoadSettingsValues(store);
+    m_general->Show(v);
+    m_database->Show(v);
+    m_logging->Show(v);
+
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName("pages");
+    tabs->addTab(m_general, tr("General"));
+    tabs->addTab(m_database, tr("Database"));
+    tabs->addTab(m_logging, tr("Logging"));
+    tabs->addTab(new CPropService(serviceState), tr("NT Service"));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->addWidget(buttons);
+}
+
+void CSettings::accept()
+{
+    SettingsValues v;
+    if (std::string refusal = m_general->Take(v); !refusal.empty()) {
+        Operator().Tell(refusal, OperatorIcon::Warning);  // the sheet stays open
+        return;
+    }
+    m_database->Take(v);
+    m_logging->Take(v);
+    if (WriteSettingsValues(m_store, v))
+        Operator().Tell(kPortChangedMessage);
+    LoadLogSwitches();
+    QDialog::accept();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The modal "Settings" sheet: pages General, Database, Logging and NT Service, OK and
+// Cancel only. The pages only move values between SettingsValues and their widgets.
+
+#include "admin/SettingsValues.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <array>
+#include <string>
+
+class CSettingsStore;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QLabel;
+
+class CSetGeneral : public QWidget {
+public:
+    explicit CSetGeneral(QWidget* parent = nullptr);
+    void Show(const SettingsValues& v);
+    // Copies the fields into v; the refusal text when a number is out of range.
+    std::string Take(SettingsValues& v) const;
+
+private:
+    QLineEdit* m_mail;
+    QLineEdit* m_timeout;
+    QCheckBox* m_lookup;
+    QLineEdit* m_port;
+};
+
+class CSetDatabase : public QWidget {
+public:
+    CSetDatabase(const std::vector<std::string>& dataSources, QWidget* parent = nullptr);
+    void Show(const SettingsValues& v);
+    void Take(SettingsValues& v) const;
+
+private:
+    QComboBox* m_database;
+    QLineEdit* m_login;
+    QLineEdit* m_password;
+};
+
+class CSetLogging : public QWidget {
+public:
+    explicit CSetLogging(QWidget* parent = nullptr);
+    void Show(const SettingsValues& v);
+    void Take(SettingsValues& v) const;
+
+private:
+    std::array<QCheckBox*, 13> m_boxes{};
+};
+
+// No service manager to register with here: the page shows what this run knows of
+// its service state and the systemd unit to install instead.
+class CPropService : public QWidget {
+public:
+    CPropService(const std::string& serviceState, QWidget* parent = nullptr);
+};
+
+std::string ServicePageText(const std::string& serviceState);
+
+class CSettings : public QDialog {
+public:
+    // Reads every field from store; writes back to it only on OK.
+    CSettings(CSettingsStore& store, const std::string& serviceState, QWidget* parent = nullptr);
+    void accept() override;
+
+private:
+    CSettingsStore& m_store;
+    CSetGeneral* m_general;
+    CSetDatabase* m_database;
+    CSetLogging* m_logging;
+};

@@ -1,0 +1,116 @@
+#include "admin/SettingsValues.h"
+
+#include "db/ActivityLog.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SettingsStore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kSection = "Settings";
+
+int ReadInt(const CSettingsStore& store, const char* key)
+{
+    const SettingKey* k = FindSettingKey(kSection, key);
+    return store.GetInt(kSection, key, k ? k->intDefault : 0);
+}
+
+std::string ReadString(const CSettingsStore& store, const char* key)
+{
+    const SettingKey* k = FindSettingKey(kSection, key);
+    return store.GetString(kSection, key, k ? std::string(k->stringDefault) : std::string());
+}
+
+std::string Trim(const std::string& s)
+{
+    auto b = std::find_if_not(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+    auto e = std::find_if_not(s.rbegin(), s.rend(), [](unsigned char c) { return std::isspace(c); }).base();
+    return b < e ? std::string(b, e) : std::string();
+}
+
+}  // namespace
+
+SettingsValues LoadSettingsValues(const CSettingsStore& store)
+{
+    SettingsValues v;
+    v.database = ReadString(store, "Database");
+    v.dbLogin = ReadString(store, "DBLogin");
+    v.dbPassword = ReadString(store, "DBPassword");
+    v.mail = ReadString(store, "Mail");
+    v.lookup = ReadInt(store, "Lookup") != 0;
+    v.timeout = ReadInt(store, "Timeout");
+    v.port = ReadInt(store, "Port");
+    for (int a = LogUPLOAD; a <= LogDELETE; ++a)
+        v.log[a] = ReadInt(store, std::string(LogSettingName(a)).c_str()) != 0;
+    return v;
+}
+
+IntegerField ParseIntegerField(const std::string& text, int lo, int hi)
+{
+    const std::string t = Trim(text);
+    long long n = 0;
+    const char* first = t.data();
+    if (!t.empty() && t[0] == '+')
+        ++first;
+    auto [end, ec] = std::from_chars(first, t.data() + t.size(), n);
+    if (!t.empty() && ec == std::errc() && end == t.data() + t.size() && n >= lo && n <= hi)
+        return {static_cast<int>(n), {}};
+    return {std::nullopt,
+            "Please enter an integer between " + std::to_string(lo) + " and " + std::to_string(hi) + "."};
+}
+
+std::string RefuseSettings(const SettingsValues& v)
+{
+    if (auto f = ParseIntegerField(std::to_string(v.timeout), kTimeoutMin, kTimeoutMax); !f.value)
+        return f.refusal;
+    if (auto f = ParseIntegerField(std::to_string(v.port), kPortMin, kPortMax); !f.value)
+        return f.refusal;
+    return {};
+}
+
+bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
+{
+    store.WriteString(kSection, "Database", v.database);
+    store.WriteString(kSection, "DBLogin", v.dbLogin);
+    store.WriteString(kSection, "DBPassword", v.dbPassword);
+    store.WriteString(kSection, "Mail", v.mail);
+    store.WriteInt(kSection, "Lookup", v.lookup ? 1 : 0);
+    store.WriteInt(kSection, "Timeout", v.timeout);
+    const bool portChanged = ReadInt(store, "Port") != v.port;
+    store.WriteInt(kSection, "Port", v.port);
+    for (int a = LogUPLOAD; a <= LogDELETE; ++a)
+        store.WriteInt(kSection, std::string(LogSettingName(a)), v.log[a] ? 1 : 0);
+    return portChanged;
+}
+
+std::vector<std::string> OdbcDataSourceNames(const std::string& iniText)
+{
+    std::vector<std::string> names;
+    std::istringstream in(iniText);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string t = Trim(line);
+        if (t.size() < 3 || t.front() != '[' || t.back() != ']')
+            continue;
+        std::string name = Trim(t.substr(1, t.size() - 2));
+        std::string upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (!name.empty() && upper != "ODBC" && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string UserOdbcIniPath()
+{
+    if (const char* p = std::getenv("ODBCINI"); p && *p)
+        return p;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.odbc.ini";
+}

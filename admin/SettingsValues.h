@@ -1,0 +1,52 @@
+#pragma once
+// What the settings sheet edits, apart from its widgets: every field read from the
+// store with the key table's default, the range checks, and the write-back on OK.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CSettingsStore;
+
+struct SettingsValues {
+    // General
+    std::string mail;
+    int timeout = 0;
+    bool lookup = false;
+    int port = 0;
+    // Database
+    std::string database;
+    std::string dbLogin;
+    std::string dbPassword;
+    // Logging: indexed by LogAction (1..12); slot 0 unused.
+    std::array<bool, 13> log{};
+};
+
+inline constexpr int kTimeoutMin = 30, kTimeoutMax = 7200;
+inline constexpr int kPortMin = 1, kPortMax = 32767;
+
+SettingsValues LoadSettingsValues(const CSettingsStore& store);
+
+// The text as an integer within [lo, hi], or the refusal the page shows.
+struct IntegerField {
+    std::optional<int> value;
+    std::string refusal;
+};
+IntegerField ParseIntegerField(const std::string& text, int lo, int hi);
+
+// The refusal for the first out-of-range field, or empty when all are acceptable.
+std::string RefuseSettings(const SettingsValues& v);
+
+// Writes every key (strings, Lookup, Timeout, Port, the twelve log switches).
+// Returns true when the stored port differed, i.e. a restart is needed.
+bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v);
+
+inline constexpr const char* kPortChangedMessage =
+    "Connection port has been changed.  You must re-start for this to take effect.";
+
+// Section names of a user's ODBC data-source file (odbc.ini), sorted; the
+// "ODBC" section holds options, not a data source.
+std::vector<std::string> OdbcDataSourceNames(const std::string& iniText);
+// $ODBCINI, else ~/.odbc.ini: where unixODBC keeps the user's data sources.
+std::string UserOdbcIniPath();
