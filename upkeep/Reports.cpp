@@ -52,12 +52,6 @@ void WriteSummary(CWriteFile& f, const Tally& t)
     WriteFormatted(f, "   Files: %d files using %.0lf bytes\r\n\r\n", t.files, t.bytes);
 }
 
-// 32-bit sums that wrap as the stored integers would, without signed overflow.
-std::int32_t Add32(std::int32_t a, std::int64_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 void WriteEntryLine(CWriteFile& f, const CDBDirectory& r, const char* name, std::int64_t today)
 {
     const char type = r.m_Link.Value() != 0 ? 'l' : r.m_Directory.Value() ? 'd' : '-';
@@ -69,9 +63,10 @@ void WriteEntryLine(CWriteFile& f, const CDBDirectory& r, const char* name, std:
                    bit(r.m_UserExecute, 'x'), bit(r.m_GroupRead, 'r'), bit(r.m_GroupWrite, 'w'),
                    bit(r.m_GroupExecute, 'x'), bit(r.m_OtherRead, 'r'), bit(r.m_OtherWrite, 'w'),
                    bit(r.m_OtherExecute, 'x'));
-    WriteFormatted(f, " %3d %-8s %-8s %9d %s %s\r\n", r.m_Downloads.Value(), Cut(r.m_Login.Value(), 8).c_str(),
-                   Cut(r.m_GroupsName.Value(), 8).c_str(), static_cast<std::int32_t>(r.m_Size.Value()),
-                   date.c_str(), name);
+    // Sizes are 64-bit: a 32-bit field would misstate every file of 2 GiB or more.
+    WriteFormatted(f, " %3d %-8s %-8s %9lld %s %s\r\n", r.m_Downloads.Value(), Cut(r.m_Login.Value(), 8).c_str(),
+                   Cut(r.m_GroupsName.Value(), 8).c_str(), static_cast<long long>(r.m_Size.Value()), date.c_str(),
+                   name);
 }
 
 // The tree report's writers; `seen` keeps a damaged tree whose parents run in a circle finite.
@@ -263,14 +258,15 @@ bool WriteFileReport(const std::string& path, const FileReportScope& scope, std:
         c.m_strFilter = SqlFormat("parent=%d", d.m_ID.Value());
         c.m_strSort = "directory,files.name";
         c.Open();
-        std::int32_t count = 0, sum = 0;
+        int count = 0;
+        long long sum = 0;
         for (; !c.IsEOF(); c.MoveNext()) {
             if (!scope.summariesOnly)
                 WriteEntryLine(f, c, c.m_FilesName.Value().c_str(), today);
-            count = Add32(count, 1);
-            sum = Add32(sum, c.m_Size.Value());
+            ++count;
+            sum += c.m_Size.Value();
         }
-        WriteFormatted(f, "    %d files, %d bytes\r\n\r\n", count, sum);
+        WriteFormatted(f, "    %d files, %lld bytes\r\n\r\n", count, sum);
     }
     return true;
 }

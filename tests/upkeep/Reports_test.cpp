@@ -218,7 +218,7 @@ TEST_P(ReportTest, FileReportListsDirectoriesWithTheirEntries)
                PadLeft(std::to_string(size), 9) + " " + Local(thisYear ? "%b %d %H:%M" : "%b %d %Y ", when) + " " +
                name + "\r\n";
     };
-    // The 5 GiB file shows as its low 32 bits; the link's -1 lowers the sum by one.
+    // The 5 GiB file shows its whole size; the link's -1 lowers the sum by one.
     const std::string aliceRootHead = "alice root directory\r\n  Path: \r\n";
     const std::string aliceRootEntries = line("drwxr-x---", 0, "alice", 0, kOld, ".") +
                                          line("drwxrwxrwx", 3, "alice", 0, kMarch, "docs") +
@@ -226,12 +226,12 @@ TEST_P(ReportTest, FileReportListsDirectoriesWithTheirEntries)
     const std::string docsHead = "docs\r\n  Path: \r\n";
     const std::string docsEntries = line("drwxrwxrwx", 3, "alice", 0, kMarch, ".") +
                                     line("lrwx------", 0, "alice", -1, kOld, "link") +
-                                    line("-rw-r--r--", 7, "alice", 1073741824, kMarch + 60, "readme.txt");
+                                    line("-rw-r--r--", 7, "alice", 5368709120LL, kMarch + 60, "readme.txt");
     const std::string bobRootHead = "bob root directory\r\n  Path: \r\n";
     const std::string bobRootEntries = line("d---------", 1000, "bob", 0, kOld, ".");
     const std::string pubHead = "pub\r\n  Path: " + disk.string() + "\r\n";
     const std::string pubEntries = line("dr-x--x--x", 12, "bob", 0, kMarch, ".");
-    const std::string two0 = "    2 files, 0 bytes\r\n\r\n", twoDocs = "    2 files, 1073741823 bytes\r\n\r\n",
+    const std::string two0 = "    2 files, 0 bytes\r\n\r\n", twoDocs = "    2 files, 5368709119 bytes\r\n\r\n",
                       none = "    0 files, 0 bytes\r\n\r\n";
     const std::string whole = Heading("Default") + aliceRootHead + aliceRootEntries + two0 + docsHead + docsEntries +
                               twoDocs + bobRootHead + bobRootEntries + none + pubHead + pubEntries + none;
