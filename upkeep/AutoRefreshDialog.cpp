@@ -41,15 +41,11 @@ CAutoRefreshDialog::CAutoRefreshDialog(const AutoRefreshSettings& s, QWidget* pa
     system->setChecked(s.includeSystem);
     hidden->setChecked(s.includeHidden);
     ownership->SetDirectoryOwner(s.newOwner == 1);
-    const bool bits[] = {s.userRead,  s.userWrite,  s.userExecute,  s.groupRead,   s.groupWrite,
-                         s.groupExecute, s.otherRead, s.otherWrite, s.otherExecute};
-    for (int i = 0; i < 9; ++i)
-        security->SetBit(i, bits[i]);
+    security->Show(s);
 }
 
 AutoRefreshSettings CAutoRefreshDialog::Settings() const
 {
-    using S = CNewFileSecurityBox;
     AutoRefreshSettings s;
     s.rate = rate->value();
     s.purge = purge->isChecked();
@@ -57,15 +53,7 @@ AutoRefreshSettings CAutoRefreshDialog::Settings() const
     s.includeSystem = system->isChecked();
     s.includeHidden = hidden->isChecked();
     s.newOwner = ownership->DirectoryOwner() ? 1 : 0;
-    s.userRead = security->Bit(S::UserRead);
-    s.userWrite = security->Bit(S::UserWrite);
-    s.userExecute = security->Bit(S::UserExecute);
-    s.groupRead = security->Bit(S::GroupRead);
-    s.groupWrite = security->Bit(S::GroupWrite);
-    s.groupExecute = security->Bit(S::GroupExecute);
-    s.otherRead = security->Bit(S::OtherRead);
-    s.otherWrite = security->Bit(S::OtherWrite);
-    s.otherExecute = security->Bit(S::OtherExecute);
+    security->Read(s);
     return s;
 }
 

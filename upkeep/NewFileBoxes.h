@@ -33,6 +33,24 @@ public:
     bool Bit(int which) const;
     void SetBit(int which, bool on);
 
+    // Both option sets name their nine bits alike.
+    template <class Bits>
+    void Show(const Bits& b)
+    {
+        const bool bits[] = {b.userRead,  b.userWrite, b.userExecute,  b.groupRead,   b.groupWrite,
+                             b.groupExecute, b.otherRead, b.otherWrite, b.otherExecute};
+        for (int i = 0; i < 9; ++i)
+            SetBit(i, bits[i]);
+    }
+    template <class Bits>
+    void Read(Bits& b) const
+    {
+        bool* bits[] = {&b.userRead,  &b.userWrite, &b.userExecute,  &b.groupRead,   &b.groupWrite,
+                        &b.groupExecute, &b.otherRead, &b.otherWrite, &b.otherExecute};
+        for (int i = 0; i < 9; ++i)
+            *bits[i] = Bit(i);
+    }
+
 private:
     std::array<QCheckBox*, 9> m_boxes{};
 };

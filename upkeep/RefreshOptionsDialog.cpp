@@ -38,15 +38,11 @@ CRefreshOptionsDialog::CRefreshOptionsDialog(const RefreshOptions& o, QWidget* p
     system->setChecked(o.includeSystem);
     hidden->setChecked(o.includeHidden);
     ownership->SetDirectoryOwner(o.ownership == NewOwnership::DirectoryOwner);
-    const bool bits[] = {o.userRead,  o.userWrite,  o.userExecute,  o.groupRead,   o.groupWrite,
-                         o.groupExecute, o.otherRead, o.otherWrite, o.otherExecute};
-    for (int i = 0; i < 9; ++i)
-        security->SetBit(i, bits[i]);
+    security->Show(o);
 }
 
 RefreshOptions CRefreshOptionsDialog::Options() const
 {
-    using S = CNewFileSecurityBox;
     RefreshOptions o;
     o.includeSubdirectories = subdirectories->isChecked();
     o.purge = purge->isChecked();
@@ -54,15 +50,7 @@ RefreshOptions CRefreshOptionsDialog::Options() const
     o.includeSystem = system->isChecked();
     o.includeHidden = hidden->isChecked();
     o.ownership = ownership->DirectoryOwner() ? NewOwnership::DirectoryOwner : NewOwnership::System;
-    o.userRead = security->Bit(S::UserRead);
-    o.userWrite = security->Bit(S::UserWrite);
-    o.userExecute = security->Bit(S::UserExecute);
-    o.groupRead = security->Bit(S::GroupRead);
-    o.groupWrite = security->Bit(S::GroupWrite);
-    o.groupExecute = security->Bit(S::GroupExecute);
-    o.otherRead = security->Bit(S::OtherRead);
-    o.otherWrite = security->Bit(S::OtherWrite);
-    o.otherExecute = security->Bit(S::OtherExecute);
+    security->Read(o);
     return o;
 }
 
