@@ -231,6 +231,68 @@ TEST_P(UserAdmin, EditingKeepsChangesOrDropsThemOnCancel)
     EXPECT_EQ(u.m_Password.Value(), "");
 }
 
+TEST_P(UserAdmin, SavingStoresALegacyPlainPasswordHashed)
+{
+    const std::int32_t bob = Add("bob");
+    ExecuteSql(SqlFormat("UPDATE users SET password='Plain' WHERE id=%d", bob));
+    const auto stored = [&] {
+        CDBUser u;
+        u.m_strFilter = SqlFormat("id=%d", bob);
+        u.Open();
+        return u.m_Password.Value();
+    };
+    // The password field left alone, another field changed: the plain value goes hashed.
+    sheet.edits.push_back([](UserSheetValues& v) {
+        EXPECT_EQ(v.password, PasswordPlaceholder());
+        v.city = "Oslo";
+    });
+    ASSERT_TRUE(EditUser(bob, Seams()));
+    const std::string hash = stored();
+    EXPECT_TRUE(IsPasswordHash(hash)) << hash;
+    EXPECT_TRUE(PasswordMatches(hash, "plain"));
+    EXPECT_TRUE(PasswordMatches(hash, "PLAIN"));
+    EXPECT_FALSE(PasswordMatches(hash, "other"));
+    EXPECT_TRUE(op.told.empty());
+}
+
+TEST_P(UserAdmin, AFailedHashRefusesTheSaveWithAMessage)
+{
+    const std::int32_t bob = Add("bob", [](UserSheetValues& v) { v.password = "first"; });
+    CDBUser before;
+    before.m_strFilter = SqlFormat("id=%d", bob);
+    before.Open();
+    const std::string hash = before.m_Password.Value();
+    UserAdminSeams seams = Seams();
+    seams.hashPassword = [](const std::string&) { return std::string(); };
+    const struct {
+        const char* what;
+        CScriptedUserSheet::Edit edit;
+    } cases[] = {
+        {"new password", [](UserSheetValues& v) { v.password = "second"; v.city = "Oslo"; }},
+        {"new account", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        op.told.clear();
+        CDBUser all;
+        const long rows = CountRows(all, "");
+        if (c.edit) {
+            sheet.edits.push_back(c.edit);
+            EXPECT_EQ(EditUser(bob, seams), std::nullopt);
+        } else {
+            sheet.edits.push_back([](UserSheetValues& v) { v.login = "carol"; v.password = "pw"; });
+            EXPECT_EQ(AddUser(domain, systemGroup, seams), 0);
+        }
+        EXPECT_EQ(op.told, std::vector<std::string>{"The password could not be stored.  Nothing was saved."});
+        EXPECT_EQ(CountRows(all, ""), rows);
+        CDBUser u;
+        u.m_strFilter = SqlFormat("id=%d", bob);
+        u.Open();
+        EXPECT_EQ(u.m_Password.Value(), hash) << "never an empty password in place of the old one";
+        EXPECT_EQ(u.m_City.Value(), "");
+    }
+}
+
 TEST_P(UserAdmin, DeletingRemovesEveryFilesRowOfTheUser)
 {
     const std::int32_t bob = Add("bob");
