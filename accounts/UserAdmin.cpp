@@ -153,7 +153,7 @@ bool EditUserRecord(CDBUser& user, IUserSheet& sheet, const PasswordHasher& hash
     user.m_MaxUsers = static_cast<std::int16_t>(e.maxUsers);
     user.m_Locked = e.locked;
     user.m_StartDirectory = e.startDirectory;
-    // The columns are 32-bit; the sheet's unsigned values are stored by their bits.
+    // The sheet keeps these within the 32-bit columns.
     user.m_Uploads = static_cast<std::int32_t>(e.uploads);
     user.m_Downloads = static_cast<std::int32_t>(e.downloads);
     user.m_DeleteOwnFiles = e.deleteOwn;

@@ -95,7 +95,8 @@ TEST(SheetLimits, WholeNumbersInRange)
     } cases[] = {
         {"0", 0, 255, 0}, {"255", 0, 255, 255}, {"256", 0, 255, std::nullopt}, {"-1", 0, 255, std::nullopt},
         {" 12 ", 0, 100, 12}, {"", 0, 100, std::nullopt}, {"1x", 0, 100, std::nullopt},
-        {"4294967295", 0, UserLimits::Unsigned, 4294967295LL}, {"4294967296", 0, UserLimits::Unsigned, std::nullopt},
+        {"2147483647", 0, UserLimits::Unsigned, 2147483647LL}, {"2147483648", 0, UserLimits::Unsigned, std::nullopt},
+        {"4294967295", 0, UserLimits::Unsigned, std::nullopt},
         {"99999999999999999999999", 0, 100, std::nullopt}, {"+7", 0, 100, 7},
     };
     for (const auto& c : cases)

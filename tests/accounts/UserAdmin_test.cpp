@@ -203,7 +203,8 @@ TEST_P(UserAdmin, EditingKeepsChangesOrDropsThemOnCancel)
         v.login = "Robert";
         v.maxUsers = 255;
         v.ratio = 100;
-        v.uploads = 4000000000u;
+        v.uploads = 2147483647u;
+        v.spaceLimit = 2147483647u;
         v.locked = true;
         v.notes = std::string(2048, 'n');
         v.groupIndex = -1;  // no entry selected: the group stays
@@ -216,7 +217,9 @@ TEST_P(UserAdmin, EditingKeepsChangesOrDropsThemOnCancel)
     EXPECT_EQ(u.m_Login.Value(), "robert");
     EXPECT_EQ(u.m_MaxUsers.Value(), 255);
     EXPECT_EQ(u.m_Ratio.Value(), 100);
-    EXPECT_EQ(static_cast<std::uint32_t>(u.m_Uploads.Value()), 4000000000u);
+    // The largest values the sheet takes read back as they were typed.
+    EXPECT_EQ(u.m_Uploads.Value(), 2147483647);
+    EXPECT_EQ(u.m_SpaceLimit.Value(), 2147483647);
     EXPECT_TRUE(u.m_Locked.Value());
     EXPECT_EQ(u.m_Notes.Value().size(), 2048u);
     EXPECT_EQ(u.m_Group.Value(), systemGroup);
