@@ -2,7 +2,6 @@
 
 #include "accounts/ListWindow.h"
 
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -122,8 +121,7 @@ bool CGroupListView::eventFilter(QObject* watched, QEvent* event)
            QWidget::eventFilter(watched, event);
 }
 
-void CGroupListView::closeEvent(QCloseEvent* event)
+CGroupListView::~CGroupListView()
 {
     SaveColumnWidths(m_list, kWidths);
-    QWidget::closeEvent(event);
 }

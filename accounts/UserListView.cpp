@@ -2,7 +2,6 @@
 
 #include "accounts/ListWindow.h"
 
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -126,8 +125,7 @@ bool CUserListView::eventFilter(QObject* watched, QEvent* event)
            QWidget::eventFilter(watched, event);
 }
 
-void CUserListView::closeEvent(QCloseEvent* event)
+CUserListView::~CUserListView()
 {
     SaveColumnWidths(m_list, kWidths);
-    QWidget::closeEvent(event);
 }

@@ -17,6 +17,8 @@ class CUserListView : public QWidget {
     Q_OBJECT
 public:
     explicit CUserListView(UserAdminSeams seams, QWidget* parent = nullptr);
+    // Keeps the column widths, however the window goes: closed, or with the program.
+    ~CUserListView() override;
 
     // An account added elsewhere: appended at the end, whatever the order.
     void AppendUser(std::int32_t userId);
@@ -33,7 +35,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Fill();

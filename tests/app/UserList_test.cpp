@@ -1,6 +1,7 @@
 // The "Users" window through the real main window: opening and closing from the View menu,
 // its rows and order, widths kept in the settings, the context menu, and adding an account.
 #include "tests/app/FrameFixture.h"
+#include "accounts/GroupListView.h"
 #include "accounts/UserListView.h"
 #include "accounts/UserSettings.h"
 #include "tree/PickDialog.h"
@@ -70,6 +71,26 @@ TEST_F(UserListWindow, OpensOnceWithItsRowsAndKeepsItsWidths)
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(store->GetInt("Position", "UserInfo2", 0), 155);
     EXPECT_EQ(store->GetInt("Position", "UserInfo1", 0), 130);
+}
+
+TEST_F(UserListWindow, WidthsAreKeptWhenTheProgramExitsWithTheListsOpen)
+{
+    {
+        CServiceRun run(false, "BORVANE");
+        CMainFrame frame(run);
+        frame.show();
+        frame.OnCommand(Command::Users);
+        frame.OnCommand(Command::Groups);
+        ASSERT_NE(frame.UsersView(), nullptr);
+        ASSERT_NE(frame.GroupsView(), nullptr);
+        frame.UsersView()->List()->setColumnWidth(0, 141);
+        frame.GroupsView()->List()->setColumnWidth(2, 233);
+        // Exit as System > Exit does, with both lists still open; the window then goes.
+        frame.OnCommand(Command::Exit);
+        EXPECT_FALSE(frame.isVisible());
+    }
+    EXPECT_EQ(store->GetInt("Position", "UserInfo0", 0), 141);
+    EXPECT_EQ(store->GetInt("Position", "GroupInfo2", 0), 233);
 }
 
 TEST_F(UserListWindow, ContextMenuFromTheKeyboardOpensNearTheCorner)
