@@ -167,13 +167,11 @@ void CMainFrame::RunReportCommand(int id)
                             : id == Command::FileReport ? ReportKind::Files
                             : id == Command::TreeReport ? ReportKind::Tree
                                                         : ReportKind::Log;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         RunReport(kind, ReportScope{}, *m_reportShell);
     } catch (const CDBException& e) {
         Operator().Tell(e.Message(), OperatorIcon::Error);
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
