@@ -14,6 +14,8 @@
 namespace {
 
 constexpr const char* kWidths = "UserInfo";
+constexpr int kLastOnReadMs = 300;     // how often Last On is read after a login
+constexpr int kLastOnFollowMs = 3000;  // and for how long after the latest one
 
 void Show(QTreeWidgetItem* item, const UserRow& r)
 {
@@ -37,6 +39,13 @@ CUserListView::CUserListView(UserAdminSeams seams, QWidget* parent)
     m_menu->addAction("&Delete", this, &CUserListView::Delete);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    m_lastOnTimer.setSingleShot(true);
+    m_lastOnTimer.setInterval(kLastOnReadMs);
+    connect(&m_lastOnTimer, &QTimer::timeout, this, [this] {
+        RefreshLastOn();
+        if (m_sinceLogin.elapsed() < kLastOnFollowMs)
+            m_lastOnTimer.start();
+    });
     RunCommand([this] {
         m_rows = LoadUserRows();
         Fill();
@@ -68,6 +77,29 @@ void CUserListView::AppendUser(std::int32_t userId)
         for (const UserRow& r : LoadUserRow(userId)) {
             m_rows.push_back(r);
             Show(new QTreeWidgetItem(m_list), r);
+        }
+    });
+}
+
+void CUserListView::LoginNoticed()
+{
+    m_sinceLogin.start();
+    if (!m_lastOnTimer.isActive())
+        m_lastOnTimer.start();
+}
+
+void CUserListView::RefreshLastOn()
+{
+    // Rows keep their places; only the times change.
+    RunCommand([this] {
+        for (const UserRow& fresh : LoadUserRows()) {
+            for (std::size_t i = 0; i < m_rows.size(); ++i) {
+                if (m_rows[i].id != fresh.id || m_rows[i].lastOn == fresh.lastOn)
+                    continue;
+                m_rows[i].lastOn = fresh.lastOn;
+                if (QTreeWidgetItem* item = m_list->topLevelItem(static_cast<int>(i)))
+                    item->setText(UserColLastOn, QString::fromStdString(FormatLastOn(fresh.lastOn)));
+            }
         }
     });
 }

@@ -6,6 +6,8 @@
 #include "accounts/UserAdmin.h"
 #include "accounts/UserRows.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -22,6 +24,9 @@ public:
 
     // An account added elsewhere: appended at the end, whatever the order.
     void AppendUser(std::int32_t userId);
+    // Someone logged in: the session stores Last On just after it says so, so the column is
+    // read again a few times over the next seconds.
+    void LoginNoticed();
 
     QTreeWidget* List() const { return m_list; }
     QMenu* ContextMenu() const { return m_menu; }
@@ -39,10 +44,13 @@ protected:
 private:
     void Fill();
     void SortBy(int column);
+    void RefreshLastOn();
 
     UserAdminSeams m_seams;
     QTreeWidget* m_list;
     QMenu* m_menu;
     CListSort m_sort;
     std::vector<UserRow> m_rows;  // in the order shown
+    QTimer m_lastOnTimer;
+    QElapsedTimer m_sinceLogin;
 };

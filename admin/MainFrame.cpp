@@ -55,6 +55,8 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     list.SetChangeListener([this](const ConnectionEntry& e, CConnectionList::Column c) {
         if (m_connectionsView)
             m_connectionsView->UpdateRow(e, c);
+        if (c == CConnectionList::Column::Name && m_usersView)
+            m_usersView->LoginNoticed();
     });
     list.SetRemoveListener([this](Handle thread) {
         if (m_connectionsView)

@@ -6,6 +6,7 @@
 #include "accounts/UserSettings.h"
 #include "tree/PickDialog.h"
 #include "admin/CommandTable.h"
+#include "db/TableRecords.h"
 #include "admin/MainFrameUi.h"
 #include "platform/ServiceControl.h"
 
@@ -91,6 +92,43 @@ TEST_F(UserListWindow, WidthsAreKeptWhenTheProgramExitsWithTheListsOpen)
     }
     EXPECT_EQ(store->GetInt("Position", "UserInfo0", 0), 141);
     EXPECT_EQ(store->GetInt("Position", "GroupInfo2", 0), 233);
+}
+
+TEST_F(UserListWindow, LastOnFollowsALoginWhileTheListIsOpen)
+{
+    CDBUser guest;
+    guest.m_strFilter = "login='anonymous'";
+    guest.Open();
+    guest.Edit();
+    guest.m_LastOn = 0;
+    guest.Update();
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    frame.OnCommand(Command::Users);
+    QTreeWidget* list = frame.UsersView()->List();
+    const auto shownLastOn = [&] {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == "anonymous")
+                return list->topLevelItem(i)->text(2).toStdString();
+        return std::string("<no row>");
+    };
+    ASSERT_EQ(shownLastOn(), FormatLastOn(0));
+
+    std::vector<Client> clients;
+    ConnectClients(frame.Host(), clients, 1);
+    const char login[] = "USER anonymous\r\nPASS guest@example.com\r\n";
+    ::send(clients[0].fd, login, sizeof login - 1, 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        clients[0].Poll();
+        return clients[0].in.find("\r\n230 ") != std::string::npos;
+    })) << clients[0].in;
+    // The session writes Last On just after its reply.
+    ASSERT_TRUE(PumpUntil([&] {
+        guest.Requery();
+        return guest.m_LastOn.Value() != 0;
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return shownLastOn() == FormatLastOn(guest.m_LastOn.Value()); }, 5000))
+        << shownLastOn() << " shown, " << FormatLastOn(guest.m_LastOn.Value()) << " stored";
 }
 
 TEST_F(UserListWindow, ContextMenuFromTheKeyboardOpensNearTheCorner)
