@@ -1,5 +1,6 @@
 #include "accounts/UserListView.h"
 
+#include "accounts/ColumnFit.h"
 #include "accounts/ListWindow.h"
 
 #include <QContextMenuEvent>
@@ -23,6 +24,8 @@ void Show(QTreeWidgetItem* item, const UserRow& r)
     item->setText(UserColName, QString::fromStdString(r.login));
     item->setText(UserColDomain, QString::fromStdString(r.domain));
     item->setText(UserColLastOn, QString::fromStdString(FormatLastOn(r.lastOn)));
+    for (int c = 0; c < UserColCount; ++c)
+        WidenColumnToText(item->treeWidget(), item, c);
 }
 
 }  // namespace
@@ -62,6 +65,7 @@ void CUserListView::Fill()
         if (r.id == selected && selected != 0)
             m_list->setCurrentItem(item);
     }
+    WidenColumnsToTexts(m_list);
 }
 
 void CUserListView::SortBy(int column)
@@ -97,8 +101,10 @@ void CUserListView::RefreshLastOn()
                 if (m_rows[i].id != fresh.id || m_rows[i].lastOn == fresh.lastOn)
                     continue;
                 m_rows[i].lastOn = fresh.lastOn;
-                if (QTreeWidgetItem* item = m_list->topLevelItem(static_cast<int>(i)))
+                if (QTreeWidgetItem* item = m_list->topLevelItem(static_cast<int>(i))) {
                     item->setText(UserColLastOn, QString::fromStdString(FormatLastOn(fresh.lastOn)));
+                    WidenColumnToText(m_list, item, UserColLastOn);
+                }
             }
         }
     });
@@ -121,7 +127,9 @@ void CUserListView::Properties()
         auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](const UserRow& r) { return r.id == id; });
         if (row != m_rows.end())
             row->login = *login;
-        m_list->selectedItems().front()->setText(UserColName, QString::fromStdString(*login));
+        QTreeWidgetItem* item = m_list->selectedItems().front();
+        item->setText(UserColName, QString::fromStdString(*login));
+        WidenColumnToText(m_list, item, UserColName);
     });
 }
 

@@ -1,6 +1,7 @@
 // The "Users" window through the real main window: opening and closing from the View menu,
 // its rows and order, widths kept in the settings, the context menu, and adding an account.
 #include "tests/app/FrameFixture.h"
+#include "tests/app/CutTexts.h"
 #include "accounts/GroupListView.h"
 #include "accounts/UserListView.h"
 #include "accounts/UserSettings.h"
@@ -129,6 +130,21 @@ TEST_F(UserListWindow, LastOnFollowsALoginWhileTheListIsOpen)
     }));
     EXPECT_TRUE(PumpUntil([&] { return shownLastOn() == FormatLastOn(guest.m_LastOn.Value()); }, 5000))
         << shownLastOn() << " shown, " << FormatLastOn(guest.m_LastOn.Value()) << " stored";
+}
+
+TEST_F(UserListWindow, UsersAndGroupsShowTheirTextsWholeAtTheKeptWidths)
+{
+    ExecuteSql("INSERT INTO groups (domain, name, comment) SELECT id, 'webmasters', "
+               "'People who look after the public web pages' FROM home WHERE name='Default'");
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    frame.show();
+    frame.OnCommand(Command::Users);
+    frame.OnCommand(Command::Groups);
+    EXPECT_EQ(CutTexts(frame.UsersView()->List()), std::vector<std::string>{});
+    EXPECT_EQ(CutTexts(frame.GroupsView()->List()), std::vector<std::string>{});
+    // A kept width that fits stays as it was.
+    EXPECT_EQ(frame.UsersView()->List()->columnWidth(1), 80);
 }
 
 TEST_F(UserListWindow, ContextMenuFromTheKeyboardOpensNearTheCorner)
