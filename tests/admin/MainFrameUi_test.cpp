@@ -341,18 +341,21 @@ TEST(MainFrameStatusBar, HasTheIndicatorPanesAfterTheMessagePane)
     Frame f;
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
-    QLabel* caps = f.ui->LockPane(LockKey::Caps);
-    QLabel* num = f.ui->LockPane(LockKey::Num);
-    QLabel* scroll = f.ui->LockPane(LockKey::Scroll);
     QLabel* clock = f.ui->ClockPane();
-    for (QLabel* pane : {caps, num, scroll}) {
+    // Left to right: the lock panes this platform can fill (CAP, NUM, SCRL), then the clock.
+    int lastX = -1;
+    for (LockKey which : {LockKey::Caps, LockKey::Num, LockKey::Scroll}) {
+        QLabel* pane = f.ui->LockPane(which);
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            EXPECT_EQ(pane, nullptr) << "a pane that could never show anything";
+            continue;
+        }
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(pane->parentWidget(), f.window.statusBar());
+        EXPECT_GT(pane->x(), lastX);
+        lastX = pane->x();
     }
-    // Left to right: CAP, NUM, SCRL, then the clock at the end.
-    EXPECT_LT(caps->x(), num->x());
-    EXPECT_LT(num->x(), scroll->x());
-    EXPECT_LT(scroll->x(), clock->x());
+    EXPECT_GT(clock->x(), lastX);
 
     // A prompt goes to the message pane.
     QStatusTipEvent tip(f.ui->Action(32851)->statusTip());
