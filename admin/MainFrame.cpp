@@ -6,6 +6,7 @@
 #include "accounts/UserListView.h"
 #include "accounts/UserSettings.h"
 #include "admin/AboutBox.h"
+#include "admin/CommandIcons.h"
 #include "admin/CommandTable.h"
 #include "admin/ConnectionCommands.h"
 #include "admin/ConnectionsView.h"
@@ -36,6 +37,7 @@
 CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
 {
     setWindowTitle("Borvane");
+    setWindowIcon(ProgramIcon());
     m_mdi = new QMdiArea(this);
     setCentralWidget(m_mdi);
     resize(800, 560);
@@ -218,6 +220,7 @@ void CMainFrame::ShowChild(QWidget* child)
 {
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(child->windowIcon());  // its own, or the program's
     // A child that closes itself clears the frame's reference and its check mark. Its QPointer
     // still holds it while `destroyed` is being emitted.
     connect(child, &QObject::destroyed, m_childWatch.get(), [this](QObject* gone) {
@@ -244,6 +247,7 @@ void CMainFrame::ToggleConnections()
     for (int id : {Command::Kill, Command::Spy, Command::Message})
         menu->addAction(m_ui->Action(id));
     m_connectionsView = new CConnections(m_host->Connections(), menu);
+    m_connectionsView->setWindowIcon(CommandIcon(Command::Connections));
     menu->setParent(m_connectionsView, Qt::Popup);
     ShowChild(m_connectionsView);
     SyncChildCommands();
@@ -256,6 +260,7 @@ void CMainFrame::ToggleConsole()
         return;
     }
     m_console = new CConsole();
+    m_console->setWindowIcon(CommandIcon(Command::Console));
     ShowChild(m_console);
     SyncChildCommands();
 }
@@ -283,6 +288,7 @@ void CMainFrame::ToggleUsers()
         return;
     }
     m_usersView = new CUserListView(UserSeams());
+    m_usersView->setWindowIcon(CommandIcon(Command::Users));
     ShowChild(m_usersView);
     SyncChildCommands();
 }
@@ -305,6 +311,7 @@ void CMainFrame::ToggleGroups()
         return;
     }
     m_groupsView = new CGroupListView(GroupSeams());
+    m_groupsView->setWindowIcon(CommandIcon(Command::Groups));
     ShowChild(m_groupsView);
     SyncChildCommands();
 }

@@ -5,6 +5,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -241,6 +242,36 @@ TEST(MainFrameBars, ToolbarsHaveTheirTitlesAndBands)
     // The buttons are the menus' actions, so they share their state.
     EXPECT_TRUE(tools->actions().contains(f.ui->Action(32784)));
     EXPECT_TRUE(rebar->actions().contains(f.ui->Action(32807)));
+}
+
+TEST(MainFrameBars, EveryButtonHasAPictureOfItsOwn)
+{
+    Frame f;
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    std::vector<std::pair<QString, QImage>> seen;
+    for (BarId id : {BarId::Tools, BarId::Rebar}) {
+        QToolBar* bar = f.ui->Bar(id);
+        EXPECT_NE(bar->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator())
+                continue;
+            SCOPED_TRACE(a->iconText().toStdString());
+            ASSERT_FALSE(a->icon().isNull());
+            const QImage image = a->icon().pixmap(bar->iconSize()).toImage();
+            EXPECT_FALSE(image.isNull());
+            for (const auto& [other, picture] : seen)
+                EXPECT_NE(picture, image) << "the same picture as " << other.toStdString();
+            seen.emplace_back(a->iconText(), image);
+            // A picture, not an empty square: some of its pixels are drawn.
+            int drawn = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    drawn += qAlpha(image.pixel(x, y)) > 0;
+            EXPECT_GT(drawn, image.width() * image.height() / 5);
+        }
+    }
+    EXPECT_EQ(seen.size(), 12u);
 }
 
 TEST(MainFrameBars, SwitchesShowAndHideTheirBarsWithoutTheFrame)

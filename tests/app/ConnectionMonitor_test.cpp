@@ -12,6 +12,9 @@
 #include "platform/ServiceControl.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QStyle>
 #include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -182,6 +185,33 @@ TEST_F(ConnectionMonitor, ColumnsShowTheirTextsWhole)
     ASSERT_TRUE(CMessageTarget::Post(frame.Host().WindowHandle(), std::move(action)));
     ASSERT_TRUE(PumpUntil([&] { return !list->topLevelItem(0)->text(5).isEmpty(); }));
     EXPECT_EQ(CutTexts(list), std::vector<std::string>{});
+}
+
+TEST_F(ConnectionMonitor, EveryChildWindowHasAPictureOfItsOwn)
+{
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    frame.show();
+    std::vector<Client> clients;
+    ConnectClients(frame.Host(), clients, 1);
+    for (int toggle : {Command::Connections, Command::Console, Command::Users, Command::Groups})
+        frame.OnCommand(toggle);
+    Select(*frame.ConnectionsView(), 0);
+    frame.OnCommand(Command::Spy);
+    const QImage framePicture = frame.windowIcon().pixmap(16).toImage();
+    EXPECT_NE(framePicture, QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(16).toImage());
+    std::vector<std::pair<std::string, QImage>> seen;
+    for (QMdiSubWindow* sub : frame.Mdi()->subWindowList()) {
+        const std::string title = sub->widget()->windowTitle().toStdString();
+        SCOPED_TRACE(title);
+        const QImage picture = sub->windowIcon().pixmap(16).toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_NE(picture, framePicture) << "the program's picture, not one of its own";
+        for (const auto& [other, image] : seen)
+            EXPECT_NE(image, picture) << "the same picture as " << other;
+        seen.emplace_back(title, picture);
+    }
+    EXPECT_EQ(seen.size(), 5u);
 }
 
 TEST_F(ConnectionMonitor, KillAsksThenEndsTheSelectedConnectionOnly)
