@@ -9,13 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/admin/support/Xvfb.h"
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -143,57 +138,14 @@ TEST(LockIndicators, APlatformThatTellsNothingHasNoPanes)
     EXPECT_TRUE(bar.findChildren<QLabel*>().isEmpty());
 }
 
-namespace {
-
-// A private X server for one test, on a display number it picks itself; ended by its PID.
-class CXvfb {
-public:
-    CXvfb()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        char number[16] = {};
-        if (m_pid > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], number, sizeof number - 1) > 0)
-            m_display = ":" + std::string(number, std::strcspn(number, "\n"));
-        ::close(fds[0]);
-    }
-    ~CXvfb()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return m_display; }  // empty when none started
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
-}  // namespace
-
 TEST(LockIndicators, X11IndicatorsOfARealServer)
 {
     CXvfb server;
     if (server.Display().empty())
         GTEST_SKIP() << "no Xvfb to start";
-    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW);
-    ASSERT_NE(x11, nullptr);
-    auto open = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
-    auto close = reinterpret_cast<int (*)(void*)>(::dlsym(x11, "XCloseDisplay"));
-    auto lock = reinterpret_cast<int (*)(void*, unsigned, unsigned, unsigned)>(::dlsym(x11, "XkbLockModifiers"));
+    auto open = X11Function<void* (*)(const char*)>("XOpenDisplay");
+    auto close = X11Function<int (*)(void*)>("XCloseDisplay");
+    auto lock = X11Function<int (*)(void*, unsigned, unsigned, unsigned)>("XkbLockModifiers");
     ASSERT_TRUE(open && close && lock);
     void* display = open(server.Display().c_str());
     ASSERT_NE(display, nullptr) << server.Display();
@@ -211,5 +163,4 @@ TEST(LockIndicators, X11IndicatorsOfARealServer)
         EXPECT_EQ(states->State(LockKey::Caps), false);
     }
     close(display);
-    ::dlclose(x11);
 }
