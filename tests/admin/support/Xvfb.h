@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 class CXvfb {
@@ -26,10 +25,15 @@ public:
             ::_exit(127);
         }
         ::close(fds[1]);
+        // The number comes in two writes, the digits and then "\n"; closing the pipe before the
+        // second one would make the server fail.
+        std::string number;
         pollfd p{fds[0], POLLIN, 0};
-        char number[16] = {};
-        if (m_pid > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], number, sizeof number - 1) > 0)
-            m_display = ":" + std::string(number, std::strcspn(number, "\n"));
+        char c = 0;
+        while (m_pid > 0 && number.size() < 8 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        if (c == '\n' && !number.empty())
+            m_display = ":" + number;
         ::close(fds[0]);
     }
     ~CXvfb()
