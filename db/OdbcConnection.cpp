@@ -315,6 +315,7 @@ long long CConnection::Execute(const std::string& sql, const std::vector<DbValue
 void CConnection::Begin() {
     if (!Succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
         throw CDBException::FromHandle(SQL_HANDLE_DBC, m_dbc, "starting a transaction");
+    m_inTransaction = true;
 }
 
 void CConnection::Commit() {
@@ -325,10 +326,12 @@ void CConnection::Commit() {
         Rollback();
         throw e;
     }
+    m_inTransaction = false;
     SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 void CConnection::Rollback() {
+    m_inTransaction = false;
     SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
     SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }

@@ -10,6 +10,8 @@
 #include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
 
+#include <QTimer>
+
 CFtpSession::CFtpSession(const Params& p)
     : m_thread(p.thread),
       m_threadId(p.threadId),
@@ -28,6 +30,7 @@ CFtpSession::CFtpSession(const Params& p)
     std::string greeting = FormatMultiLine(BuildGreeting(), "220");
     m_BytesLeft = static_cast<long>(greeting.size());
     m_sendPos = 0;
+    m_queuedCost = greeting.size() + kChunkCost;
     m_queue.push_back(std::move(greeting));
     m_idleLimit = SettingInt("Timeout");
     m_lastCommand = std::time(nullptr);

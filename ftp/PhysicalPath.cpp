@@ -1,8 +1,12 @@
 #include "ftp/PhysicalPath.h"
 
-std::string JoinPhysical(const std::string& folder, const std::string& name)
+#include <cctype>
+
+std::optional<std::string> JoinPhysical(const std::string& folder, const std::string& name)
 {
-    if (!folder.empty() && folder.back() == '/')
+    if (folder.empty() || !IsSafeName(name))
+        return std::nullopt;
+    if (folder.back() == '/')
         return folder + name;
     return folder + "/" + name;
 }
@@ -20,4 +24,11 @@ bool IsSafeName(const std::string& name)
 bool HasForbiddenCharacter(const std::string& name)
 {
     return name.find_first_of("\\:*?\"<>|") != std::string::npos;
+}
+
+std::string CutTrailingBlanks(std::string name)
+{
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+        name.pop_back();
+    return name;
 }
