@@ -283,7 +283,17 @@ CConnection::~CConnection() {
 }
 
 void CConnection::NoteError(const std::string& sqlState) {
-    if (sqlState.rfind("08", 0) == 0) m_broken = true;
+    if (sqlState.rfind("08", 0) == 0) {
+        m_broken = true;
+        return;
+    }
+    // psqlODBC reports the first statement on a link the server has closed as HY000 ("server
+    // closed the connection unexpectedly"); the connection itself knows it is dead by then.
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (m_dbc != SQL_NULL_HDBC &&
+        Succeeded(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, sizeof dead, nullptr)) &&
+        dead == SQL_CD_TRUE)
+        m_broken = true;
 }
 
 CStatement& CConnection::Prepared(const std::string& sql) {

@@ -201,7 +201,7 @@ void CFtpSession::LoginFailed(const std::string& name)
     const int banFailures = SettingInt("BanFailures");
     const int banMinutes = SettingInt("BanMinutes");
     if (CLoginBans::Instance().Failed(address, CLoginBans::Now(), banFailures, banMinutes))
-        JournalLine("Banned " + address + " for " + std::to_string(banMinutes) + " minutes after " +
+        JournalLine("Banned " + address + " for " + std::to_string(banMinutes) + " min after " +
                     std::to_string(banFailures) + " failed logins");
 
     const int most = SettingInt("MaxLoginFailures");
@@ -216,6 +216,7 @@ void CFtpSession::LoginFailed(const std::string& name)
     if (!m_failDelay) {
         m_failDelay = std::make_unique<QTimer>();
         m_failDelay->setSingleShot(true);
+        m_failDelay->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5% early
     }
     m_failDelay->disconnect();
     QObject::connect(m_failDelay.get(), &QTimer::timeout, [this, last] { AnswerFailedLogin(last); });
