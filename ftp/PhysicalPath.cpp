@@ -1,7 +1,5 @@
 #include "ftp/PhysicalPath.h"
 
-#include <cctype>
-
 std::optional<std::string> JoinPhysical(const std::string& folder, const std::string& name)
 {
     if (folder.empty() || !IsSafeName(name))
@@ -28,7 +26,8 @@ bool HasForbiddenCharacter(const std::string& name)
 
 std::string CutTrailingBlanks(std::string name)
 {
-    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+    // The ASCII white space the path walk cuts, whatever the locale: UTF-8 bytes stay.
+    while (!name.empty() && (name.back() == ' ' || (name.back() >= '\t' && name.back() <= '\r')))
         name.pop_back();
     return name;
 }

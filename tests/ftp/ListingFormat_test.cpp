@@ -106,6 +106,7 @@ TEST(PhysicalPath, NamesThatCouldLeaveTheirDirectory)
     EXPECT_EQ(CutTrailingBlanks("trail \t "), "trail");
     EXPECT_EQ(CutTrailingBlanks(" lead"), " lead");
     EXPECT_EQ(CutTrailingBlanks("   "), "");
+    EXPECT_EQ(CutTrailingBlanks("caf\xc3\xa0\xa0 "), "caf\xc3\xa0\xa0");  // UTF-8 bytes are no blanks
 }
 
 }  // namespace
