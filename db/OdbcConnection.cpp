@@ -42,7 +42,7 @@ std::string FormatDbTime(std::int64_t seconds) {
     return text;
 }
 
-std::int64_t ParseDbTime(const std::string& text) {
+std::int64_t ParseDbTime(std::string_view text) {
     // The form both engines return, read without the scanf machinery.
     auto digits = [&](size_t at, size_t n) {
         int v = 0;
@@ -59,7 +59,7 @@ std::int64_t ParseDbTime(const std::string& text) {
             return FromLocalTime(f[0], f[1], f[2], f[3], f[4], f[5]);
     }
     int y, mo, d, h = 0, mi = 0, s = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) < 3) return 0;
+    if (std::sscanf(std::string(text).c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) < 3) return 0;
     return FromLocalTime(y, mo, d, h, mi, s);
 }
 

@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct DbValue {
 // "YYYY-MM-DD HH:MM:SS" in local time, the one form dates are written in.
 std::string FormatDbTime(std::int64_t seconds);
 // Reads that form (fractions ignored); 0 when it is not a date.
-std::int64_t ParseDbTime(const std::string& text);
+std::int64_t ParseDbTime(std::string_view text);
 
 class CStatement {
 public:
@@ -47,6 +48,9 @@ public:
     void CloseCursor();
 
     const std::string& Sql() const { return m_sql; }
+    // For readers that bind their own columns (CBlockFetch).
+    SQLHSTMT Handle() const { return m_stmt; }
+    [[noreturn]] void Failed(const char* what) { Fail(what); }
 
 private:
     [[noreturn]] void Fail(const char* what);

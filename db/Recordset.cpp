@@ -1,6 +1,7 @@
 #include "db/Recordset.h"
 
 #include "db/DbError.h"
+#include "db/StorableText.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -8,24 +9,9 @@
 
 namespace {
 
-constexpr size_t kTextLimit = 255;
-constexpr size_t kMemoLimit = 2048;
-
-// Cuts UTF-8 text after `limit` characters.
-void CutText(std::string& text, size_t limit) {
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (characters++ == limit) {
-            text.resize(i);
-            return;
-        }
-    }
-}
-
 void CutToColumn(DbValue& v) {
-    if (v.kind == ColumnKind::Text) CutText(v.text, kTextLimit);
-    if (v.kind == ColumnKind::Memo) CutText(v.text, kMemoLimit);
+    if (v.kind == ColumnKind::Text) v.text.resize(KeptLength(v.text, kTextCharacters));
+    if (v.kind == ColumnKind::Memo) v.text.resize(KeptLength(v.text, kMemoCharacters));
 }
 
 // The member type each column kind is held in.

@@ -52,3 +52,15 @@ bool DatabaseCanStore(std::string_view text)
         return true;
     return text.find('\0') == std::string_view::npos && IsValidUtf8(text);
 }
+
+std::size_t KeptLength(std::string_view text, std::size_t characters)
+{
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (seen++ == characters)
+            return i;
+    }
+    return text.size();
+}

@@ -3,6 +3,7 @@
 // database is UTF-8 and refuses anything else (and NUL): such a text can neither be stored
 // there nor match a stored one, so callers turn it away before it reaches a statement.
 
+#include <cstddef>
 #include <string_view>
 
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
@@ -11,3 +12,10 @@ bool IsValidUtf8(std::string_view text);
 
 // Whether the process's database can hold `text` as it is.
 bool DatabaseCanStore(std::string_view text);
+
+// The columns' limits, in characters, and the bytes of `text` a column of `characters` keeps:
+// every byte up to its (characters + 1)th character, which starts at a byte that does not
+// continue a UTF-8 sequence.
+constexpr std::size_t kTextCharacters = 255;
+constexpr std::size_t kMemoCharacters = 2048;
+std::size_t KeptLength(std::string_view text, std::size_t characters);

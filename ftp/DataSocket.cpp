@@ -12,6 +12,8 @@ namespace {
 constexpr std::int64_t kBurst = 64LL << 20;
 constexpr std::size_t kSendFileChunk = 16u << 20;
 constexpr std::size_t kUploadBlock = 1u << 20;
+// What one send of a listing offers the socket: more than it takes at once on any link.
+constexpr std::size_t kListingSend = 16u << 20;
 const char* const kAborted = "426 Connection closed.  Transfer aborted.\r\n";
 
 }  // namespace
@@ -54,12 +56,6 @@ void CDataSocket::BeginListing(Kind kind, std::int32_t dirId)
     m_id = dirId;
     if (m_connected)
         Pump();
-}
-
-void CDataSocket::QueueLine(std::string line)
-{
-    if (!line.empty())
-        m_chunks.push_back(std::move(line));
 }
 
 void CDataSocket::FinishProducing()
@@ -140,22 +136,20 @@ void CDataSocket::SendDownload()
 
 void CDataSocket::SendListing()
 {
-    while (!m_done && !m_chunks.empty()) {
-        const std::string& head = m_chunks.front();
-        int sent = Send(head.data() + m_chunkPos, static_cast<int>(head.size() - m_chunkPos));
+    while (!m_done && m_listingSent < m_listing.size()) {
+        const std::size_t left = m_listing.size() - m_listingSent;
+        int sent = Send(m_listing.data() + m_listingSent, static_cast<int>(std::min<std::size_t>(left, kListingSend)));
         if (sent == kError) {
             if (!IsWouldBlock(GetLastError()))
                 Fail(kAborted);
             return;
         }
-        m_chunkPos += static_cast<std::size_t>(sent);
-        if (m_chunkPos == head.size()) {
-            m_chunks.pop_front();
-            m_chunkPos = 0;
-        }
+        m_listingSent += static_cast<std::size_t>(sent);
     }
-    if (!m_done && m_finishedProducing && m_chunks.empty())
+    if (!m_done && m_finishedProducing && m_listingSent == m_listing.size()) {
+        std::string().swap(m_listing);
         Complete();
+    }
 }
 
 void CDataSocket::ReceiveUpload()

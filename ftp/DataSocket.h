@@ -6,7 +6,6 @@
 #include "platform/AsyncSocket.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,10 @@ public:
     void BeginUpload(CFileHandle file, bool dataArrivedEarly);
     void BeginListing(Kind kind, std::int32_t dirId);
 
-    // The listing producer's side.
-    void QueueLine(std::string line);
+    // The listing producer's side: the whole listing goes into one text, sent as the
+    // connection drains.
+    std::string& ListingText() { return m_listing; }
+    void QueueLine(const std::string& line) { m_listing += line; }
     void FinishProducing();
 
     // The connection is up (connect notification, or a passive accept).
@@ -79,7 +80,7 @@ private:
     CFileHandle m_pipeRead, m_pipeWrite;  // socket -> pipe -> file without a copy through us
 
     // Listing
-    std::deque<std::string> m_chunks;
-    std::size_t m_chunkPos = 0;
+    std::string m_listing;
+    std::size_t m_listingSent = 0;
     bool m_finishedProducing = false;
 };

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Dialect.h"
 #include "db/EntryMode.h"
+#include "db/Listing.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
@@ -137,14 +138,48 @@ void CFtpSession::ListingStart()
         m_dataSocket->BeginListing(m_listLong ? CDataSocket::LongListing : CDataSocket::NameListing, m_listDirId);
 }
 
+namespace {
+
+// Writes each entry's line straight into the listing's text.
+class CListingLines : public IListingSink {
+public:
+    CListingLines(std::string& out, bool longForm, std::time_t now)
+        : m_out(out), m_start(out.size()), m_longForm(longForm), m_year(ListingYear(now))
+    {
+    }
+    void Restart() override { m_out.resize(m_start); }
+    void Row(const ListingRow& row) override
+    {
+        if (!m_longForm) {
+            m_out.append(row.name).append("\r\n", 2);
+            return;
+        }
+        ListEntry e;
+        e.directory = row.directory;
+        e.link = row.link;
+        std::copy(std::begin(row.bits), std::end(row.bits), e.bits);
+        e.owner = row.owner;
+        e.group = row.group;
+        e.size = row.size;
+        e.modified = row.modified;
+        e.name = row.name;
+        AppendLongLine(m_out, e, false, m_year);
+    }
+
+private:
+    std::string& m_out;
+    std::size_t m_start;
+    bool m_longForm;
+    int m_year;
+};
+
+}  // namespace
+
 bool CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_t id)
 {
     if (id == 0)
         return true;
     const std::time_t now = std::time(nullptr);
-    auto line = [&](const CDBDirectory& d) {
-        return longForm ? FormatLongLine(EntryOf(d), false, now) : d.m_FilesName.Value() + "\r\n";
-    };
     try {
         CDatabase::Lease lease(Database());
         CDBDirectory dir;
@@ -153,24 +188,18 @@ bool CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_
         if (dir.IsEOF())
             return true;
         if (!dir.m_Directory.Value()) {
-            socket.QueueLine(line(dir));
+            socket.QueueLine(longForm ? FormatLongLine(EntryOf(dir), false, now) : dir.m_FilesName.Value() + "\r\n");
             return true;
         }
         if (!CheckRead(dir))
             return true;
-        CDBDirectory children;
         // A user's root also shows the directories its group shares (all of them top-level:
         // saying so lets the group index find them without reading the group's every entry).
+        std::optional<std::int32_t> shared;
         if (dir.m_Parent.Value() == 0 && dir.m_Size.Value() >= 0)
-            children.m_strFilter =
-                SqlFormat("parent=%d or (parent=0 and size<0 and groupid=%d)", dir.m_ID.Value(),
-                          dir.m_GroupID.Value());
-        else
-            children.m_strFilter = SqlFormat("parent=%d", dir.m_ID.Value());
-        children.m_strSort = "files.name";
-        children.Open();
-        for (; !children.IsEOF(); children.MoveNext())
-            socket.QueueLine(line(children));
+            shared = dir.m_GroupID.Value();
+        CListingLines lines(socket.ListingText(), longForm, now);
+        ReadDirectoryListing(dir.m_ID.Value(), shared, longForm ? ListingColumns::Long : ListingColumns::Names, lines);
         return true;
     } catch (const CDBException& e) {
         // An empty listing must not pass for a complete one: the client is told it failed.

@@ -299,8 +299,9 @@ void CFtpSession::NamedLogin(const std::string& password)
         std::lock_guard g(CSessionRegistry::Instance().Lock());
         m_clientAddress.clear();
     }
-    // A legacy plain-text password is stored hashed from now on, so that plain values fade out.
-    if (!IsPasswordHash(user.m_Password.Value())) {
+    // A legacy plain-text password, or a hash made with older parameters, is stored as a hash of
+    // today's form from now on, so that plain values and weaker hashes fade out.
+    if (PasswordNeedsRehash(user.m_Password.Value())) {
         const std::string hash = HashPassword(password);
         if (!hash.empty()) {
             user.Edit();

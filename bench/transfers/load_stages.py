@@ -16,6 +16,7 @@ file is what decides throughput once the cores run out.
     python3 bench/transfers/load_stages.py                       # our Release build
     python3 bench/transfers/load_stages.py --target 127.0.0.1:2202 --pid "$(cat /tmp/peers/run/pure-ftpd.pid)"
     python3 bench/transfers/load_stages.py --clients 50 --seconds 5 --setting DBConnections=16
+    python3 bench/transfers/load_stages.py --db postgresql --setting DBConnections=16
 
 Runs less than a minute apart leave the loopback's ports in TIME_WAIT: wait between runs.
 """
@@ -30,6 +31,7 @@ import re
 import socket
 import sys
 import time
+from collections import Counter
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -128,6 +130,7 @@ def main() -> int:
     ap.add_argument("--bin", default=str(HERE.parents[1] / "build-release" / "borvane"))
     ap.add_argument("--target", metavar="HOST:PORT", help="a running server on loopback instead of ours")
     ap.add_argument("--pid", type=int, help="the PID of that server, for its CPU")
+    ap.add_argument("--db", choices=("sqlite", "postgresql"), default="sqlite", help="our server's database")
     ap.add_argument("--clients", type=int, default=100)
     ap.add_argument("--seconds", type=float, default=8.0)
     ap.add_argument("--data", default="/srv/benchftp/data")
@@ -146,18 +149,14 @@ def main() -> int:
             return 2
         port = int(port_text)
     else:
-        os.environ["BORVANE_BIN"] = os.path.abspath(args.bin)
-        from prepare_benchftp import seed  # puts the test fixture on the path
-        from borvane_server import BorvaneServer  # after BORVANE_BIN is set
+        import prepare_benchftp as prep
 
-        settings: dict[str, object] = {"Timeout": 900}
-        for item in args.setting:
-            key, _, value = item.partition("=")
-            settings[key] = int(value) if value.lstrip("-").isdigit() else value
-        server = BorvaneServer(settings=settings).start()
-        seed(server.sqlite_path, Path(args.data), Path(args.data).parent / "up")
+        prep.stop_on_sigterm()
+        server = prep.Ours(args.bin, prep.settings_from(args.setting), args.db, Path(args.data),
+                           Path(args.data).parent / "up")
+        server.store_hash()
         host, port = "127.0.0.1", server.port
-    pid = server.proc.pid if server is not None else args.pid
+    pid = server.pid if server is not None else args.pid
     try:
         out: mp.Queue = mp.Queue()
         start = time.time() + 2
@@ -190,11 +189,16 @@ def main() -> int:
     idle_s = (after[1] - before[1]) / hz
     steps = "  ".join(f"{name} {1000 * sum(r[1][i] for r in results) / files:.2f}" for i, name in enumerate(STEPS))
     print(f"{files} files in {seconds:.0f} s by {clients} clients, {len(errors)} failed")
+    if errors:
+        reasons = Counter(errors)
+        print("failures: " + "; ".join(f"{n} x {reason}" for reason, n in reasons.most_common(5)))
     print(f"ms per file, client side: {steps}")
     print(f"machine: busy {busy_s:.1f} s, idle {idle_s:.1f} s, {1000 * busy_s / files:.3f} ms busy CPU per file, "
           f"{(after[2] - before[2]) / files:.1f} context switches per file")
     if pid:
-        print(f"server: {cpu_after - cpu_before:.1f} CPU s, {1000 * (cpu_after - cpu_before) / files:.3f} ms per file")
+        spent = cpu_after - cpu_before
+        print(f"server: {spent:.1f} CPU s, {1000 * spent / files:.3f} ms per file, "
+              f"{spent / (files * (1 << 20) / 1e9):.3f} s per GB sent")
     return 0
 
 

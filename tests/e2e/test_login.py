@@ -214,6 +214,29 @@ class LoginCases:
                 self.assertEqual(login(c, "legacy", typed), [expected])
         self.assertEqual(password(), hashed, "a hash is not hashed again")
 
+    def test_an_older_hash_is_stored_anew_at_the_next_login(self):
+        old = argon2id("kept secret")  # libsodium's interactive limits: other parameters than ours
+        if not old:
+            self.skipTest("no libsodium to make a hash with")
+        self.assertNotIn("m=19456,t=2,", old)
+        user = self.seed.user("older", old)
+        password = lambda: self.seed.row("Users", user.id, "Password")[0]
+        with self.server.client() as c:
+            c.greeting()
+            self.assertEqual(login(c, "older", "kept"), [INCORRECT])
+        self.assertEqual(password(), old, "a failed login changes nothing")
+        with self.server.client() as c:
+            c.greeting()
+            self.assertEqual(login(c, "older", "Kept Secret"), [named_ok("older")])
+        renewed = wait_until(lambda: (v := password()) != old and v, 10)
+        self.assertTrue(renewed, "the older hash was not replaced")
+        self.assertTrue(renewed.startswith("$argon2id$v=19$m=19456,t=2,p=1$"), renewed)
+        for typed, expected in (("kept secret", named_ok("older")), ("kept", INCORRECT)):
+            with self.subTest(typed=typed), self.server.client() as c:
+                c.greeting()
+                self.assertEqual(login(c, "older", typed), [expected])
+        self.assertEqual(password(), renewed, "a hash of today's form is not hashed again")
+
     def test_anonymous_with_a_capital_is_a_named_login(self):
         c = self.client()
         self.assertEqual(c.command("USER Anonymous"), ["331 Password required for Anonymous."])

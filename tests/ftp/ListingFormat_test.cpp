@@ -68,6 +68,28 @@ TEST(ListingFormat, GoldenLines)
     }
 }
 
+TEST(ListingFormat, EdgesOfTheLineAsItsBufferHasAlwaysCutThem)
+{
+    const std::time_t now = LocalTime(2026, 12, 21, 9, 0);
+    const std::time_t when = LocalTime(2026, 3, 4, 5, 6);
+    const std::string head = "-rw-r--r--   1    alice    staff         7 Mar 04 05:06 ";
+    // A line is at most 1023 bytes: a longer one loses its end, line break included.
+    const std::string longest(1023 - head.size() - 2, 'n'), tooLong(1100, 'n');
+    EXPECT_EQ(FormatLongLine(Entry(longest.c_str(), false, false, "rw-r--r--", 7, when), false, now),
+              head + longest + "\r\n");
+    EXPECT_EQ(FormatLongLine(Entry(tooLong.c_str(), false, false, "rw-r--r--", 7, when), false, now),
+              (head + tooLong).substr(0, 1023));
+    // Owner, group and name end at a NUL, as C strings do.
+    ListEntry e = Entry("x", false, false, "rw-r--r--", 7, when);
+    e.owner = std::string_view("al\0ice", 6);
+    e.name = std::string_view("na\0me", 6);
+    EXPECT_EQ(FormatLongLine(e, false, now), "-rw-r--r--   1       al    staff         7 Mar 04 05:06 na\r\n");
+    // Years of other widths keep the form "%04d ".
+    EXPECT_EQ(FormatListDate(LocalTime(10000, 1, 2, 3, 4), now), "Jan 02 10000 ");
+    EXPECT_EQ(FormatListDate(LocalTime(999, 1, 2, 3, 4), now), "Jan 02 0999 ");
+    EXPECT_EQ(FormatListDate(LocalTime(2026, 1, 2, 3, 4), LocalTime(10000, 1, 1, 0, 0)), "Jan 02 2026 ");
+}
+
 TEST(ListingFormat, DatesAreTwelveWideAndEnglishInAnyLocale)
 {
     const std::time_t now = LocalTime(2026, 12, 21, 9, 0);

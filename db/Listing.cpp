@@ -1,0 +1,156 @@
+#include "db/Listing.h"
+
+#include "db/BlockFetch.h"
+#include "db/Database.h"
+#include "db/QueryRecords.h"
+#include "db/StorableText.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kBlockRows = 256;
+// A name's 255 characters take at most 1020 bytes; a login or group name longer than 255
+// bytes is read whole the slow way.
+constexpr std::size_t kNameWidth = 1024, kLoginWidth = 256, kFlagWidth = 8, kDateWidth = 32;
+
+// The Long columns in this order; Names reads only the last.
+const char* const kLongColumns[] = {"Directory",     "Link",         "User Read",  "User Write",   "User Execute",
+                                    "Group Read",    "Group Write",  "Group Execute", "Other Read", "Other Write",
+                                    "Other Execute", "Login",        "Groups.Name", "Size",        "Modified",
+                                    "Files.Name"};
+enum : std::size_t { kDirectory, kLink, kBits, kLogin = kBits + 9, kGroup, kSize, kModified, kName, kColumns };
+
+const char* const kSort = "files.name";
+
+// As the record layer reads a boolean the drivers give as text.
+bool Flag(std::string_view text)
+{
+    const char c = text.empty() ? '\0' : text[0];
+    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y' || c == '-';
+}
+
+std::string Filter(std::int32_t parentId, std::optional<std::int32_t> sharedGroup)
+{
+    return sharedGroup ? SqlFormat("parent=%d or (parent=0 and size<0 and groupid=%d)", parentId, *sharedGroup)
+                       : SqlFormat("parent=%d", parentId);
+}
+
+// A text as the record layer keeps it: cut to the column's characters. False when the bound
+// buffer cut it first, at a place the record layer would not have.
+bool Kept(const CBlockFetch& block, std::size_t column, std::size_t row, std::string_view& out)
+{
+    out = block.Text(column, row);
+    const std::size_t kept = KeptLength(out, kTextCharacters);
+    if (block.Cut(column, row) && kept == out.size())
+        return false;
+    out = out.substr(0, kept);
+    return true;
+}
+
+// False when a value did not fit its bound column; the sink then holds a part of the rows.
+bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns columns, IListingSink& sink)
+{
+    const CatalogueSource& source = *CDBDirectory::TheLayout().source;
+    const CDialect& dialect = db.dialect();
+    const bool longForm = columns == ListingColumns::Long;
+    std::string shape;
+    std::vector<SqlParam> values;
+    std::string sql;
+    auto build = [&] {
+        std::string text = "SELECT ";
+        const std::size_t first = longForm ? 0 : kName;
+        for (std::size_t i = first; i < kColumns; ++i) {
+            if (i > first)
+                text += ", ";
+            text += dialect.QuoteName(ResolveColumn(source, kLongColumns[i]).physical);
+        }
+        TranslatedSql where = dialect.Filter(source, filter, true);
+        if (shape.empty())
+            values = std::move(where.params);
+        return text + " FROM " + dialect.QuoteName(source.name) + " WHERE " + where.sql + " ORDER BY " +
+               dialect.Sort(source, kSort);
+    };
+    if (ShapeOf(filter, shape, values)) {
+        sql = db.Translation(std::string("L") + (longForm ? 'L' : 'N') + '\x1f' + shape, build);
+    } else {
+        shape.clear();
+        values.clear();
+        sql = build();
+    }
+    std::vector<DbValue> params;
+    for (const SqlParam& p : values)
+        params.push_back(DbValue::FromParam(p));
+
+    std::vector<CBlockFetch::Column> bound;
+    if (longForm) {
+        for (std::size_t i = 0; i < kLogin; ++i)
+            bound.push_back({i != kLink, kFlagWidth});
+        bound.push_back({true, kLoginWidth});
+        bound.push_back({true, kLoginWidth});
+        bound.push_back({false, 0});
+        bound.push_back({true, kDateWidth});
+    }
+    bound.push_back({true, kNameWidth});
+    const std::size_t base = longForm ? 0 : kName;  // column index of the block = ours - base
+
+    return db.Retrying([&](CConnection& connection) {
+        sink.Restart();
+        CStatement& statement = connection.Prepared(sql);
+        statement.Execute(params);
+        CBlockFetch block(statement, bound, kBlockRows);
+        ListingRow row;
+        std::string date;
+        while (const std::size_t n = block.Next()) {
+            for (std::size_t r = 0; r < n; ++r) {
+                if (!Kept(block, kName - base, r, row.name))
+                    return false;
+                if (longForm) {
+                    row.directory = Flag(block.Text(kDirectory, r));
+                    row.link = block.Integer(kLink, r) != 0;
+                    for (std::size_t b = 0; b < 9; ++b)
+                        row.bits[b] = Flag(block.Text(kBits + b, r));
+                    if (!Kept(block, kLogin, r, row.owner) || !Kept(block, kGroup, r, row.group))
+                        return false;
+                    row.size = block.Integer(kSize, r);
+                    row.modified = block.IsNull(kModified, r) ? 0 : ParseDbTime(block.Text(kModified, r));
+                }
+                sink.Row(row);
+            }
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
+void ReadDirectoryListing(std::int32_t parentId, std::optional<std::int32_t> sharedGroup, ListingColumns columns,
+                          IListingSink& sink)
+{
+    CDatabase& db = Database();
+    const std::string filter = Filter(parentId, sharedGroup);
+    if (ReadInBlocks(db, filter, columns, sink))
+        return;
+    sink.Restart();
+    CDBDirectory rows;
+    rows.m_strFilter = filter;
+    rows.m_strSort = kSort;
+    rows.Open();
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        ListingRow row;
+        row.directory = rows.m_Directory.Value();
+        row.link = rows.m_Link.Value() != 0;
+        const bool bits[9] = {rows.m_UserRead.Value(),  rows.m_UserWrite.Value(),  rows.m_UserExecute.Value(),
+                              rows.m_GroupRead.Value(), rows.m_GroupWrite.Value(), rows.m_GroupExecute.Value(),
+                              rows.m_OtherRead.Value(), rows.m_OtherWrite.Value(), rows.m_OtherExecute.Value()};
+        std::copy(std::begin(bits), std::end(bits), row.bits);
+        row.owner = rows.m_Login.Value();
+        row.group = rows.m_GroupsName.Value();
+        row.size = rows.m_Size.Value();
+        row.modified = rows.m_Modified.Value();
+        row.name = rows.m_FilesName.Value();
+        sink.Row(row);
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What a directory listing prints: the entries of one directory from the Directory query, with
+// the filter and in the order the listings have always used, reading only the columns the
+// listing prints, a block of rows at a time into bound columns.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+struct ListingRow {
+    bool directory = false;
+    bool link = false;
+    bool bits[9] = {};  // user, group, other; each read, write, execute
+    std::string_view owner;
+    std::string_view group;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    std::string_view name;
+};
+
+// A listing's names only (NLST), or everything a long line shows (LIST).
+enum class ListingColumns { Names, Long };
+
+class IListingSink {
+public:
+    virtual ~IListingSink() = default;
+    // Forget the rows given so far: the read starts over (a lost connection, or a value too
+    // long for its bound column, which is then read whole).
+    virtual void Restart() = 0;
+    // One entry, in order; its texts live until the call returns.
+    virtual void Row(const ListingRow& row) = 0;
+};
+
+// The entries of directory `parentId` by name; with `sharedGroup`, a user's root, also the
+// top-level directories that group shares. On the process's database; throws CDBException.
+void ReadDirectoryListing(std::int32_t parentId, std::optional<std::int32_t> sharedGroup, ListingColumns columns,
+                          IListingSink& sink);
