@@ -1,6 +1,9 @@
 #pragma once
 // A thread with its own event loop and message queue. The object deletes itself
 // once its loop has ended and ExitInstance has run, so others keep only its handle.
+// The system thread under it is kept for a later object once the run is over (named
+// "connection idle" while it waits, "connection" while it runs one): each run has a thread
+// of its own, but a run that follows another needs no new stack.
 
 #include "platform/Message.h"
 
@@ -20,8 +23,9 @@ public:
 
     static bool PostThreadMessage(Handle thread, Message msg);
 
-    // Blocks until every started thread has finished its run, then frees them.
-    // Called once at process exit, after the last connection has reported.
+    // Blocks until every started thread has finished its run, then frees them and ends the
+    // system threads that wait for another run. Called at process exit, after the last
+    // connection has reported.
     static void WaitForAll();
 
 protected:

@@ -331,17 +331,19 @@ class BorvaneServer:
         rx = re.compile(pattern, re.M)
         return wait_until(lambda: rx.search(self.stderr()), timeout)
 
-    # Qt's shared thread pool keeps idle workers for 30 s by design; they are not sessions.
+    # Qt's shared thread pool keeps idle workers for 30 s by design, and a connection's thread
+    # waits up to 30 s for the next connection once its own has ended; neither is a session.
     POOLED = "Thread (pooled)"
+    WAITING = "connection idle"
 
     def threads(self, ignore_pooled: bool = False) -> int:
-        """The process's thread count, optionally without Qt's pooled workers."""
+        """The process's thread count, optionally without the idle pooled and connection threads."""
         if not ignore_pooled:
             for line in Path(f"/proc/{self.pid}/status").read_text().splitlines():
                 if line.startswith("Threads:"):
                     return int(line.split()[1])
             raise ServerError("no Threads line")
-        return sum(1 for name in self.thread_names() if name != self.POOLED)
+        return sum(1 for name in self.thread_names() if name not in (self.POOLED, self.WAITING))
 
     def thread_names(self) -> list[str]:
         names = []

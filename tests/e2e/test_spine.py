@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import concurrent.futures
 import fcntl
+import os
 import ftplib
 import random
 import select
@@ -16,8 +17,9 @@ import struct
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
-from borvane_server import BorvaneServer
+from borvane_server import BorvaneServer, wait_until
 from seed import Seed
 
 IAC, SB, SE, WILL, WONT, DO, DONT, IP, DM = 255, 250, 240, 251, 252, 253, 254, 244, 242
@@ -641,6 +643,38 @@ class BadInput(unittest.TestCase):
                 self.assertEqual(c.command("NOOP"), [NOOP_OK])
             for c in clients:
                 self.assertEqual(c.command("QUIT"), ["221 Goodbye."])
+        finally:
+            for c in clients:
+                c.close()
+
+    def test_a_finished_sessions_thread_serves_the_next_one(self):
+        def tids(name: str) -> set[str]:
+            found = set()
+            for tid in os.listdir(f"/proc/{self.server.pid}/task"):
+                try:
+                    if Path(f"/proc/{self.server.pid}/task/{tid}/comm").read_text().strip() == name:
+                        found.add(tid)
+                except OSError:
+                    pass
+            return found
+
+        with self.server.client() as c:
+            c.greeting()
+            self.assertEqual(c.command("QUIT"), ["221 Goodbye."])
+        waiting = wait_until(lambda: tids(self.server.WAITING), 10)
+        self.assertTrue(waiting, sorted(self.server.thread_names()))
+        total = self.server.threads()
+        clients = []
+        try:
+            for _ in range(len(waiting)):
+                c = self.server.client()
+                clients.append(c)
+                c.greeting()
+            # Each takes a waiting thread, none a new one; each still has a thread of its own.
+            self.assertEqual(tids(self.server.WAITING) & waiting, set())
+            self.assertLessEqual(self.server.threads(), total)
+            for c in clients:
+                self.assertEqual(c.command("NOOP"), [NOOP_OK])
         finally:
             for c in clients:
                 c.close()
