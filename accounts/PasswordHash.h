@@ -21,10 +21,13 @@ bool PasswordMatches(const std::string& stored, const std::string& typed);
 // another variant than HashPassword uses now.
 bool PasswordNeedsRehash(const std::string& stored);
 
-// What HashPassword uses. Each hash that runs holds its memory: at most PasswordHashesAtOnce()
-// run at once (the others wait their turn), so logins in flight cannot exhaust memory.
-constexpr unsigned long long kHashOps = 2;
-constexpr unsigned long kHashMemory = 19ul << 20;
+// What HashPassword uses: 9 MiB and 4 passes, one of the memory and time pairs of equal strength
+// that are recommended for Argon2id (as 19 MiB and 2 passes is); the smaller memory costs each
+// login less in fresh pages. Each hash that runs holds its memory: at most
+// PasswordHashesAtOnce() run at once (the others wait their turn), so logins in flight cannot
+// exhaust memory.
+constexpr unsigned long long kHashOps = 4;
+constexpr unsigned long kHashMemory = 9ul << 20;
 unsigned PasswordHashesAtOnce();
 // The most hashes that have run at once so far.
 unsigned PasswordHashesPeak();

@@ -218,7 +218,7 @@ class LoginCases:
         old = argon2id("kept secret")  # libsodium's interactive limits: other parameters than ours
         if not old:
             self.skipTest("no libsodium to make a hash with")
-        self.assertNotIn("m=19456,t=2,", old)
+        self.assertNotIn("m=9216,t=4,", old)
         user = self.seed.user("older", old)
         password = lambda: self.seed.row("Users", user.id, "Password")[0]
         with self.server.client() as c:
@@ -230,7 +230,7 @@ class LoginCases:
             self.assertEqual(login(c, "older", "Kept Secret"), [named_ok("older")])
         renewed = wait_until(lambda: (v := password()) != old and v, 10)
         self.assertTrue(renewed, "the older hash was not replaced")
-        self.assertTrue(renewed.startswith("$argon2id$v=19$m=19456,t=2,p=1$"), renewed)
+        self.assertTrue(renewed.startswith("$argon2id$v=19$m=9216,t=4,p=1$"), renewed)
         for typed, expected in (("kept secret", named_ok("older")), ("kept", INCORRECT)):
             with self.subTest(typed=typed), self.server.client() as c:
                 c.greeting()

@@ -68,7 +68,7 @@ std::string SodiumHash(const char* lower, int alg, unsigned long long ops, size_
 TEST(PasswordHash, OlderHashesStillMatchAndAreMarkedForRenewal)
 {
     const std::string today = HashPassword("Kept");
-    EXPECT_EQ(today.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << today;
+    EXPECT_EQ(today.rfind("$argon2id$v=19$m=9216,t=4,p=1$", 0), 0u) << today;
     struct Case {
         const char* what;
         std::string stored;
@@ -78,6 +78,7 @@ TEST(PasswordHash, OlderHashesStillMatchAndAreMarkedForRenewal)
         {"interactive limits", SodiumHash("kept", crypto_pwhash_ALG_ARGON2ID13, crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE), true},
         {"fewer passes", SodiumHash("kept", crypto_pwhash_ALG_ARGON2ID13, 1, kHashMemory), true},
+        {"19 MiB, 2 passes", SodiumHash("kept", crypto_pwhash_ALG_ARGON2ID13, 2, 19u << 20), true},
         {"argon2i", SodiumHash("kept", crypto_pwhash_ALG_ARGON2I13, 3, kHashMemory), true},
     };
     for (const auto& c : cases) {
@@ -86,7 +87,7 @@ TEST(PasswordHash, OlderHashesStillMatchAndAreMarkedForRenewal)
         EXPECT_EQ(PasswordNeedsRehash(c.stored), c.renew) << c.what;
     }
     EXPECT_TRUE(PasswordNeedsRehash("plain text"));
-    EXPECT_TRUE(PasswordNeedsRehash("$argon2id$v=19$m=19456,t=2,p=1$cut short"));
+    EXPECT_TRUE(PasswordNeedsRehash("$argon2id$v=19$m=9216,t=4,p=1$cut short"));
 }
 
 TEST(PasswordHash, HashesAtOnceAreBoundedSoMemoryIs)
