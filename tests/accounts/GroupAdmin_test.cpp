@@ -26,7 +26,7 @@ public:
                                          const std::function<SitePage()>& openSitePage) override
     {
         shown.push_back(values);
-        Step step = steps.empty() ? Step{true} : steps.front();
+        Step step = steps.empty() ? Step{.cancel = true} : steps.front();
         if (!steps.empty())
             steps.pop_front();
         if (step.cancel)
@@ -174,7 +174,7 @@ TEST_P(GroupAdmin, RenamesThatAreRefusedWriteNothing)
         EXPECT_EQ(g.m_Comment.Value(), "c");
         EXPECT_EQ(Rights(web), std::vector<std::int32_t>{9});
     }
-    sheet.steps.push_back({true});
+    sheet.steps.push_back({.cancel = true});
     EXPECT_EQ(EditGroup(web, Seams()), std::nullopt);
 }
 

@@ -123,6 +123,7 @@ protected:
         store->WriteInt("Settings", "Port", port);
         SetSettingsStore(store.get());
         SetOperator(&op);
+        EmptyTestDatabase(Engine::SQLite);  // each test starts on empty tables
         std::string error;
         ASSERT_TRUE(OpenDatabase(CDbTestEnvironment::Get().ConnectString(Engine::SQLite), error)) << error;
         OpenSharedRecords();
