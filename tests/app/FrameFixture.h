@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -132,6 +133,10 @@ protected:
     void TearDown() override
     {
         CMessageThread::WaitForAll();
+        // A host that closed told the application to quit, and a later test's modal dialogs would
+        // return at once; a loop that runs to its end clears that.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         CloseSharedRecords();
         CloseDatabase();
         SetOperator(nullptr);
