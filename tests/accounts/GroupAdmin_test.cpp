@@ -22,11 +22,17 @@ public:
         std::function<void(GroupSheetValues&)> edit;
         std::optional<std::function<void(std::vector<std::int32_t>&)>> site;  // set: the page is opened
     };
+    static Step Cancelled()
+    {
+        Step s;
+        s.cancel = true;
+        return s;
+    }
     std::optional<GroupSheetResult> Show(const GroupSheetValues& values,
                                          const std::function<SitePage()>& openSitePage) override
     {
         shown.push_back(values);
-        Step step = steps.empty() ? Step{.cancel = true} : steps.front();
+        Step step = steps.empty() ? Cancelled() : steps.front();
         if (!steps.empty())
             steps.pop_front();
         if (step.cancel)
@@ -174,7 +180,7 @@ TEST_P(GroupAdmin, RenamesThatAreRefusedWriteNothing)
         EXPECT_EQ(g.m_Comment.Value(), "c");
         EXPECT_EQ(Rights(web), std::vector<std::int32_t>{9});
     }
-    sheet.steps.push_back({.cancel = true});
+    sheet.steps.push_back(CScriptedGroupSheet::Cancelled());
     EXPECT_EQ(EditGroup(web, Seams()), std::nullopt);
 }
 
