@@ -214,21 +214,16 @@ void CMainFrame::ConsoleMessage(const std::string& text)
         m_console->Append(text);
 }
 
-void CMainFrame::ShowChild(QWidget* child)
+template <class T>
+void CMainFrame::ShowChild(QPointer<T>& child)
 {
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A child that closes itself clears the frame's reference and its check mark. Its QPointer
-    // still holds it while `destroyed` is being emitted.
-    connect(child, &QObject::destroyed, m_childWatch.get(), [this](QObject* gone) {
-        if (m_connectionsView.data() == gone)
-            m_connectionsView.clear();
-        if (m_console.data() == gone)
-            m_console.clear();
-        if (m_usersView.data() == gone)
-            m_usersView.clear();
-        if (m_groupsView.data() == gone)
-            m_groupsView.clear();
+    // still holds it while `destroyed` is being emitted, when it is a T no longer: the reference
+    // is cleared without being read. A single-instance child is replaced only once it is gone.
+    connect(child, &QObject::destroyed, m_childWatch.get(), [this, &child] {
+        child.clear();
         SyncChildCommands();
     });
     child->show();
