@@ -187,9 +187,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::ClearLog()
 {
-    // Destructive: without an operator to answer, the default is to keep the log.
+    // OK is the default, as on any box of OK and Cancel.
     if (Operator().Ask("Clearing activity log.  Are you really sure?", OperatorButtons::OkCancel,
-                       OperatorAnswer::Cancel, OperatorIcon::Question) != OperatorAnswer::Ok)
+                       OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
         return;
     try {
         ExecuteSql("delete from log");

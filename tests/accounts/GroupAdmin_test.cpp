@@ -204,6 +204,16 @@ TEST_P(GroupAdmin, TheSystemGroupKeepsItsNameAndCannotBeDeleted)
     EXPECT_EQ(GetGroupName(systemGroup), "system");
 }
 
+// Nobody answers: the question's default is taken, OK, as Enter takes it on a box of OK and Cancel.
+TEST_P(GroupAdmin, TheDeleteQuestionDefaultsToOk)
+{
+    const std::int32_t web = Add("web");
+    ASSERT_TRUE(op.answers.empty());
+    EXPECT_TRUE(DeleteGroup(web));
+    EXPECT_EQ(op.asked.size(), 1u);
+    EXPECT_EQ(GetGroupName(web), "<Unknown>");
+}
+
 TEST_P(GroupAdmin, DeletingMovesFilesAndUsersToTheSystemGroup)
 {
     const std::int32_t web = Add("web", Site([](std::vector<std::int32_t>& s) { s = {4}; }));
