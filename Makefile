@@ -26,11 +26,13 @@ configure: $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: deps build
+# Only what it runs: the server and the tool that prepares its database.
+run: deps configure
+	@cmake --build $(BUILD) -j $(JOBS) --target borvane borvane-db
 	@scripts/prepare-instance "$(VAR)" "$(RUN_PORT)" "$(CURDIR)/$(BUILD)"
-	@echo "Borvane: connect with  ftp -p 127.0.0.1 $(RUN_PORT)  (settings in $(VAR)/config/Calvenor/Borvane.ini)"
-	@cd "$(VAR)" && env XDG_CONFIG_HOME="$(VAR)/config" ODBCSYSINI="$(VAR)/odbc" ODBCINI="$(VAR)/odbc/odbc.ini" \
-		"$(CURDIR)/$(BUILD)/borvane"
+	@echo "Borvane: settings in $(VAR)/config/Calvenor/Borvane.ini; stop with Ctrl+C"
+	@cd "$(VAR)" && env XDG_CONFIG_HOME="$(VAR)/config" XDG_RUNTIME_DIR="$(VAR)/runtime" \
+		ODBCSYSINI="$(VAR)/odbc" ODBCINI="$(VAR)/odbc/odbc.ini" "$(CURDIR)/$(BUILD)/borvane"
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
