@@ -54,6 +54,11 @@ CServerHost::~CServerHost()
     RefreshState().WaitForWorker();
 }
 
+bool CServerHost::ListenAddress(std::string& address, unsigned& port) const
+{
+    return Listening() && m_listener->GetSockName(address, port);
+}
+
 Handle CServerHost::WindowHandle() const
 {
     return m_sink->handle();
@@ -182,6 +187,7 @@ CServerHost::CloseResult CServerHost::Close()
     }
     if (m_exitPending)
         return CloseResult::Waiting;
+    const bool wasListening = Listening();
     if (m_listener)
         m_listener->Close();
     if (!m_connections.Empty()) {
@@ -191,8 +197,12 @@ CServerHost::CloseResult CServerHost::Close()
             m_exitPending = true;
             for (Handle t : m_connections.Threads())
                 CMessageThread::PostThreadMessage(t, Message{WM_SESSION_END});
-        } else if (m_run.IsService()) {
-            m_run.CancelStop();
+        } else {
+            if (m_run.IsService())
+                m_run.CancelStop();
+            // The operator keeps the server running: it takes new connections again.
+            if (wasListening)
+                m_listener->Resume();
         }
         return CloseResult::Waiting;
     }

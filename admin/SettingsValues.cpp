@@ -47,6 +47,7 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     v.port = ReadInt(store, "Port");
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = ReadInt(store, std::string(LogSettingName(a)).c_str()) != 0;
+    v.serviceWindow = ReadInt(store, "ServiceWindow") == 1;
     return v;
 }
 
@@ -85,6 +86,7 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     store.WriteInt(kSection, "Port", v.port);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         store.WriteInt(kSection, std::string(LogSettingName(a)), v.log[a] ? 1 : 0);
+    store.WriteInt(kSection, "ServiceWindow", v.serviceWindow ? 1 : 0);
     return portChanged;
 }
 

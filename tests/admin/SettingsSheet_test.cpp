@@ -63,6 +63,7 @@ TEST_F(SettingsSheet, ShowsPagesInOrderAndFieldsFromTheStore)
     const QString service = Child<QLabel>(sheet, "serviceText")->text();
     EXPECT_TRUE(service.contains("interactive, STOPPED"));
     EXPECT_TRUE(service.contains("packaging/borvane.service"));
+    EXPECT_FALSE(Child<QCheckBox>(sheet, "serviceWindow")->isChecked());
 }
 
 TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
@@ -71,8 +72,10 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     Child<QLineEdit>(sheet, "port")->setText("2121");
     Child<QLineEdit>(sheet, "mail")->setText("ops@example.org");
     Child<QCheckBox>(sheet, "LogLOGIN")->setChecked(true);
+    Child<QCheckBox>(sheet, "serviceWindow")->setChecked(true);
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(store.GetInt("Settings", "ServiceWindow", -1), 1);
     EXPECT_EQ(store.GetInt("Settings", "Port", 0), 2121);
     EXPECT_EQ(store.GetString("Settings", "Mail", ""), "ops@example.org");
     EXPECT_EQ(store.GetInt("Settings", "Timeout", 0), 600);
