@@ -195,8 +195,11 @@ CServerHost::CloseResult CServerHost::Close()
                                           OperatorAnswer::Ok, OperatorIcon::Warning);
         if (a == OperatorAnswer::Ok) {
             m_exitPending = true;
-            for (Handle t : m_connections.Threads())
-                CMessageThread::PostThreadMessage(t, Message{WM_SESSION_END});
+            for (Handle t : m_connections.Threads()) {
+                Message end{WM_SESSION_END};
+                end.wParam = kSessionEndShutdown;  // each client hears "421 Server shutting down."
+                CMessageThread::PostThreadMessage(t, std::move(end));
+            }
         } else {
             if (m_run.IsService())
                 m_run.CancelStop();

@@ -1,4 +1,5 @@
 #include "db/DbError.h"
+#include "db/StorableText.h"
 #include "ftp/CommandTable.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
@@ -74,6 +75,12 @@ void CFtpSession::Dispatch(const std::string& line)
         return;
     }
     try {
+        // What the database cannot hold (not UTF-8, on PostgreSQL) names nothing stored there,
+        // and must not reach a statement.
+        if (!DatabaseCanStore(argument)) {
+            Reply("501 Syntax error in parameters or arguments.\r\n");
+            return;
+        }
         (this->*entry->handler)(argument);
     } catch (const CDBException& e) {
         // The command ends; the operator sees why and the client is not left waiting.

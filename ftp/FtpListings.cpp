@@ -53,6 +53,22 @@ bool HasChildren(std::int32_t id)
     return !child.IsEOF();
 }
 
+// "-la sub" is "sub": clients send ls options ("LIST -a", "NLST -la"), and other servers take
+// or ignore them. Leading words that start with "-" are options here, never a path.
+std::string WithoutOptions(const std::string& argument)
+{
+    std::size_t at = 0;
+    while (at < argument.size() && argument[at] == '-') {
+        const std::size_t blank = argument.find(' ', at);
+        if (blank == std::string::npos)
+            return {};
+        at = argument.find_first_not_of(' ', blank);
+        if (at == std::string::npos)
+            return {};
+    }
+    return argument.substr(at);
+}
+
 std::string NameAfterLastSlash(const std::string& path)
 {
     std::size_t slash = path.rfind('/');
@@ -61,13 +77,15 @@ std::string NameAfterLastSlash(const std::string& path)
 
 }  // namespace
 
-void CFtpSession::OnList(const std::string& path)
+void CFtpSession::OnList(const std::string& argument)
 {
+    const std::string path = WithoutOptions(argument);
     StartListing(path, !path.empty(), true);
 }
 
-void CFtpSession::OnNlst(const std::string& path)
+void CFtpSession::OnNlst(const std::string& argument)
 {
+    const std::string path = WithoutOptions(argument);
     StartListing(path, !path.empty(), false);
 }
 
@@ -135,8 +153,11 @@ void CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_
     }
 }
 
-void CFtpSession::OnStatPath(const std::string& path)
+void CFtpSession::OnStatPath(const std::string& argument)
 {
+    std::string path = WithoutOptions(argument);
+    if (path.empty() && !argument.empty() && argument[0] == '-')
+        path = ".";  // options alone: the current directory
     std::string pending;
     pending.swap(m_pending);
     Reply("211-status of %s:\n", path.c_str());

@@ -51,9 +51,11 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CD
         rest.erase(0, 1);
         position = RootDirectory();
     }
+    // ASCII only, whatever the locale: the bytes of a UTF-8 name stay as they are.
     for (char& c : rest)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    while (!rest.empty() && (rest.back() == ' ' || (rest.back() >= '\t' && rest.back() <= '\r')))
         rest.pop_back();
 
     // Every command walks these same steps: the rows may come from the recent lookups.

@@ -46,6 +46,8 @@ public:
     void QueueRaw(const std::string& text);
     void AppendPending(const std::string& text);
     void IdleCheck();
+    // The server is exiting: tells the client, and gives the reply a moment to leave.
+    void ShutdownNotice();
     void SetSpyWindow(Handle spy) { m_spy = spy; }
 
     std::uint16_t ConnectionId() const { return m_connectionId; }
@@ -259,6 +261,7 @@ private:
     // Data connection state
     std::string m_dataAddress;
     unsigned m_dataPort = 0;
+    unsigned m_defaultDataPort = 0;  // the client's control port minus one
     std::string m_typeName = "ASCII";
     std::string m_structureName = "File";
     std::string m_modeName = "Stream";

@@ -149,11 +149,21 @@ void CFtpSession::OnPort(const std::string& argument)
     }
     m_dataAddress = address;
     m_dataPort = static_cast<unsigned>(numbers[4] * 256 + numbers[5]);
+    // One data connection set-up at a time: a passive port still waiting (say, after a RETR that
+    // found nothing) would otherwise take the next transfer and wait for a client that connects
+    // elsewhere.
+    if (m_passive) {
+        m_passive->Close();
+        m_retired.push_back(std::move(m_passive));
+    }
     Reply("200 PORT Command successful.\r\n");
 }
 
 void CFtpSession::OnPasv(const std::string&)
 {
+    // PASV replaces an earlier PORT: once this passive set-up is used, transfers go to the
+    // default data port again.
+    m_dataPort = m_defaultDataPort;
     // The old port stops listening now: a late connection to it must not become our data socket.
     if (m_passive) {
         m_passive->Close();

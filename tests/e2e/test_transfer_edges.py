@@ -12,7 +12,7 @@ import unittest
 
 from borvane_server import LOOPBACK, wait_until
 from seed import Seed
-from transfer_support import (COMPLETE, MIB, OPENING, Case, LimitedServer, active_listener, login,
+from transfer_support import (COMPLETE, MIB, OPENING, Case, LimitedServer, active_listener, listing, login,
                               open_files_under, opening_for, passive, read_all, retr, start_server, stor)
 
 LOGS = {"LogUPLOAD": 1, "LogDOWNLOAD": 1}
@@ -375,6 +375,58 @@ class DataAddresses(Case):
             except ConnectionResetError:
                 pass
             late.close()
+
+    def test_port_replaces_a_pending_passive_socket(self):
+        c = self.session()
+        reply = c.command("PASV")[-1]
+        nums = [int(x) for x in reply[reply.index("(") + 1:-1].split(",")]
+        self.assertReply(c.command("RETR pub/missing.bin"), "550 No such file.")
+        listener, arg = active_listener()
+        self.addCleanup(listener.close)
+        self.assertReply(c.command(f"PORT {arg}"), "200 PORT Command successful.")
+        # The listing goes to the PORT, not to the passive port left over from the failed RETR,
+        # which listens no more.
+        c.send("NLST pub\r\n")
+        conn, _ = listener.accept()
+        self.assertReply(c.read_reply(), OPENING)
+        self.assertEqual(read_all(conn), b"one.bin\r\n")
+        self.assertReply(c.read_reply(), COMPLETE)
+        old = socket.socket()
+        old.settimeout(5)
+        with self.assertRaises(ConnectionRefusedError):
+            old.connect((LOOPBACK, nums[4] * 256 + nums[5]))
+        old.close()
+
+    def test_pasv_replaces_an_earlier_port(self):
+        # A control connection from port P, with a listener of ours on P - 1: the default data port.
+        for _ in range(50):
+            default, _ = active_listener()
+            try:
+                c = self.server.client(source_port=default.getsockname()[1] + 1)
+                break
+            except OSError:
+                default.close()
+        else:
+            self.skipTest("no pair of free neighbouring ports")
+        self.addCleanup(default.close)
+        self.addCleanup(c.close)
+        c.greeting()
+        self.assertReply(c.command("USER alice"), "331 Password required for alice.")
+        self.assertEqual(c.command("PASS pw-alice")[-1][:3], "230")
+        ported, arg = active_listener()
+        self.addCleanup(ported.close)
+        self.assertReply(c.command(f"PORT {arg}"), "200 PORT Command successful.")
+        first, body, last = listing(c, "NLST pub")  # PASV, then the listing over it
+        self.assertEqual((first, body, last), ([OPENING], b"one.bin\r\n", [COMPLETE]))
+        # The PORT was replaced: with no new set-up, the next listing goes to the default port.
+        c.send("NLST pub\r\n")
+        conn, _ = default.accept()
+        self.assertReply(c.read_reply(), OPENING)
+        self.assertEqual(read_all(conn), b"one.bin\r\n")
+        self.assertReply(c.read_reply(), COMPLETE)
+        ported.setblocking(False)
+        with self.assertRaises(BlockingIOError):
+            ported.accept()  # never connected to
 
     def test_type_mode_stru_rest(self):
         cases = [
