@@ -66,26 +66,16 @@ Handle CServerHost::WindowHandle() const
 
 CListenSocket::Domain CServerHost::ChooseDomain(const std::string& localAddress)
 {
-    try {
-        DomainChoice d = ::ChooseDomain(localAddress);
-        return {d.id, d.name};
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-        return {0, {}};
-    }
+    DomainChoice d = ::ChooseDomain(localAddress);
+    return {d.id, d.name};
 }
 
 bool CServerHost::IsBlocked(int domainId, const std::string& peerAddress)
 {
-    // Without a domain, or when the rules cannot be read, nobody is let in.
+    // Without a domain nobody is let in; a database that cannot answer is the listener's to report.
     if (domainId == 0)
         return true;
-    try {
-        return ::IsBlocked(domainId, peerAddress);
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-        return true;
-    }
+    return ::IsBlocked(domainId, peerAddress);
 }
 
 void CServerHost::AddConnection(Handle thread, const std::string& domainName)

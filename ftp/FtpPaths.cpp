@@ -119,7 +119,20 @@ std::optional<std::int32_t> CFtpSession::ResolveParentDir(const std::string& pat
         return CurrentDirectory();
     if (last == 0)
         return RootDirectory();
-    return ResolvePath(path.substr(0, last));
+    // "." and ".." stand for the current and the parent directory only as a whole argument;
+    // inside a path they are names, as the existence check of the whole path takes them. The
+    // trailing "/" makes the walk look them up by name too.
+    std::string parent = path.substr(0, last);
+    if (parent == "." || parent == "..")
+        parent += '/';
+    CDBFile row;
+    auto id = ResolvePath(parent, &row);
+    if (!id)
+        return std::nullopt;
+    // A new entry through a link goes into the link's target, under the target's rights.
+    if (row.m_Link.Value() != 0)
+        return row.m_Link.Value();
+    return id;
 }
 
 void CFtpSession::ChangeDir(const std::string& argument, bool verbose)

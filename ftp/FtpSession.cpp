@@ -10,6 +10,8 @@
 #include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
 
+#include <QTimer>
+
 #include <chrono>
 
 #include <poll.h>
@@ -34,6 +36,7 @@ CFtpSession::CFtpSession(const Params& p)
     std::string greeting = FormatMultiLine(BuildGreeting(), "220");
     m_BytesLeft = static_cast<long>(greeting.size());
     m_sendPos = 0;
+    m_queuedCost = greeting.size() + kChunkCost;
     m_queue.push_back(std::move(greeting));
     m_idleLimit = SettingInt("Timeout");
     m_lastCommand = std::time(nullptr);

@@ -6,11 +6,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -53,6 +56,10 @@ TEST_F(SettingsSheet, ShowsPagesInOrderAndFieldsFromTheStore)
 
     EXPECT_EQ(Child<QLineEdit>(sheet, "timeout")->text(), "600");
     EXPECT_EQ(Child<QLineEdit>(sheet, "port")->text(), "21");
+    EXPECT_EQ(Child<QLineEdit>(sheet, "loginFailDelay")->text(), "1000");
+    EXPECT_EQ(Child<QLineEdit>(sheet, "maxLoginFailures")->text(), "3");
+    EXPECT_EQ(Child<QLineEdit>(sheet, "banFailures")->text(), "0");
+    EXPECT_EQ(Child<QLineEdit>(sheet, "banMinutes")->text(), "0");
     EXPECT_EQ(Child<QComboBox>(sheet, "database")->currentText(), "Borvane");
     EXPECT_TRUE(Child<QComboBox>(sheet, "database")->isEditable());
     auto* password = Child<QLineEdit>(sheet, "password");
@@ -72,14 +79,36 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     Child<QLineEdit>(sheet, "port")->setText("2121");
     Child<QLineEdit>(sheet, "mail")->setText("ops@example.org");
     Child<QCheckBox>(sheet, "LogLOGIN")->setChecked(true);
+    Child<QLineEdit>(sheet, "banFailures")->setText("10");
+    Child<QLineEdit>(sheet, "banMinutes")->setText("30");
     Child<QCheckBox>(sheet, "serviceWindow")->setChecked(true);
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(store.GetInt("Settings", "BanFailures", 0), 10);
+    EXPECT_EQ(store.GetInt("Settings", "BanMinutes", 0), 30);
+    EXPECT_EQ(store.GetInt("Settings", "LoginFailDelay", 0), 1000);
     EXPECT_EQ(store.GetInt("Settings", "ServiceWindow", -1), 1);
     EXPECT_EQ(store.GetInt("Settings", "Port", 0), 2121);
     EXPECT_EQ(store.GetString("Settings", "Mail", ""), "ops@example.org");
     EXPECT_EQ(store.GetInt("Settings", "Timeout", 0), 600);
     EXPECT_TRUE(LogSwitchOn(LogLOGIN));
+}
+
+TEST_F(SettingsSheet, FailedLoginLimitsFitTheGeneralPage)
+{
+    CSettings sheet(store, "interactive, STOPPED");
+    sheet.show();
+    auto* box = Child<QGroupBox>(sheet, "failedLogins");
+    auto* general = Child<QTabWidget>(sheet, "pages")->widget(0);
+    EXPECT_EQ(box->parentWidget(), general);
+    // Every label of the box is drawn whole, inside the page.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_TRUE(general->rect().contains(label->mapTo(general, label->rect().bottomRight())))
+            << label->text().toStdString();
+    }
+    if (const char* out = std::getenv("BORVANE_SCREENSHOT_DIR"))
+        sheet.grab().save(QString(out) + "/settings-general.png");
 }
 
 TEST_F(SettingsSheet, CancelWritesNothing)
@@ -98,7 +127,9 @@ TEST_F(SettingsSheet, CancelWritesNothing)
 
 TEST_F(SettingsSheet, OutOfRangeValueKeepsTheSheetOpenAndWritesNothing)
 {
-    const std::pair<const char*, const char*> bad[] = {{"timeout", "29"}, {"port", "32768"}, {"port", "abc"}};
+    const std::pair<const char*, const char*> bad[] = {{"timeout", "29"},         {"port", "32768"},
+                                                       {"port", "abc"},           {"loginFailDelay", "60001"},
+                                                       {"maxLoginFailures", "-1"}, {"banMinutes", "x"}};
     for (const auto& [field, text] : bad) {
         CSettings sheet(store, "interactive, STOPPED");
         sheet.show();

@@ -83,15 +83,24 @@ class Refusals(Case):
         c = self.session("noover")
         self.assertReply(c.command("STOR up/existing.txt"), "553 up/existing.txt: Access denied.")
         self.assertEqual((self.noover.up_dir / "existing.txt").read_bytes(), b"old")
-        # With the right, the file is replaced; its row stays as it was, and the upload is logged on it.
+        # With the right, the file is replaced; its row takes the new size and time and keeps the
+        # rest, and the upload is logged on it.
         c = self.session("alice")
         # The old content is longer than the new: nothing of it may be left at the end.
         old = b"old content, longer than the new"
-        fid = self.w.seed.file(self.alice.up, "mine.txt", old, owner=self.alice)
+        fid = self.w.seed.file(self.alice.up, "mine.txt", old, owner=self.alice, modified=time.time() - 400 * 86400,
+                               Description="kept", Downloads=7)
+        kept = ("Name", "Created", "Description", "Downloads", "UserID", "User Read", "Group Read", "Other Read")
+        before = self.w.seed.row("Files", fid, *kept)
         self.assertReply(c.command("STOR up"), "553 up: Access denied.")
         self.assertEqual(stor(c, "up/mine.txt", b"brand new"), ([OPENING], [COMPLETE]))
         self.assertEqual((self.alice.up_dir / "mine.txt").read_bytes(), b"brand new")
-        self.assertEqual(self.w.seed.row("Files", fid, "Size", "Name"), (len(old), "mine.txt"))
+        self.assertEqual(self.w.seed.row("Files", fid, "Size")[0], len(b"brand new"))
+        self.assertEqual(self.w.seed.row("Files", fid, *kept), before)
+        modified = self.w.seed.row("Files", fid, "Modified")[0]
+        self.assertLess(abs(seconds_since(modified)), 120, modified)
+        # The next download announces the new size.
+        self.assertEqual(retr(c, "up/mine.txt"), ([opening_for("mine.txt", 9)], b"brand new", [COMPLETE]))
         self.assertEqual(self.w.count(f'SELECT COUNT(*) FROM "Files" WHERE "Name" = \'mine.txt\''), 1)
         self.assertEqual(self.w.count(f'SELECT COUNT(*) FROM "Log" WHERE "ActionID" = 1 AND "FileID" = {fid}'), 1)
         (self.alice.up_dir / "mine.txt").unlink()
@@ -146,6 +155,11 @@ class Refusals(Case):
         for path, reply in (("pub/none", "550 No such file."), ("pub", "550 pub: Not a file")):
             with self.subTest(path=path):
                 self.assertReply(c.command(f"RETR {path}"), reply)
+
+
+def seconds_since(stored: str) -> float:
+    """How long ago a stored local time ('YYYY-MM-DD HH:MM:SS') was."""
+    return time.time() - time.mktime(time.strptime(str(stored)[:19], "%Y-%m-%d %H:%M:%S"))
 
 
 def login_as(test, server, name):
@@ -242,6 +256,33 @@ class DiskRefusesWrite(Case):
         self.assertEqual(w.count('SELECT COUNT(*) FROM "Log" WHERE "ActionID" = 1'), 0)
         self.assertReply(c.command("NOOP"), "200 NOOP command successful.")
         self.assertEqual(stor(c, "up/small.bin", b"s" * 10), ([OPENING], [COMPLETE]))
+
+    def test_failed_overwrite_leaves_the_row(self):
+        limit = 1 * MIB
+        server = LimitedServer(limit, settings=LOGS).start()
+        self.addCleanup(server.close)
+        w = World(self, server)
+        alice = w.user("alice")
+        fid = w.seed.file(alice.up, "old.bin", b"o" * 100, owner=alice, modified=time.time() - 400 * 86400)
+        before = w.seed.row("Files", fid, "Size", "Modified", "Name")
+        c = login_as(self, server, "alice")
+        data = passive(c)
+        self.assertReply(c.command("STOR up/old.bin"), OPENING)
+        try:
+            data.sendall(b"n" * (2 * limit))
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        data.close()
+        self.assertReply(c.read_reply(timeout=15), "553 Transfer aborted.  Allocation exceeded.")
+        self.assertEqual(w.seed.row("Files", fid, "Size", "Modified", "Name"), before)
+        # Cut by ABOR, the same.
+        data = passive(c)
+        self.assertReply(c.command("STOR up/old.bin"), OPENING)
+        data.sendall(b"a" * 1000)
+        self.assertReply(c.command("ABOR"), "226 Data connection closed.")
+        data.close()
+        self.assertTrue(c.silent_for(0.3))
+        self.assertEqual(w.seed.row("Files", fid, "Size", "Modified", "Name"), before)
 
 
 class DataAddresses(Case):
