@@ -185,9 +185,10 @@ void CSetLogging::Take(SettingsValues& v) const
 
 std::string ServicePageText(const std::string& serviceState)
 {
+    // Broken into lines here: a wrapping label would break the paths after any "/".
     return "Service state of this run: " + serviceState +
-           "\n\nThis program does not register itself as a service. To run it under systemd, "
-           "install the unit packaging/borvane.service:\n\n"
+           "\n\nThis program does not register itself as a service.\n"
+           "To run it under systemd, install the unit packaging/borvane.service:\n\n"
            "    sudo cp packaging/borvane.service /etc/systemd/system/\n"
            "    sudo systemctl daemon-reload\n"
            "    sudo systemctl enable --now borvane\n\n"
@@ -199,7 +200,6 @@ CPropService::CPropService(const std::string& serviceState, QWidget* parent)
 {
     auto* text = new QLabel(Q(ServicePageText(serviceState)), this);
     text->setObjectName("serviceText");
-    text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_window->setObjectName("serviceWindow");
     auto* tradeOff = new QLabel(tr("With a window, the service ends when its display goes away (the X server "

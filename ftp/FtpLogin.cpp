@@ -299,5 +299,14 @@ void CFtpSession::NamedLogin(const std::string& password)
         std::lock_guard g(CSessionRegistry::Instance().Lock());
         m_clientAddress.clear();
     }
+    // A legacy plain-text password is stored hashed from now on, so that plain values fade out.
+    if (!IsPasswordHash(user.m_Password.Value())) {
+        const std::string hash = HashPassword(password);
+        if (!hash.empty()) {
+            user.Edit();
+            user.m_Password = hash;
+            user.Update();
+        }
+    }
     EnterAccount(user);
 }

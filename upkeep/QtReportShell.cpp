@@ -23,10 +23,15 @@ std::optional<std::string> CQtReportShell::AskFileName(const std::string& title,
                                                         QString::fromStdString(defaultName));
     if (chosen.isEmpty())
         return std::nullopt;
-    std::string name = chosen.toStdString();
-    if (maxLength && name.size() > maxLength)
-        name.resize(maxLength);  // as the name box would have stopped the typing
-    return name;
+    return LimitReportName(chosen.toStdString(), maxLength);
+}
+
+void CQtReportShell::Busy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 bool CQtReportShell::View(const std::string& path)

@@ -12,6 +12,8 @@ public:
     std::optional<std::string> AskFileName(const std::string& title, const std::string& defaultName,
                                            std::size_t maxLength) override;
     bool View(const std::string& path) override;
+    // The wait cursor.
+    void Busy(bool busy) override;
 
 private:
     QWidget* m_parent;

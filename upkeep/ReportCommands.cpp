@@ -32,7 +32,35 @@ bool Write(ReportKind kind, const std::string& path, const ReportScope& s)
     return WriteLogReport(path, {s.domain, s.group, s.user});
 }
 
+// Busy for as long as it lives, also when the writing throws.
+class CBusy {
+public:
+    explicit CBusy(IReportShell& shell) : m_shell(shell) { m_shell.Busy(true); }
+    ~CBusy() { m_shell.Busy(false); }
+    CBusy(const CBusy&) = delete;
+    CBusy& operator=(const CBusy&) = delete;
+
+private:
+    IReportShell& m_shell;
+};
+
 }  // namespace
+
+std::string LimitReportName(const std::string& chosen, std::size_t maxLength)
+{
+    if (maxLength == 0)
+        return chosen;
+    const std::size_t slash = chosen.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t characters = 0;
+    for (std::size_t i = start; i < chosen.size(); ++i) {
+        if ((static_cast<unsigned char>(chosen[i]) & 0xC0) == 0x80)
+            continue;  // inside a UTF-8 character
+        if (characters++ == maxLength)
+            return chosen.substr(0, i);
+    }
+    return chosen;
+}
 
 void RunReport(ReportKind kind, const ReportScope& scope, IReportShell& shell)
 {
@@ -40,7 +68,12 @@ void RunReport(ReportKind kind, const ReportScope& scope, IReportShell& shell)
     const std::optional<std::string> path = shell.AskFileName(o.title, o.defaultName, o.maxLength);
     if (!path || path->empty())
         return;
-    if (!Write(kind, *path, scope)) {
+    bool written;
+    {
+        CBusy busy(shell);
+        written = Write(kind, *path, scope);
+    }
+    if (!written) {
         Operator().Tell("Unable to write report file.", OperatorIcon::Error);
         return;
     }

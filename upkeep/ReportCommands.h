@@ -16,7 +16,13 @@ public:
                                                    std::size_t maxLength) = 0;
     // Opens the written report; false when no viewer could be started.
     virtual bool View(const std::string& path) = 0;
+    // Told when the writing starts and ends: the only time the operator waits.
+    virtual void Busy(bool) {}
 };
+
+// The chosen file with its name (after the last "/") cut to maxLength characters, as the
+// name box would have stopped the typing; the folder is kept whole. maxLength 0: no limit.
+std::string LimitReportName(const std::string& chosen, std::size_t maxLength);
 
 enum class ReportKind { Users, Files, Tree, Log };
 

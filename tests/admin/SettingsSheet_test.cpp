@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,6 +72,20 @@ TEST_F(SettingsSheet, ShowsPagesInOrderAndFieldsFromTheStore)
     EXPECT_TRUE(service.contains("interactive, STOPPED"));
     EXPECT_TRUE(service.contains("packaging/borvane.service"));
     EXPECT_FALSE(Child<QCheckBox>(sheet, "serviceWindow")->isChecked());
+}
+
+TEST_F(SettingsSheet, ServicePageShowsItsPathsAndCommandsWhole)
+{
+    CSettings sheet(store, "interactive, RUNNING");
+    auto* tabs = Child<QTabWidget>(sheet, "pages");
+    tabs->setCurrentIndex(3);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    auto* text = Child<QLabel>(sheet, "serviceText");
+    // Wrapped, a line may break after any "/" of a path.
+    EXPECT_FALSE(text->wordWrap());
+    EXPECT_GE(text->width(), text->sizeHint().width());
+    EXPECT_TRUE(text->text().contains("sudo cp packaging/borvane.service /etc/systemd/system/\n"));
 }
 
 TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
