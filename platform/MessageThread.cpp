@@ -3,6 +3,7 @@
 #include "platform/MessageTarget.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 
@@ -21,6 +22,7 @@ struct LiveThreads {
     std::mutex lock;
     std::condition_variable changed;
     int running = 0;
+    int undeleted = 0;  // started, and not yet deleted by their queued self-deletion
 };
 
 LiveThreads& Live()
@@ -222,6 +224,7 @@ struct CMessageThread::Impl {
     QEventLoop* loop = nullptr;
     bool quitEarly = false;
     Handle id = 0;
+    bool counted = false;
 };
 
 CMessageThread::CMessageThread() : d(std::make_unique<Impl>())
@@ -239,6 +242,10 @@ CMessageThread::~CMessageThread()
         d->target.reset();
         ThePark().Unreserve(d->worker);
     }
+    if (d->counted) {
+        std::lock_guard g(Live().lock);
+        --Live().undeleted;
+    }
 }
 
 bool CMessageThread::CreateThread()
@@ -246,6 +253,8 @@ bool CMessageThread::CreateThread()
     {
         std::lock_guard g(Live().lock);
         ++Live().running;
+        ++Live().undeleted;
+        d->counted = true;
     }
     auto* self = this;
     d->started = true;
@@ -275,6 +284,8 @@ bool CMessageThread::CreateThread()
         d->worker = nullptr;
         std::lock_guard g(Live().lock);
         --Live().running;
+        --Live().undeleted;
+        d->counted = false;
         return false;
     }
     return true;
@@ -305,6 +316,18 @@ void CMessageThread::WaitForAll()
         Live().changed.wait(g, [] { return Live().running == 0; });
     }
     ThePark().EndWaiting();
-    // Let the queued self-deletions run.
-    QCoreApplication::processEvents();
+    // Let the queued self-deletions run, waiting for those not queued yet (boundedly).
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents();
+        {
+            std::lock_guard g(Live().lock);
+            if (Live().undeleted == 0)
+                return;
+        }
+        if (waited.elapsed() > 5000)
+            return;
+        QThread::msleep(1);
+    }
 }
