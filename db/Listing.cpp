@@ -21,7 +21,8 @@ const char* const kLongColumns[] = {"Directory",     "Link",         "User Read"
                                     "Group Read",    "Group Write",  "Group Execute", "Other Read", "Other Write",
                                     "Other Execute", "Login",        "Groups.Name", "Size",        "Modified",
                                     "Files.Name"};
-enum : std::size_t { kDirectory, kLink, kBits, kLogin = kBits + 9, kGroup, kSize, kModified, kName, kColumns };
+constexpr std::size_t kDirectory = 0, kLink = 1, kBits = 2, kLogin = kBits + 9, kGroup = kLogin + 1,
+                      kSize = kGroup + 1, kModified = kSize + 1, kName = kModified + 1, kColumns = kName + 1;
 
 const char* const kSort = "files.name";
 
