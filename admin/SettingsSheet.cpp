@@ -1,6 +1,7 @@
 #include "admin/SettingsSheet.h"
 
 #include "db/ActivityLog.h"
+#include "ftp/PassivePorts.h"
 #include "platform/Operator.h"
 #include "platform/SettingsStore.h"
 
@@ -59,6 +60,7 @@ CSetGeneral::CSetGeneral(QWidget* parent)
       m_timeout(NamedEdit("timeout", this)),
       m_lookup(new QCheckBox(tr("&Lookup Client Name"), this)),
       m_port(NamedEdit("port", this)),
+      m_passivePorts(NamedEdit("passivePorts", this)),
       m_loginFailDelay(NamedEdit("loginFailDelay", this)),
       m_maxLoginFailures(NamedEdit("maxLoginFailures", this)),
       m_banFailures(NamedEdit("banFailures", this)),
@@ -70,6 +72,8 @@ CSetGeneral::CSetGeneral(QWidget* parent)
     form->addRow(tr("Default &Timeout:"), m_timeout);
     form->addRow(m_lookup);
     form->addRow(tr("Port"), m_port);
+    m_passivePorts->setPlaceholderText(tr("any"));
+    form->addRow(tr("P&assive ports (such as 50000-50100):"), m_passivePorts);
     auto* logins = new QGroupBox(tr("Failed Logins"), this);
     logins->setObjectName("failedLogins");
     auto* limits = new QFormLayout(logins);
@@ -86,6 +90,7 @@ void CSetGeneral::Show(const SettingsValues& v)
     m_timeout->setText(QString::number(v.timeout));
     m_lookup->setChecked(v.lookup);
     m_port->setText(QString::number(v.port));
+    m_passivePorts->setText(Q(v.passivePorts));
     m_loginFailDelay->setText(QString::number(v.loginFailDelay));
     m_maxLoginFailures->setText(QString::number(v.maxLoginFailures));
     m_banFailures->setText(QString::number(v.banFailures));
@@ -108,6 +113,11 @@ std::string CSetGeneral::Take(SettingsValues& v) const
         return port.refusal;
     }
     v.port = *port.value;
+    v.passivePorts = m_passivePorts->text().trimmed().toStdString();
+    if (!IsPassivePortsValue(v.passivePorts)) {
+        m_passivePorts->setFocus();
+        return kPassivePortsRefusal;
+    }
     const std::tuple<QLineEdit*, int, int*> limits[] = {{m_loginFailDelay, kLoginFailDelayMax, &v.loginFailDelay},
                                                         {m_maxLoginFailures, kLoginFailuresMax, &v.maxLoginFailures},
                                                         {m_banFailures, kLoginFailuresMax, &v.banFailures},

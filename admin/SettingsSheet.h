@@ -28,6 +28,7 @@ private:
     QLineEdit* m_timeout;
     QCheckBox* m_lookup;
     QLineEdit* m_port;
+    QLineEdit* m_passivePorts;
     // Failed logins
     QLineEdit* m_loginFailDelay;
     QLineEdit* m_maxLoginFailures;

@@ -1,6 +1,7 @@
 #include "admin/SettingsValues.h"
 
 #include "db/ActivityLog.h"
+#include "ftp/PassivePorts.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
@@ -49,6 +50,7 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     v.maxLoginFailures = ReadInt(store, "MaxLoginFailures");
     v.banFailures = ReadInt(store, "BanFailures");
     v.banMinutes = ReadInt(store, "BanMinutes");
+    v.passivePorts = ReadString(store, "PassivePorts");
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = ReadInt(store, std::string(LogSettingName(a)).c_str()) != 0;
     v.serviceWindow = ReadInt(store, "ServiceWindow") == 1;
@@ -82,6 +84,8 @@ std::string RefuseSettings(const SettingsValues& v)
     for (auto [value, most] : limits)
         if (auto f = ParseIntegerField(std::to_string(value), 0, most); !f.value)
             return f.refusal;
+    if (!IsPassivePortsValue(v.passivePorts))
+        return kPassivePortsRefusal;
     return {};
 }
 
@@ -99,6 +103,7 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     store.WriteInt(kSection, "MaxLoginFailures", v.maxLoginFailures);
     store.WriteInt(kSection, "BanFailures", v.banFailures);
     store.WriteInt(kSection, "BanMinutes", v.banMinutes);
+    store.WriteString(kSection, "PassivePorts", v.passivePorts);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         store.WriteInt(kSection, std::string(LogSettingName(a)), v.log[a] ? 1 : 0);
     store.WriteInt(kSection, "ServiceWindow", v.serviceWindow ? 1 : 0);

@@ -21,6 +21,8 @@ struct SettingsValues {
     int maxLoginFailures = 0;
     int banFailures = 0;
     int banMinutes = 0;
+    // The ports PASV listens on: empty for any, or a range such as "50000-50100".
+    std::string passivePorts;
     // Database
     std::string database;
     std::string dbLogin;
@@ -47,10 +49,13 @@ IntegerField ParseIntegerField(const std::string& text, int lo, int hi);
 // The refusal for the first out-of-range field, or empty when all are acceptable.
 std::string RefuseSettings(const SettingsValues& v);
 
-// Writes every key (strings, Lookup, Timeout, Port, the failed-login limits, the twelve log switches,
-// ServiceWindow).
+// Writes every key (strings, Lookup, Timeout, Port, the failed-login limits, PassivePorts, the twelve
+// log switches, ServiceWindow).
 // Returns true when the stored port differed, i.e. a restart is needed.
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v);
+
+inline constexpr const char* kPassivePortsRefusal =
+    "Passive ports must be empty or a range of ports such as 50000-50100.";
 
 inline constexpr const char* kPortChangedMessage =
     "Connection port has been changed.  You must re-start for this to take effect.";

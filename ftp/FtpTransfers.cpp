@@ -8,9 +8,11 @@
 #include "db/WriteBehind.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
+#include "ftp/PassivePorts.h"
 #include "ftp/PhysicalPath.h"
 #include "platform/MessageTarget.h"
 #include "platform/Operator.h"
+#include "platform/SettingsKeys.h"
 
 #include <algorithm>
 #include <atomic>
@@ -88,6 +90,20 @@ bool ListenOnFreePort(CPassiveSocket& socket, const std::string& address, unsign
         return std::pair{lo, hi};
     }();
     static std::atomic<unsigned> next{static_cast<unsigned>(std::random_device{}())};
+    // "PassivePorts" keeps the ports to its range, each tried once, and nothing outside it.
+    if (const auto own = ParsePassivePorts(SettingString("PassivePorts"))) {
+        const unsigned span = own->last - own->first + 1;
+        const unsigned start = next.fetch_add(1, std::memory_order_relaxed);
+        for (unsigned attempt = 0; attempt < span; ++attempt) {
+            const unsigned port = own->first + (start + attempt) % span;
+            if (socket.Create(port, CAsyncSocket::FD_CLOSE, address) && socket.Listen(1)) {
+                bound = port;
+                return true;
+            }
+            socket.Close();
+        }
+        return false;
+    }
     const unsigned span = range.second - range.first + 1;
     for (int attempt = 0; attempt < 64; ++attempt) {
         const unsigned port = range.first + next.fetch_add(1, std::memory_order_relaxed) % span;

@@ -20,6 +20,7 @@ const SettingKey kSettingKeys[] = {
     {S, "MaxLoginFailures", true, 3, {}},
     {S, "BanFailures", true, 0, {}},
     {S, "BanMinutes", true, 0, {}},
+    {S, "PassivePorts", false, 0, ""},
     {S, "LogUPLOAD", true, 0, {}},
     {S, "LogDOWNLOAD", true, 0, {}},
     {S, "LogLOGIN", true, 0, {}},

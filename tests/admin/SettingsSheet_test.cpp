@@ -96,6 +96,7 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     Child<QCheckBox>(sheet, "LogLOGIN")->setChecked(true);
     Child<QLineEdit>(sheet, "banFailures")->setText("10");
     Child<QLineEdit>(sheet, "banMinutes")->setText("30");
+    Child<QLineEdit>(sheet, "passivePorts")->setText(" 50000-50100 ");
     Child<QCheckBox>(sheet, "serviceWindow")->setChecked(true);
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
@@ -106,6 +107,7 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     EXPECT_EQ(store.GetInt("Settings", "Port", 0), 2121);
     EXPECT_EQ(store.GetString("Settings", "Mail", ""), "ops@example.org");
     EXPECT_EQ(store.GetInt("Settings", "Timeout", 0), 600);
+    EXPECT_EQ(store.GetString("Settings", "PassivePorts", "x"), "50000-50100");
     EXPECT_TRUE(LogSwitchOn(LogLOGIN));
 }
 
@@ -144,7 +146,8 @@ TEST_F(SettingsSheet, OutOfRangeValueKeepsTheSheetOpenAndWritesNothing)
 {
     const std::pair<const char*, const char*> bad[] = {{"timeout", "29"},         {"port", "32768"},
                                                        {"port", "abc"},           {"loginFailDelay", "60001"},
-                                                       {"maxLoginFailures", "-1"}, {"banMinutes", "x"}};
+                                                       {"maxLoginFailures", "-1"}, {"banMinutes", "x"},
+                                                       {"passivePorts", "50100-50000"}, {"passivePorts", "ports"}};
     for (const auto& [field, text] : bad) {
         CSettings sheet(store, "interactive, STOPPED");
         sheet.show();

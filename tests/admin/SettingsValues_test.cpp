@@ -30,6 +30,7 @@ TEST_F(SettingsValuesTest, EmptyStoreGivesTheKeyTableDefaults)
     EXPECT_EQ(v.maxLoginFailures, 3);
     EXPECT_EQ(v.banFailures, 0);
     EXPECT_EQ(v.banMinutes, 0);
+    EXPECT_EQ(v.passivePorts, "");
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         EXPECT_FALSE(v.log[a]) << LogSettingName(a);
     EXPECT_FALSE(v.serviceWindow);
@@ -49,6 +50,7 @@ TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
     v.maxLoginFailures = 5;
     v.banFailures = 20;
     v.banMinutes = 15;
+    v.passivePorts = "50000-50100";
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = a % 2 == 1;
     v.serviceWindow = true;
@@ -66,6 +68,7 @@ TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
     EXPECT_EQ(reread.GetInt("Settings", "MaxLoginFailures", -1), 5);
     EXPECT_EQ(reread.GetInt("Settings", "BanFailures", -1), 20);
     EXPECT_EQ(reread.GetInt("Settings", "BanMinutes", -1), 15);
+    EXPECT_EQ(reread.GetString("Settings", "PassivePorts", ""), "50000-50100");
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         EXPECT_EQ(reread.GetInt("Settings", std::string(LogSettingName(a)), -1), a % 2) << LogSettingName(a);
 
@@ -143,6 +146,9 @@ TEST(SettingsRefusal, NamesTheFirstFieldOutOfRange)
     v = SettingsValues{};
     v.timeout = 600;
     v.port = 21;
+    v.passivePorts = "1-65536";
+    EXPECT_EQ(RefuseSettings(v), kPassivePortsRefusal);
+    v.passivePorts = "";
     v.banMinutes = 10081;
     EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 0 and 10080.");
     v.loginFailDelay = -1;

@@ -1,11 +1,14 @@
 """Transfer refusals and bad input with their exact replies: ratio, names, overwrite, the
 user's root, the space limit, a disk that refuses the write, PORT and passive source
-checks, TYPE/MODE/STRU/REST parsing, counters and log rows, and no leaks after many
-small transfers."""
+checks, TYPE/MODE/STRU/REST parsing, counters and log rows, no leaks after many
+small transfers, and the passive port range."""
 
 from __future__ import annotations
 
+import concurrent.futures
 import io
+import random
+import re
 import socket
 import time
 import unittest
@@ -538,3 +541,94 @@ class NoLeaks(Case):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def free_port_block(count: int) -> int:
+    """The first of `count` consecutive loopback ports below the ephemeral range that nobody holds."""
+    rng = random.Random()
+    for _ in range(200):
+        base = rng.randrange(10000, 20000 - count)
+        held = []
+        try:
+            for port in range(base, base + count):
+                s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                held.append(s)
+                s.bind((LOOPBACK, port))
+            return base
+        except OSError:
+            continue
+        finally:
+            for s in held:
+                s.close()
+    raise RuntimeError("no free block of ports")
+
+
+class PassivePortRange(Case):
+    """PASV under "PassivePorts": only ports of the range, 425 when none is free, nothing left over."""
+
+    PORTS = 5
+
+    @classmethod
+    def setUpClass(cls):
+        cls.base = free_port_block(cls.PORTS)
+        cls.w = w = World(cls, start_server(cls, settings={"PassivePorts": f"{cls.base}-{cls.base + cls.PORTS - 1}"}))
+        cls.server = w.server
+        cls.alice = w.user("alice", **{"Max Users": 100})
+        w.seed.file(cls.alice.pub, "one.bin", b"1" * 1000, owner=cls.alice)
+
+    def pasv_port(self, c) -> int | None:
+        reply = c.command("PASV")
+        if reply == ["425 Can't open data connection."]:
+            return None
+        m = re.fullmatch(r"227 Entering Passive mode \(127,0,0,1,(\d+),(\d+)\)", reply[-1])
+        self.assertTrue(m, reply)
+        return int(m.group(1)) * 256 + int(m.group(2))
+
+    def test_many_clients_share_a_few_ports(self):
+        login_as(self, self.server, "alice").command("NOOP")  # the first session's lazy set-up
+        sockets = self.server.open_fds(sockets_only=True)
+
+        def client(_):
+            c = login(self.server, "alice", "pw-alice")
+            outcomes = []
+            try:
+                for _ in range(5):
+                    port = self.pasv_port(c)
+                    if port is None:
+                        outcomes.append("425")
+                        continue
+                    self.assertIn(port, range(self.base, self.base + self.PORTS))
+                    with socket.create_connection((LOOPBACK, port), timeout=10) as data:
+                        self.assertEqual(c.command("RETR pub/one.bin"), [opening_for("one.bin", 1000)])
+                        self.assertEqual(read_all(data), b"1" * 1000)
+                    self.assertReply(c.read_reply(), COMPLETE)
+                    outcomes.append("ok")
+            finally:
+                c.close()
+            return outcomes
+
+        with concurrent.futures.ThreadPoolExecutor(20) as pool:
+            outcomes = [o for result in pool.map(client, range(20)) for o in result]
+        self.assertEqual(len(outcomes), 100)
+        self.assertGreater(outcomes.count("ok"), 0)
+        self.assertEqual(self.server.wait_fds(sockets, 10, sockets_only=True), sockets, "sockets left over")
+
+    def test_no_free_port_in_the_range(self):
+        c = login_as(self, self.server, "alice")
+        sockets = self.server.open_fds(sockets_only=True)
+        held = []
+        try:
+            for port in range(self.base, self.base + self.PORTS):
+                s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                held.append(s)
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # past the other test's TIME_WAITs
+                s.bind((LOOPBACK, port))
+                s.listen(1)
+            for _ in range(3):
+                self.assertEqual(c.command("PASV"), ["425 Can't open data connection."])
+            self.assertEqual(self.server.open_fds(sockets_only=True), sockets, "a refused PASV kept a socket")
+            held.pop().close()  # one port free again: PASV takes that one
+            self.assertEqual(self.pasv_port(c), self.base + self.PORTS - 1)
+        finally:
+            for s in held:
+                s.close()

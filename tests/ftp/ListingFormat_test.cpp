@@ -1,4 +1,5 @@
 #include "ftp/ListingFormat.h"
+#include "ftp/PassivePorts.h"
 #include "ftp/PhysicalPath.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,27 @@ TEST(ListingFormat, DatesAreTwelveWideAndEnglishInAnyLocale)
     EXPECT_EQ(FormatListDate(LocalTime(2026, 10, 5, 7, 8), now), "Oct 05 07:08");
     EXPECT_EQ(FormatListDate(LocalTime(2001, 5, 9, 7, 8), now), "May 09 2001 ");
     std::setlocale(LC_ALL, "C");
+}
+
+TEST(PassivePorts, RangesAndWhatReadsAsAnyPort)
+{
+    struct Case {
+        const char* text;
+        unsigned first, last;  // 0, 0: any port
+        bool storable;
+    } cases[] = {
+        {"", 0, 0, true},           {"  ", 0, 0, true},           {"50000-50100", 50000, 50100, true},
+        {" 50000 - 50100 ", 50000, 50100, true}, {"2121", 2121, 2121, true}, {"1-65535", 1, 65535, true},
+        {"50100-50000", 0, 0, false}, {"0-10", 0, 0, false},        {"1-65536", 0, 0, false},
+        {"50000-", 0, 0, false},      {"-50000", 0, 0, false},      {"1-2-3", 0, 0, false},
+        {"a-b", 0, 0, false},         {"50000,50001", 0, 0, false}, {"99999999999-1", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        const auto range = ParsePassivePorts(c.text);
+        EXPECT_EQ(range ? range->first : 0u, c.first) << c.text;
+        EXPECT_EQ(range ? range->last : 0u, c.last) << c.text;
+        EXPECT_EQ(IsPassivePortsValue(c.text), c.storable) << c.text;
+    }
 }
 
 TEST(PhysicalPath, NamesThatCouldLeaveTheirDirectory)
