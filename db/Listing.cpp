@@ -14,24 +14,18 @@ namespace {
 constexpr std::size_t kBlockRows = 256;
 // A name's 255 characters take at most 1020 bytes; a login or group name longer than 255
 // bytes is read whole the slow way.
-constexpr std::size_t kNameWidth = 1024, kLoginWidth = 256, kFlagWidth = 8, kDateWidth = 32;
+constexpr std::size_t kNameWidth = 1024, kLoginWidth = 256, kDateWidth = 32;
 
-// The Long columns in this order; Names reads only the last.
-const char* const kLongColumns[] = {"Directory",     "Link",         "User Read",  "User Write",   "User Execute",
-                                    "Group Read",    "Group Write",  "Group Execute", "Other Read", "Other Write",
-                                    "Other Execute", "Login",        "Groups.Name", "Size",        "Modified",
-                                    "Files.Name"};
-constexpr std::size_t kDirectory = 0, kLink = 1, kBits = 2, kLogin = kBits + 9, kGroup = kLogin + 1,
-                      kSize = kGroup + 1, kModified = kSize + 1, kName = kModified + 1, kColumns = kName + 1;
+// A long line's flags come as one number, each a bit: the driver hands over one value for eleven.
+// Bit 0 Directory, bit 1 a Link, bits 2 to 10 the permission bits in their order.
+const char* const kFlagColumns[] = {"Directory",    "Link",          "User Read",  "User Write",
+                                    "User Execute", "Group Read",    "Group Write", "Group Execute",
+                                    "Other Read",   "Other Write",   "Other Execute"};
+const char* const kTextColumns[] = {"Login", "Groups.Name", "Size", "Modified", "Files.Name"};
+// Columns of the block: Long reads all of them, Names only the name (as its column 0).
+constexpr std::size_t kFlags = 0, kLogin = 1, kGroup = 2, kSize = 3, kModified = 4, kName = 5;
 
 const char* const kSort = "files.name";
-
-// As the record layer reads a boolean the drivers give as text.
-bool Flag(std::string_view text)
-{
-    const char c = text.empty() ? '\0' : text[0];
-    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y' || c == '-';
-}
 
 std::string Filter(std::int32_t parentId, std::optional<std::int32_t> sharedGroup)
 {
@@ -61,12 +55,20 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
     std::vector<SqlParam> values;
     std::string sql;
     auto build = [&] {
+        auto column = [&](const char* name) { return dialect.QuoteName(ResolveColumn(source, name).physical); };
         std::string text = "SELECT ";
-        const std::size_t first = longForm ? 0 : kName;
-        for (std::size_t i = first; i < kColumns; ++i) {
-            if (i > first)
-                text += ", ";
-            text += dialect.QuoteName(ResolveColumn(source, kLongColumns[i]).physical);
+        if (longForm) {
+            // CASE WHEN takes a boolean on PostgreSQL and a 0 or 1 on SQLite alike; NULL is false,
+            // as the record layer reads it.
+            for (std::size_t i = 0; i < std::size(kFlagColumns); ++i) {
+                text += i ? " + " : "";
+                text += "CASE WHEN " + column(kFlagColumns[i]) + (i == 1 ? " <> 0" : "") + " THEN " +
+                        std::to_string(1u << i) + " ELSE 0 END";
+            }
+            for (const char* name : kTextColumns)
+                text += std::string(", ") + column(name);
+        } else {
+            text += column("Files.Name");
         }
         TranslatedSql where = dialect.Filter(source, filter, true);
         if (shape.empty())
@@ -86,16 +88,10 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
         params.push_back(DbValue::FromParam(p));
 
     std::vector<CBlockFetch::Column> bound;
-    if (longForm) {
-        for (std::size_t i = 0; i < kLogin; ++i)
-            bound.push_back({i != kLink, kFlagWidth});
-        bound.push_back({true, kLoginWidth});
-        bound.push_back({true, kLoginWidth});
-        bound.push_back({false, 0});
-        bound.push_back({true, kDateWidth});
-    }
+    if (longForm)
+        bound = {{false, 0}, {true, kLoginWidth}, {true, kLoginWidth}, {false, 0}, {true, kDateWidth}};
     bound.push_back({true, kNameWidth});
-    const std::size_t base = longForm ? 0 : kName;  // column index of the block = ours - base
+    const std::size_t name = longForm ? kName : 0;
 
     return db.Retrying([&](CConnection& connection) {
         sink.Restart();
@@ -103,16 +99,16 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
         statement.Execute(params);
         CBlockFetch block(statement, bound, kBlockRows);
         ListingRow row;
-        std::string date;
         while (const std::size_t n = block.Next()) {
             for (std::size_t r = 0; r < n; ++r) {
-                if (!Kept(block, kName - base, r, row.name))
+                if (!Kept(block, name, r, row.name))
                     return false;
                 if (longForm) {
-                    row.directory = Flag(block.Text(kDirectory, r));
-                    row.link = block.Integer(kLink, r) != 0;
+                    const std::int64_t flags = block.Integer(kFlags, r);
+                    row.directory = flags & 1;
+                    row.link = flags & 2;
                     for (std::size_t b = 0; b < 9; ++b)
-                        row.bits[b] = Flag(block.Text(kBits + b, r));
+                        row.bits[b] = flags & (4 << b);
                     if (!Kept(block, kLogin, r, row.owner) || !Kept(block, kGroup, r, row.group))
                         return false;
                     row.size = block.Integer(kSize, r);
