@@ -1,5 +1,7 @@
 #include "accounts/PasswordHash.h"
 
+#include "accounts/PasswordHashers.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -68,8 +70,10 @@ public:
 
 unsigned PasswordHashesAtOnce()
 {
-    static const unsigned most = std::max(1u, std::thread::hardware_concurrency());
-    return most;
+    // With helpers, as many as there are; else one a core.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned helpers = PasswordHashers();
+    return helpers ? helpers : cores;
 }
 
 unsigned PasswordHashesPeak()
@@ -90,8 +94,11 @@ std::string HashPassword(const std::string& password)
     if (!SodiumReady())
         return {};
     std::string lower = LowerPassword(password);
-    char out[crypto_pwhash_STRBYTES];
     HashTurn turn;
+    std::string made;
+    if (HashInHelper('H', lower, {}, made))
+        return made;
+    char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, lower.data(), lower.size(), kHashOps, kHashMemory,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
         return {};
@@ -112,6 +119,9 @@ bool PasswordMatches(const std::string& stored, const std::string& typed)
         if (!SodiumReady())
             return false;
         HashTurn turn;
+        std::string matched;
+        if (HashInHelper('V', lower, stored, matched))
+            return matched == "1";
         return crypto_pwhash_str_verify(stored.c_str(), lower.data(), lower.size()) == 0;
     }
     return LowerPassword(stored) == lower;
