@@ -7,6 +7,6 @@
 int main(int argc, char** argv)
 {
     // Before anything starts a thread: the helpers are forked from this one.
-    StartPasswordHashers(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    StartPasswordHashers(std::max(1u, std::thread::hardware_concurrency()));
     return RunProgram(argc, argv);
 }
