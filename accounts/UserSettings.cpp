@@ -2,7 +2,7 @@
 
 #include "accounts/SheetLimits.h"
 #include "platform/Operator.h"
-#include "tree/LimitedTextEdit.h"
+#include "accounts/LimitedTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "tree/DirList.h"
 
 #include "platform/SettingsStore.h"
+#include "tree/DirTreeImages.h"
 #include "tree/FileListCommandIds.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QStyle>
 
 #include <algorithm>
 #include <set>
@@ -31,11 +31,12 @@ constexpr MenuItem kSortItems[] = {
 }  // namespace
 
 CDirList::CDirList(CFileList& list, CSettingsStore& settings, QWidget* parent)
-    : QTreeWidget(parent), m_list(list), m_settings(settings)
+    : QTreeWidget(parent), m_list(list), m_settings(settings), m_rowIcon(DirTreeIcons(DirTreeStrip())[kFileImage])
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setSortingEnabled(false);  // the rows come sorted from CFileList
+    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setColumnCount(kColumns);
     QStringList headings;
@@ -94,18 +95,25 @@ void CDirList::Refill()
     for (QTreeWidgetItem* item : selectedItems())
         selected.insert(item->data(0, Qt::UserRole).toInt());
     clear();
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    // Built apart and added at once: one insertion for the view, however many rows.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(m_list.Rows().size()));
     for (const CDirListItem& row : m_list.Rows()) {
-        auto* item = new QTreeWidgetItem(this);
+        auto* item = new QTreeWidgetItem;
         for (int c = 0; c < kColumns; ++c) {
             item->setText(c, QString::fromStdString(ColumnText(row, c)));
             if (ColumnInfo(c).rightAligned)
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         }
-        item->setIcon(0, icon);
+        item->setIcon(0, m_rowIcon);
         item->setData(0, Qt::UserRole, row.id);
-        item->setSelected(selected.count(row.id) != 0);
+        items.push_back(item);
     }
+    addTopLevelItems(items);
+    if (!selected.empty())
+        for (QTreeWidgetItem* item : items)
+            if (selected.count(item->data(0, Qt::UserRole).toInt()) != 0)
+                item->setSelected(true);
 }
 
 void CDirList::FillContextMenu(QMenu& menu)

@@ -6,6 +6,7 @@
 
 #include "tree/FileList.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 
 class CSettingsStore;
@@ -34,4 +35,5 @@ private:
 
     CFileList& m_list;
     CSettingsStore& m_settings;
+    QIcon m_rowIcon;
 };

@@ -1,8 +1,9 @@
 #include "upkeep/QtReportShell.h"
 
+#include "upkeep/ReportOptionsDialog.h"
+
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -16,17 +17,12 @@ bool Headless()
 
 }  // namespace
 
-std::optional<std::string> CQtReportShell::AskFileName(const std::string& title, const std::string& defaultName,
-                                                       std::size_t maxLength)
+std::optional<ReportOptionsChoice> CQtReportShell::AskOptions(const ReportOptionsRequest& request)
 {
-    const QString chosen = QFileDialog::getSaveFileName(m_parent, QString::fromStdString(title),
-                                                        QString::fromStdString(defaultName));
-    if (chosen.isEmpty())
+    CReportOptionsDialog dialog(request, m_parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    std::string name = chosen.toStdString();
-    if (maxLength && name.size() > maxLength)
-        name.resize(maxLength);  // as the name box would have stopped the typing
-    return name;
+    return dialog.Choice();
 }
 
 bool CQtReportShell::View(const std::string& path)
