@@ -53,9 +53,9 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     m_prompts = std::make_unique<CQtDeletionPrompts>(this);
     m_choices = std::make_unique<CQtFileListChoices>(this);
     m_ui = std::make_unique<CMainFrameUi>(*this, [this](int id) { OnCommand(id); });
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { SyncChildMenus(); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, m_childWatch.get(), [this] { SyncChildMenus(); });
     // The File menu's sort marks show the file list's order as it stands.
-    connect(m_ui->Menu(MenuId::File), &QMenu::aboutToShow, this, [this] {
+    connect(m_ui->Menu(MenuId::File), &QMenu::aboutToShow, m_childWatch.get(), [this] {
         if (!m_dirFrame)
             return;
         for (int id : {Command::ByName, Command::BySize, Command::ByDate, Command::ByGroup, Command::ByOwner,
@@ -390,6 +390,9 @@ void CMainFrame::ToggleDomains()
     if (!m_dirFrame)
         return;
     ShowChild(m_dirFrame);
+    // As large as its tree and columns ask, within the area it opens in.
+    if (m_mdi->isVisible())
+        m_dirFrame->parentWidget()->resize(m_dirFrame->parentWidget()->size().boundedTo(m_mdi->viewport()->size()));
     SyncChildCommands();
 }
 

@@ -36,9 +36,9 @@ CDirFrame::CDirFrame(DirWindowSeams seams, CSettingsStore& settings, QWidget* pa
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
-    resize(640, 400);
-    const int split = m_settings.GetInt(kSection, kSplitKey, kDefaultSplit);
-    m_splitter->setSizes({split, std::max(1, width() - split)});
+    m_split = m_settings.GetInt(kSection, kSplitKey, kDefaultSplit);
+    resize(sizeHint());
+    m_splitter->setSizes({m_split, std::max(1, width() - m_split)});
     m_tree->SetShowDirectory([this](std::int32_t id) { m_list->ShowDirectory(id); });
     m_tree->setFocus();
 }
@@ -46,6 +46,14 @@ CDirFrame::CDirFrame(DirWindowSeams seams, CSettingsStore& settings, QWidget* pa
 CDirFrame::~CDirFrame()
 {
     m_settings.WriteInt(kSection, kSplitKey, m_splitter->sizes().value(0, kDefaultSplit));
+}
+
+QSize CDirFrame::sizeHint() const
+{
+    int list = 0;
+    for (int c = 0; c < m_list->columnCount(); ++c)
+        list += m_list->columnWidth(c);
+    return {m_split + m_splitter->handleWidth() + list + 24, 440};
 }
 
 bool CDirFrame::ListHasFocus() const

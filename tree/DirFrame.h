@@ -35,6 +35,9 @@ public:
     // Whether the tree's command can be chosen now.
     bool IsEnabled(int id) const;
 
+    // Room for the tree and the list's columns as they first are.
+    QSize sizeHint() const override;
+
 private:
     bool ListHasFocus() const;
 
@@ -44,4 +47,5 @@ private:
     QSplitter* m_splitter;
     CDirTree* m_tree;
     CDirList* m_list;
+    int m_split = 0;  // the tree pane's first width
 };

@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <QStyle>
+
 #include <algorithm>
+#include <ctime>
 #include <set>
 
 namespace {
@@ -28,10 +31,26 @@ constexpr MenuItem kSortItems[] = {
     {"&Reverse", FileListCommand::Reverse},
 };
 
+// A date and time as wide as the locale writes them, for the Date column's first width.
+CDirListItem WidestDateRow()
+{
+    CDirListItem row;
+    std::tm t{};
+    t.tm_year = 2028 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 28;
+    t.tm_hour = 22;
+    t.tm_min = 58;
+    t.tm_sec = 58;
+    t.tm_isdst = -1;
+    row.modified = static_cast<std::int64_t>(std::mktime(&t));
+    return row;
+}
+
 }  // namespace
 
 CDirList::CDirList(CFileList& list, CSettingsStore& settings, QWidget* parent)
-    : QTreeWidget(parent), m_list(list), m_settings(settings), m_rowIcon(DirTreeIcons(DirTreeStrip())[kFileImage])
+    : QTreeWidget(parent), m_list(list), m_settings(settings), m_rowIcon(DirTreeIcon(DirTreeStrip(), kFileImage))
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -47,9 +66,12 @@ CDirList::CDirList(CFileList& list, CSettingsStore& settings, QWidget* parent)
     header()->setStretchLastSection(false);
     for (int c = 0; c < kColumns; ++c) {
         const FileListColumnInfo& info = ColumnInfo(c);
-        setColumnWidth(c, m_settings.GetInt(kSection, info.widthKey, info.defaultWidth));
         if (info.rightAligned)
             headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        // A width the operator left is kept as it was; the first one is never narrower than the
+        // heading, nor than a date or the flags as this font draws them.
+        const int saved = m_settings.GetInt(kSection, info.widthKey, -1);
+        setColumnWidth(c, saved >= 0 ? saved : std::max(info.defaultWidth, NeededWidth(c)));
     }
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
         m_list.HeadingClicked(column);
@@ -57,6 +79,20 @@ CDirList::CDirList(CFileList& list, CSettingsStore& settings, QWidget* parent)
     });
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { OnCommand(FileListCommand::Properties); });
     Refill();
+}
+
+int CDirList::NeededWidth(int column) const
+{
+    int needed = header()->sectionSizeHint(column);
+    std::string widest;
+    if (column == static_cast<int>(FileListColumn::Date))
+        widest = ColumnText(WidestDateRow(), column);
+    else if (column == static_cast<int>(FileListColumn::Flags))
+        widest = "rw/rw/rw";
+    if (!widest.empty())
+        needed = std::max(needed, fontMetrics().horizontalAdvance(QString::fromStdString(widest)) +
+                                      2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8);
+    return needed;
 }
 
 CDirList::~CDirList()

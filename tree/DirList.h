@@ -32,6 +32,7 @@ protected:
 private:
     void Refill();
     void PopUp(const QPoint& global);
+    int NeededWidth(int column) const;
 
     CFileList& m_list;
     CSettingsStore& m_settings;

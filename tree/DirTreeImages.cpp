@@ -206,9 +206,7 @@ QImage Render(const Drawing& draw, int size)
     return image;
 }
 
-}  // namespace
-
-QImage DirTreeStrip()
+QImage DrawStrip()
 {
     QImage strip(kDirTreeImageSize * kDirTreeImageCount, kDirTreeImageSize, QImage::Format_RGB32);
     strip.fill(kKey);
@@ -225,29 +223,46 @@ QImage DirTreeStrip()
     return strip;
 }
 
+void WindowIconPicture(QPainter& p)
+{
+    ClosedFolder(p);
+    p.save();
+    p.translate(6.5, 6.5);
+    p.scale(0.6, 0.6);
+    Globe(p);
+    p.restore();
+}
+
+}  // namespace
+
+// The pictures never change: drawn once per process (images, unlike pixmaps, may outlive the
+// application object).
+QImage DirTreeStrip()
+{
+    static const QImage strip = DrawStrip();
+    return strip;
+}
+
+QIcon DirTreeIcon(const QImage& strip, int index)
+{
+    QPixmap piece = QPixmap::fromImage(strip.copy(index * kDirTreeImageSize, 0, kDirTreeImageSize, kDirTreeImageSize));
+    piece.setMask(piece.createMaskFromColor(kKey, Qt::MaskInColor));
+    return QIcon(piece);
+}
+
 std::vector<QIcon> DirTreeIcons(const QImage& strip)
 {
     std::vector<QIcon> icons;
-    for (int i = 0; i < strip.width() / kDirTreeImageSize; ++i) {
-        QPixmap piece = QPixmap::fromImage(strip.copy(i * kDirTreeImageSize, 0, kDirTreeImageSize, kDirTreeImageSize));
-        piece.setMask(piece.createMaskFromColor(kKey, Qt::MaskInColor));
-        icons.emplace_back(piece);
-    }
+    for (int i = 0; i < strip.width() / kDirTreeImageSize; ++i)
+        icons.push_back(DirTreeIcon(strip, i));
     return icons;
 }
 
 QIcon DirectoryWindowIcon()
 {
-    const Drawing draw = [](QPainter& p) {
-        ClosedFolder(p);
-        p.save();
-        p.translate(6.5, 6.5);
-        p.scale(0.6, 0.6);
-        Globe(p);
-        p.restore();
-    };
+    static const QImage small = Render(WindowIconPicture, 16), large = Render(WindowIconPicture, 32);
     QIcon icon;
-    for (int size : {16, 32})
-        icon.addPixmap(QPixmap::fromImage(Render(draw, size)));
+    icon.addPixmap(QPixmap::fromImage(small));
+    icon.addPixmap(QPixmap::fromImage(large));
     return icon;
 }

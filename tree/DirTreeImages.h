@@ -16,8 +16,9 @@ constexpr int kFileImage = 6;
 // The strip: the images side by side, magenta (255, 0, 255) wherever they are transparent.
 QImage DirTreeStrip();
 
-// The strip cut into icons with its magenta taken out.
+// The strip cut into icons with its magenta taken out; one of them.
 std::vector<QIcon> DirTreeIcons(const QImage& strip);
+QIcon DirTreeIcon(const QImage& strip, int index);
 
 // The "Directories" window's icon, at 16 and 32 pixels.
 QIcon DirectoryWindowIcon();
