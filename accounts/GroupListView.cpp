@@ -1,8 +1,8 @@
 #include "accounts/GroupListView.h"
 
+#include "accounts/ColumnFit.h"
 #include "accounts/ListWindow.h"
 
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +22,8 @@ void Show(QTreeWidgetItem* item, const GroupRow& r)
     item->setText(GroupColName, QString::fromStdString(r.name));
     item->setText(GroupColDomain, QString::fromStdString(r.domain));
     item->setText(GroupColComment, QString::fromStdString(r.comment));
+    for (int c = 0; c < GroupColCount; ++c)
+        WidenColumnToText(item->treeWidget(), item, c);
 }
 
 }  // namespace
@@ -53,6 +55,7 @@ void CGroupListView::Fill()
         if (r.id == selected && selected != 0)
             m_list->setCurrentItem(item);
     }
+    WidenColumnsToTexts(m_list);
 }
 
 void CGroupListView::SortBy(int column)
@@ -94,6 +97,8 @@ void CGroupListView::Properties()
         QTreeWidgetItem* item = m_list->selectedItems().front();
         item->setText(GroupColName, QString::fromStdString(stored->name));
         item->setText(GroupColComment, QString::fromStdString(stored->comment));
+        WidenColumnToText(m_list, item, GroupColName);
+        WidenColumnToText(m_list, item, GroupColComment);
     });
 }
 
@@ -122,8 +127,7 @@ bool CGroupListView::eventFilter(QObject* watched, QEvent* event)
            QWidget::eventFilter(watched, event);
 }
 
-void CGroupListView::closeEvent(QCloseEvent* event)
+CGroupListView::~CGroupListView()
 {
     SaveColumnWidths(m_list, kWidths);
-    QWidget::closeEvent(event);
 }

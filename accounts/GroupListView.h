@@ -17,6 +17,8 @@ class CGroupListView : public QWidget {
     Q_OBJECT
 public:
     explicit CGroupListView(GroupAdminSeams seams, QWidget* parent = nullptr);
+    // Keeps the column widths, however the window goes: closed, or with the program.
+    ~CGroupListView() override;
 
     // A group added elsewhere: appended at the end, whatever the order.
     void AppendGroup(std::int32_t groupId);
@@ -31,7 +33,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Fill();

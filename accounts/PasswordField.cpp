@@ -14,11 +14,21 @@ std::string PasswordFieldStart(const std::string& stored)
     return stored.empty() ? std::string() : PasswordPlaceholder();
 }
 
-std::string PasswordToStore(const std::string& stored, const std::string& field)
+std::optional<std::string> PasswordToStore(const std::string& stored, const std::string& field,
+                                           const PasswordHasher& hash)
 {
-    if (!stored.empty() && field == PasswordPlaceholder())
-        return stored;
-    if (field.empty())
-        return {};
-    return HashPassword(field);  // lower-cases first: the login compares in lower case
+    std::string toHash;
+    if (!stored.empty() && field == PasswordPlaceholder()) {
+        if (IsPasswordHash(stored))
+            return stored;
+        toHash = stored;  // a legacy plain value: the lower-cased hash compares the same way
+    } else if (field.empty()) {
+        return std::string();
+    } else {
+        toHash = field;
+    }
+    std::string out = hash ? hash(toHash) : HashPassword(toHash);  // lower-cases first
+    if (out.empty())
+        return std::nullopt;
+    return out;
 }

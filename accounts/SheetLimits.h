@@ -16,8 +16,9 @@ inline constexpr const char* kBlankEntry = "Entry may not be blank";
 
 namespace UserLimits {
 inline constexpr int Login = 15, Password = 15, Name = 50, Address = 50, City = 30, State = 2, Postal = 20,
-                     Country = 30, Phone = 50, Email = 64, Message = 2048, Notes = 2048;
-inline constexpr std::int64_t MaxUsers = 255, Ratio = 100, Unsigned = 4294967295LL;
+                     Country = 30, Phone = 50, Email = 64, Message = 2048, Notes = 2048, StartDirectory = 255;
+// Uploads, Downloads and Space Limit: the columns are 32-bit, so a larger count would come back negative.
+inline constexpr std::int64_t MaxUsers = 255, Ratio = 100, Unsigned = 2147483647;
 }  // namespace UserLimits
 
 namespace GroupLimits {

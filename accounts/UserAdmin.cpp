@@ -15,6 +15,7 @@
 namespace {
 
 constexpr const char* kUserExists = "A user by this name already exists.";
+constexpr const char* kPasswordNotStored = "The password could not be stored.  Nothing was saved.";
 
 std::vector<GroupChoice> DomainGroups(std::int32_t domainId)
 {
@@ -101,7 +102,7 @@ std::int32_t PickDomain()
     return home.IsEOF() ? 0 : home.m_ID.Value();
 }
 
-bool EditUserRecord(CDBUser& user, IUserSheet& sheet)
+bool EditUserRecord(CDBUser& user, IUserSheet& sheet, const PasswordHasher& hash)
 {
     UserSheetValues v;
     v.login = user.m_Login.Value();
@@ -139,14 +140,20 @@ bool EditUserRecord(CDBUser& user, IUserSheet& sheet)
     if (!edited)
         return false;
     const UserSheetValues& e = *edited;
+    // An empty password would lock the account out without anyone having asked for it.
+    const std::optional<std::string> password = PasswordToStore(user.m_Password.Value(), e.password, hash);
+    if (!password) {
+        Operator().Tell(kPasswordNotStored, OperatorIcon::Error);
+        return false;
+    }
     user.m_Login = NormaliseName(e.login);
-    user.m_Password = PasswordToStore(user.m_Password.Value(), e.password);
+    user.m_Password = *password;
     if (e.groupIndex >= 0 && e.groupIndex < static_cast<int>(e.groups.size()))
         user.m_Group = e.groups[e.groupIndex].id;
     user.m_MaxUsers = static_cast<std::int16_t>(e.maxUsers);
     user.m_Locked = e.locked;
     user.m_StartDirectory = e.startDirectory;
-    // The columns are 32-bit; the sheet's unsigned values are stored by their bits.
+    // The sheet keeps these within the 32-bit columns.
     user.m_Uploads = static_cast<std::int32_t>(e.uploads);
     user.m_Downloads = static_cast<std::int32_t>(e.downloads);
     user.m_DeleteOwnFiles = e.deleteOwn;
@@ -192,7 +199,7 @@ std::int32_t AddUser(std::int32_t domainId, std::int32_t groupId, const UserAdmi
     buffer.m_LastOn = 0;
     buffer.m_Locked = false;
     buffer.m_SessionLimit = false;
-    if (!EditUserRecord(buffer, *seams.sheet))
+    if (!EditUserRecord(buffer, *seams.sheet, seams.hashPassword))
         return 0;
 
     CDBUser row;
@@ -229,7 +236,7 @@ std::optional<std::string> EditUser(std::int32_t userId, const UserAdminSeams& s
         return std::nullopt;
     user.Edit();
     const std::string former = user.m_Login.Value();
-    if (!EditUserRecord(user, *seams.sheet)) {
+    if (!EditUserRecord(user, *seams.sheet, seams.hashPassword)) {
         user.CancelUpdate();
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 // the sheet and the pieces owned by the directory window come in as seams. Database errors
 // throw CDBException and end the command.
 
+#include "accounts/PasswordField.h"
 #include "accounts/UserSheet.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct UserAdminSeams {
     std::function<void(std::int32_t entryId, std::string& name)> editEntryProperties;
     // Told once an account has been added, so open lists and the tree show it.
     std::function<void(std::int32_t userId)> userAdded;
+    // How passwords are hashed; empty: the stored form of the login check.
+    PasswordHasher hashPassword;
 };
 
 // "%x %X" in local time.
@@ -29,7 +32,8 @@ std::string FormatLastOn(std::int64_t when);
 std::int32_t PickDomain();
 
 // Shows the sheet on the record's members; on OK copies the edits back and normalises the login.
-bool EditUserRecord(CDBUser& user, IUserSheet& sheet);
+// False also when the password could not be hashed: the operator is told, and nothing is saved.
+bool EditUserRecord(CDBUser& user, IUserSheet& sheet, const PasswordHasher& hash = {});
 
 // Adds an account; domainId or groupId 0 let the operator pick. The new ID, 0 when none was added.
 std::int32_t AddUser(std::int32_t domainId, std::int32_t groupId, const UserAdminSeams& seams);

@@ -1,8 +1,8 @@
 #include "accounts/UserListView.h"
 
+#include "accounts/ColumnFit.h"
 #include "accounts/ListWindow.h"
 
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +15,8 @@
 namespace {
 
 constexpr const char* kWidths = "UserInfo";
+constexpr int kLastOnReadMs = 300;     // how often Last On is read after a login
+constexpr int kLastOnFollowMs = 3000;  // and for how long after the latest one
 
 void Show(QTreeWidgetItem* item, const UserRow& r)
 {
@@ -22,6 +24,8 @@ void Show(QTreeWidgetItem* item, const UserRow& r)
     item->setText(UserColName, QString::fromStdString(r.login));
     item->setText(UserColDomain, QString::fromStdString(r.domain));
     item->setText(UserColLastOn, QString::fromStdString(FormatLastOn(r.lastOn)));
+    for (int c = 0; c < UserColCount; ++c)
+        WidenColumnToText(item->treeWidget(), item, c);
 }
 
 }  // namespace
@@ -38,6 +42,13 @@ CUserListView::CUserListView(UserAdminSeams seams, QWidget* parent)
     m_menu->addAction("&Delete", this, &CUserListView::Delete);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    m_lastOnTimer.setSingleShot(true);
+    m_lastOnTimer.setInterval(kLastOnReadMs);
+    connect(&m_lastOnTimer, &QTimer::timeout, this, [this] {
+        RefreshLastOn();
+        if (m_sinceLogin.elapsed() < kLastOnFollowMs)
+            m_lastOnTimer.start();
+    });
     RunCommand([this] {
         m_rows = LoadUserRows();
         Fill();
@@ -54,6 +65,7 @@ void CUserListView::Fill()
         if (r.id == selected && selected != 0)
             m_list->setCurrentItem(item);
     }
+    WidenColumnsToTexts(m_list);
 }
 
 void CUserListView::SortBy(int column)
@@ -69,6 +81,31 @@ void CUserListView::AppendUser(std::int32_t userId)
         for (const UserRow& r : LoadUserRow(userId)) {
             m_rows.push_back(r);
             Show(new QTreeWidgetItem(m_list), r);
+        }
+    });
+}
+
+void CUserListView::LoginNoticed()
+{
+    m_sinceLogin.start();
+    if (!m_lastOnTimer.isActive())
+        m_lastOnTimer.start();
+}
+
+void CUserListView::RefreshLastOn()
+{
+    // Rows keep their places; only the times change.
+    RunCommand([this] {
+        for (const UserRow& fresh : LoadUserRows()) {
+            for (std::size_t i = 0; i < m_rows.size(); ++i) {
+                if (m_rows[i].id != fresh.id || m_rows[i].lastOn == fresh.lastOn)
+                    continue;
+                m_rows[i].lastOn = fresh.lastOn;
+                if (QTreeWidgetItem* item = m_list->topLevelItem(static_cast<int>(i))) {
+                    item->setText(UserColLastOn, QString::fromStdString(FormatLastOn(fresh.lastOn)));
+                    WidenColumnToText(m_list, item, UserColLastOn);
+                }
+            }
         }
     });
 }
@@ -90,7 +127,9 @@ void CUserListView::Properties()
         auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](const UserRow& r) { return r.id == id; });
         if (row != m_rows.end())
             row->login = *login;
-        m_list->selectedItems().front()->setText(UserColName, QString::fromStdString(*login));
+        QTreeWidgetItem* item = m_list->selectedItems().front();
+        item->setText(UserColName, QString::fromStdString(*login));
+        WidenColumnToText(m_list, item, UserColName);
     });
 }
 
@@ -126,8 +165,7 @@ bool CUserListView::eventFilter(QObject* watched, QEvent* event)
            QWidget::eventFilter(watched, event);
 }
 
-void CUserListView::closeEvent(QCloseEvent* event)
+CUserListView::~CUserListView()
 {
     SaveColumnWidths(m_list, kWidths);
-    QWidget::closeEvent(event);
 }

@@ -1,5 +1,7 @@
 #include "accounts/UserSettings.h"
 
+#include "accounts/PasswordEdit.h"
+#include "accounts/PasswordField.h"
 #include "accounts/SheetLimits.h"
 #include "platform/Operator.h"
 #include "accounts/LimitedTextEdit.h"
@@ -59,6 +61,8 @@ CUserSettingsDialog::CUserSettingsDialog(const UserSheetValues& values, QWidget*
     : QDialog(parent), m_values(values), m_pages(new QTabWidget(this))
 {
     setWindowTitle("User Settings");
+    // Every tab shows whole: the sheet is as wide as its tab row.
+    m_pages->setUsesScrollButtons(false);
     m_pages->addTab(ConnectionPage(), "Connection");
     m_pages->addTab(FileLimitsPage(), "File Limits");
     m_pages->addTab(AccountingPage(), "Accounting");
@@ -82,8 +86,9 @@ QWidget* CUserSettingsDialog::ConnectionPage()
     auto* form = new QFormLayout(page);
     m_login = Edit(m_values.login, UserLimits::Login, "login");
     form->addRow("&Login", m_login);
-    m_password = Edit(m_values.password, UserLimits::Password, "password");
-    m_password->setEchoMode(QLineEdit::Password);
+    m_password = new CPasswordEdit(Q(m_values.password), Q(PasswordPlaceholder()));
+    m_password->setMaxLength(UserLimits::Password);
+    m_password->setObjectName("password");
     form->addRow("&Pass", m_password);
     m_group = new QComboBox;
     m_group->setObjectName("group");
@@ -101,7 +106,7 @@ QWidget* CUserSettingsDialog::ConnectionPage()
     form->addRow("&Maximum Logins", m_maxUsers);
     m_locked = Check("&Account Locked", m_values.locked, "locked");
     form->addRow(m_locked);
-    m_startDir = Edit(m_values.startDirectory, 32767, "startDirectory");
+    m_startDir = Edit(m_values.startDirectory, UserLimits::StartDirectory, "startDirectory");
     form->addRow("Starting &Dir:", m_startDir);
     return page;
 }
@@ -132,7 +137,10 @@ QWidget* CUserSettingsDialog::FileLimitsPage()
     auto* space = new QHBoxLayout;
     space->addWidget(m_spaceLimit);
     space->addWidget(new QLabel("K"));
-    form->addRow("&Space Limit", space);
+    // A row of a layout gets a plain label, which would show the "&" as it is.
+    auto* spaceLabel = new QLabel("&Space Limit");
+    spaceLabel->setBuddy(m_spaceLimit);
+    form->addRow(spaceLabel, space);
     layout->addLayout(form);
     return page;
 }

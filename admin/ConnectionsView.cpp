@@ -1,5 +1,7 @@
 #include "admin/ConnectionsView.h"
 
+#include "accounts/ColumnFit.h"
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -19,6 +21,17 @@ const ColumnSpec kColumns[Count] = {
 };
 
 constexpr int kThreadRole = Qt::UserRole;
+
+Col ColumnOf(CConnectionList::Column column)
+{
+    switch (column) {
+    case CConnectionList::Column::Name: return Name;
+    case CConnectionList::Column::Downloads: return Downloads;
+    case CConnectionList::Column::Uploads: return Uploads;
+    case CConnectionList::Column::Activity: break;
+    }
+    return Activity;
+}
 
 QString Q(const std::string& s)
 {
@@ -50,6 +63,8 @@ CConnections::CConnections(const CConnectionList& list, QMenu* contextMenu, QWid
     layout->addWidget(m_list);
     for (const ConnectionEntry& e : list.Entries())
         AppendRow(e);
+    // The widths above are where the columns start; a caption or text that needs more gets it.
+    WidenColumnsToTexts(m_list);
 }
 
 void CConnections::AppendRow(const ConnectionEntry& e)
@@ -63,6 +78,8 @@ void CConnections::AppendRow(const ConnectionEntry& e)
     row->setText(Downloads, QString::number(e.downloads));
     row->setText(Uploads, QString::number(e.uploads));
     row->setText(Activity, Q(e.activity));
+    for (int c = 0; c < Count; ++c)
+        WidenColumnToText(m_list, row, c);
 }
 
 void CConnections::UpdateRow(const ConnectionEntry& e, CConnectionList::Column column)
@@ -76,6 +93,7 @@ void CConnections::UpdateRow(const ConnectionEntry& e, CConnectionList::Column c
     case CConnectionList::Column::Uploads: row->setText(Uploads, QString::number(e.uploads)); break;
     case CConnectionList::Column::Activity: row->setText(Activity, Q(e.activity)); break;
     }
+    WidenColumnToText(m_list, row, ColumnOf(column));
 }
 
 void CConnections::RemoveRow(Handle thread)

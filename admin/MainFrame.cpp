@@ -6,6 +6,7 @@
 #include "accounts/UserListView.h"
 #include "accounts/UserSettings.h"
 #include "admin/AboutBox.h"
+#include "admin/CommandIcons.h"
 #include "admin/CommandTable.h"
 #include "admin/ConnectionCommands.h"
 #include "admin/ConnectionsView.h"
@@ -43,6 +44,7 @@
 CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
 {
     setWindowTitle("Borvane");
+    setWindowIcon(ProgramIcon());
     m_mdi = new QMdiArea(this);
     setCentralWidget(m_mdi);
     resize(800, 560);
@@ -74,6 +76,8 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     list.SetChangeListener([this](const ConnectionEntry& e, CConnectionList::Column c) {
         if (m_connectionsView)
             m_connectionsView->UpdateRow(e, c);
+        if (c == CConnectionList::Column::Name && m_usersView)
+            m_usersView->LoginNoticed();
     });
     list.SetRemoveListener([this](Handle thread) {
         if (m_connectionsView)
@@ -200,13 +204,11 @@ void CMainFrame::RunReportCommand(int id)
                             : id == Command::FileReport ? ReportKind::Files
                             : id == Command::TreeReport ? ReportKind::Tree
                                                         : ReportKind::Log;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         RunReport(kind, selected, *m_reportShell);
     } catch (const CDBException& e) {
         Operator().Tell(e.Message(), OperatorIcon::Error);
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -251,8 +253,7 @@ void CMainFrame::ShowChild(QWidget* child)
 {
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (!child->windowIcon().isNull())
-        sub->setWindowIcon(child->windowIcon());
+    sub->setWindowIcon(child->windowIcon());  // its own, or the program's
     // A child that closes itself clears the frame's reference and its check mark. Its QPointer
     // still holds it while `destroyed` is being emitted.
     connect(child, &QObject::destroyed, m_childWatch.get(), [this](QObject* gone) {
@@ -284,6 +285,7 @@ void CMainFrame::ToggleConnections()
     for (int id : {Command::Kill, Command::Spy, Command::Message})
         menu->addAction(m_ui->Action(id));
     m_connectionsView = new CConnections(m_host->Connections(), menu);
+    m_connectionsView->setWindowIcon(CommandIcon(Command::Connections));
     menu->setParent(m_connectionsView, Qt::Popup);
     ShowChild(m_connectionsView);
     SyncChildCommands();
@@ -296,6 +298,7 @@ void CMainFrame::ToggleConsole()
         return;
     }
     m_console = new CConsole();
+    m_console->setWindowIcon(CommandIcon(Command::Console));
     ShowChild(m_console);
     SyncChildCommands();
 }
@@ -325,6 +328,7 @@ void CMainFrame::ToggleUsers()
         return;
     }
     m_usersView = new CUserListView(UserSeams());
+    m_usersView->setWindowIcon(CommandIcon(Command::Users));
     ShowChild(m_usersView);
     SyncChildCommands();
 }
@@ -349,6 +353,7 @@ void CMainFrame::ToggleGroups()
         return;
     }
     m_groupsView = new CGroupListView(GroupSeams());
+    m_groupsView->setWindowIcon(CommandIcon(Command::Groups));
     ShowChild(m_groupsView);
     SyncChildCommands();
 }

@@ -1,5 +1,6 @@
 #include "admin/MainFrameUi.h"
 
+#include "admin/CommandIcons.h"
 #include "admin/StatusClock.h"
 #include "platform/SettingsStore.h"
 
@@ -76,7 +77,7 @@ CMainFrameUi::CMainFrameUi(QMainWindow& frame, std::function<void(int)> onComman
                            " stop:0 #e8eef6, stop:0.5 #c9d6e8, stop:1 #e8eef6); }");
     frame.addToolBar(Qt::TopToolBarArea, m_rebar);
     for (QToolBar* bar : {m_tools.data(), m_rebar.data()}) {
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         QObject::connect(bar, &QToolBar::visibilityChanged, m_owner.get(), [this] { SyncBarChecks(); });
     }
 
@@ -91,6 +92,7 @@ CMainFrameUi::CMainFrameUi(QMainWindow& frame, std::function<void(int)> onComman
         action->setCheckable(c.checkable);
         action->setEnabled(c.available);
         action->setIconText(QString::fromStdString(ButtonText(c)));
+        action->setIcon(CommandIcon(c.id));
         m_actions[c.id] = action;
 
         if (c.menu == MenuId::None) {
@@ -121,6 +123,7 @@ CMainFrameUi::CMainFrameUi(QMainWindow& frame, std::function<void(int)> onComman
         const QAction* row = Action(p.id);
         auto* action = new QAction(Text(p.text), m_owner.get());
         action->setStatusTip(row->statusTip());
+        action->setIcon(row->icon());
         action->setCheckable(row->isCheckable());
         action->setEnabled(row->isEnabled());
         m_places.emplace(p.id, action);

@@ -61,26 +61,16 @@ Handle CServerHost::WindowHandle() const
 
 CListenSocket::Domain CServerHost::ChooseDomain(const std::string& localAddress)
 {
-    try {
-        DomainChoice d = ::ChooseDomain(localAddress);
-        return {d.id, d.name};
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-        return {0, {}};
-    }
+    DomainChoice d = ::ChooseDomain(localAddress);
+    return {d.id, d.name};
 }
 
 bool CServerHost::IsBlocked(int domainId, const std::string& peerAddress)
 {
-    // Without a domain, or when the rules cannot be read, nobody is let in.
+    // Without a domain nobody is let in; a database that cannot answer is the listener's to report.
     if (domainId == 0)
         return true;
-    try {
-        return ::IsBlocked(domainId, peerAddress);
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-        return true;
-    }
+    return ::IsBlocked(domainId, peerAddress);
 }
 
 void CServerHost::AddConnection(Handle thread, const std::string& domainName)
@@ -189,8 +179,11 @@ CServerHost::CloseResult CServerHost::Close()
                                           OperatorAnswer::Ok, OperatorIcon::Warning);
         if (a == OperatorAnswer::Ok) {
             m_exitPending = true;
-            for (Handle t : m_connections.Threads())
-                CMessageThread::PostThreadMessage(t, Message{WM_SESSION_END});
+            for (Handle t : m_connections.Threads()) {
+                Message end{WM_SESSION_END};
+                end.wParam = kSessionEndShutdown;  // each client hears "421 Server shutting down."
+                CMessageThread::PostThreadMessage(t, std::move(end));
+            }
         } else if (m_run.IsService()) {
             m_run.CancelStop();
         }

@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 QLineEdit* NamedEdit(const char* name, QWidget* parent)
@@ -56,7 +58,11 @@ CSetGeneral::CSetGeneral(QWidget* parent)
       m_mail(NamedEdit("mail", this)),
       m_timeout(NamedEdit("timeout", this)),
       m_lookup(new QCheckBox(tr("&Lookup Client Name"), this)),
-      m_port(NamedEdit("port", this))
+      m_port(NamedEdit("port", this)),
+      m_loginFailDelay(NamedEdit("loginFailDelay", this)),
+      m_maxLoginFailures(NamedEdit("maxLoginFailures", this)),
+      m_banFailures(NamedEdit("banFailures", this)),
+      m_banMinutes(NamedEdit("banMinutes", this))
 {
     m_lookup->setObjectName("lookup");
     auto* form = new QFormLayout(this);
@@ -64,6 +70,14 @@ CSetGeneral::CSetGeneral(QWidget* parent)
     form->addRow(tr("Default &Timeout:"), m_timeout);
     form->addRow(m_lookup);
     form->addRow(tr("Port"), m_port);
+    auto* logins = new QGroupBox(tr("Failed Logins"), this);
+    logins->setObjectName("failedLogins");
+    auto* limits = new QFormLayout(logins);
+    limits->addRow(tr("Reply &delay (ms):"), m_loginFailDelay);
+    limits->addRow(tr("&Close connection after (0 = never):"), m_maxLoginFailures);
+    limits->addRow(tr("&Ban address after (0 = never):"), m_banFailures);
+    limits->addRow(tr("Failures counted and ban kept (&minutes):"), m_banMinutes);
+    form->addRow(logins);
 }
 
 void CSetGeneral::Show(const SettingsValues& v)
@@ -72,6 +86,10 @@ void CSetGeneral::Show(const SettingsValues& v)
     m_timeout->setText(QString::number(v.timeout));
     m_lookup->setChecked(v.lookup);
     m_port->setText(QString::number(v.port));
+    m_loginFailDelay->setText(QString::number(v.loginFailDelay));
+    m_maxLoginFailures->setText(QString::number(v.maxLoginFailures));
+    m_banFailures->setText(QString::number(v.banFailures));
+    m_banMinutes->setText(QString::number(v.banMinutes));
 }
 
 std::string CSetGeneral::Take(SettingsValues& v) const
@@ -90,6 +108,18 @@ std::string CSetGeneral::Take(SettingsValues& v) const
         return port.refusal;
     }
     v.port = *port.value;
+    const std::tuple<QLineEdit*, int, int*> limits[] = {{m_loginFailDelay, kLoginFailDelayMax, &v.loginFailDelay},
+                                                        {m_maxLoginFailures, kLoginFailuresMax, &v.maxLoginFailures},
+                                                        {m_banFailures, kLoginFailuresMax, &v.banFailures},
+                                                        {m_banMinutes, kBanMinutesMax, &v.banMinutes}};
+    for (auto [edit, most, value] : limits) {
+        auto f = ParseIntegerField(edit->text().toStdString(), 0, most);
+        if (!f.value) {
+            edit->setFocus();
+            return f.refusal;
+        }
+        *value = *f.value;
+    }
     return {};
 }
 
@@ -155,9 +185,10 @@ void CSetLogging::Take(SettingsValues& v) const
 
 std::string ServicePageText(const std::string& serviceState)
 {
+    // Broken into lines here: a wrapping label would break the paths after any "/".
     return "Service state of this run: " + serviceState +
-           "\n\nThis program does not register itself as a service. To run it under systemd, "
-           "install the unit packaging/borvane.service:\n\n"
+           "\n\nThis program does not register itself as a service.\n"
+           "To run it under systemd, install the unit packaging/borvane.service:\n\n"
            "    sudo cp packaging/borvane.service /etc/systemd/system/\n"
            "    sudo systemctl daemon-reload\n"
            "    sudo systemctl enable --now borvane\n\n"
@@ -168,7 +199,6 @@ CPropService::CPropService(const std::string& serviceState, QWidget* parent) : Q
 {
     auto* text = new QLabel(Q(ServicePageText(serviceState)), this);
     text->setObjectName("serviceText");
-    text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);

@@ -28,6 +28,11 @@ private:
     QLineEdit* m_timeout;
     QCheckBox* m_lookup;
     QLineEdit* m_port;
+    // Failed logins
+    QLineEdit* m_loginFailDelay;
+    QLineEdit* m_maxLoginFailures;
+    QLineEdit* m_banFailures;
+    QLineEdit* m_banMinutes;
 };
 
 class CSetDatabase : public QWidget {

@@ -45,6 +45,10 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     v.lookup = ReadInt(store, "Lookup") != 0;
     v.timeout = ReadInt(store, "Timeout");
     v.port = ReadInt(store, "Port");
+    v.loginFailDelay = ReadInt(store, "LoginFailDelay");
+    v.maxLoginFailures = ReadInt(store, "MaxLoginFailures");
+    v.banFailures = ReadInt(store, "BanFailures");
+    v.banMinutes = ReadInt(store, "BanMinutes");
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = ReadInt(store, std::string(LogSettingName(a)).c_str()) != 0;
     return v;
@@ -70,6 +74,13 @@ std::string RefuseSettings(const SettingsValues& v)
         return f.refusal;
     if (auto f = ParseIntegerField(std::to_string(v.port), kPortMin, kPortMax); !f.value)
         return f.refusal;
+    const std::pair<int, int> limits[] = {{v.loginFailDelay, kLoginFailDelayMax},
+                                          {v.maxLoginFailures, kLoginFailuresMax},
+                                          {v.banFailures, kLoginFailuresMax},
+                                          {v.banMinutes, kBanMinutesMax}};
+    for (auto [value, most] : limits)
+        if (auto f = ParseIntegerField(std::to_string(value), 0, most); !f.value)
+            return f.refusal;
     return {};
 }
 
@@ -83,6 +94,10 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     store.WriteInt(kSection, "Timeout", v.timeout);
     const bool portChanged = ReadInt(store, "Port") != v.port;
     store.WriteInt(kSection, "Port", v.port);
+    store.WriteInt(kSection, "LoginFailDelay", v.loginFailDelay);
+    store.WriteInt(kSection, "MaxLoginFailures", v.maxLoginFailures);
+    store.WriteInt(kSection, "BanFailures", v.banFailures);
+    store.WriteInt(kSection, "BanMinutes", v.banMinutes);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         store.WriteInt(kSection, std::string(LogSettingName(a)), v.log[a] ? 1 : 0);
     return portChanged;

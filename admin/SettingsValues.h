@@ -15,6 +15,12 @@ struct SettingsValues {
     int timeout = 0;
     bool lookup = false;
     int port = 0;
+    // Failed logins: the reply's delay (ms), failures that close a connection, failures of one
+    // address within banMinutes that ban it for banMinutes (0 = off).
+    int loginFailDelay = 0;
+    int maxLoginFailures = 0;
+    int banFailures = 0;
+    int banMinutes = 0;
     // Database
     std::string database;
     std::string dbLogin;
@@ -25,6 +31,7 @@ struct SettingsValues {
 
 inline constexpr int kTimeoutMin = 30, kTimeoutMax = 7200;
 inline constexpr int kPortMin = 1, kPortMax = 32767;
+inline constexpr int kLoginFailDelayMax = 60000, kLoginFailuresMax = 1000, kBanMinutesMax = 10080;
 
 SettingsValues LoadSettingsValues(const CSettingsStore& store);
 
@@ -38,7 +45,7 @@ IntegerField ParseIntegerField(const std::string& text, int lo, int hi);
 // The refusal for the first out-of-range field, or empty when all are acceptable.
 std::string RefuseSettings(const SettingsValues& v);
 
-// Writes every key (strings, Lookup, Timeout, Port, the twelve log switches).
+// Writes every key (strings, Lookup, Timeout, Port, the failed-login limits, the twelve log switches).
 // Returns true when the stored port differed, i.e. a restart is needed.
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v);
 

@@ -51,6 +51,11 @@ bool CSplashWindow::eventFilter(QObject* watched, QEvent* event)
     // Closing is queued: the filter runs inside another object's event delivery.
     if (IsPress(event->type()) && isVisible())
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    // Without a window manager to honour "stay on top", a window shown later covers the
+    // splash (the main window, first of all): it goes back on top.
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && isVisible())
+        QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

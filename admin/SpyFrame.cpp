@@ -18,6 +18,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kStatusPaneHeight = 100;
@@ -61,11 +63,13 @@ CSpyFrame::CSpyFrame(Handle thread, QWidget* parent)
     split->setStretchFactor(1, 1);
     split->setChildrenCollapsible(false);
     m_info->setMinimumHeight(20);
-    split->setSizes({kStatusPaneHeight, 300});
+    // Tall enough for the file name, its last line, whatever the font.
+    const int statusHeight = std::max(kStatusPaneHeight, CUserInfo::LinesHeight());
+    split->setSizes({statusHeight, 300});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);
-    resize(400, kStatusPaneHeight + 300);
+    resize(400, statusHeight + 300);
     SetIcon();
 }
 

@@ -2,6 +2,8 @@
 
 #include "admin/CappedText.h"
 
+#include <QScrollBar>
+
 namespace {
 
 // The pane breaks lines at "\n"; a "\r" would make an empty line of its own.
@@ -34,4 +36,6 @@ void CSpyLog::Append(const std::string& piece)
     }
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
+    // The cursor may sit on a last line shown only in part; the end is the whole last line.
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

@@ -54,13 +54,22 @@ void CUserInfo::SetCaption(const std::string& caption)
 
 void CUserInfo::Apply(const Message& msg)
 {
-    if (m_state.Apply(msg))
+    if (m_state.Apply(msg)) {
+        // A name too long for the pane is shortened in its middle; the whole one is here.
+        setToolTip(QString::fromStdString(m_state.FileName()));
         update();
+    }
 }
 
 QRect CUserInfo::ImageRect(int h)
 {
     return QRect(2, 4 * h + 4, kImageWidth, kImageHeight);
+}
+
+int CUserInfo::LinesHeight()
+{
+    const int h = QFontMetrics(QApplication::font()).height();
+    return 4 * h + 34 + h + 2;
 }
 
 void CUserInfo::paintEvent(QPaintEvent*)
@@ -77,7 +86,9 @@ void CUserInfo::paintEvent(QPaintEvent*)
     line(2, h + 2, m_state.UserLine());
     line(2, 3 * h + 2, "Transfer Status");
     p.fillRect(QRect(0, 4 * h + 34, width, h), palette().color(QPalette::Window));
-    line(4, 4 * h + 34, m_state.FileName());
+    const QString file = QFontMetrics(QApplication::font())
+                             .elidedText(QString::fromStdString(m_state.FileName()), Qt::ElideMiddle, width - 8);
+    p.drawText(QRect(4, 4 * h + 34, width - 4, h), Qt::AlignLeft | Qt::AlignTop, file);
 
     const QRect image = ImageRect(h);
     p.drawPixmap(image.topLeft(), m_images[static_cast<int>(m_state.Mode())]);

@@ -18,6 +18,8 @@ public:
 
     // Where the transfer image sits, for a line height h.
     static QRect ImageRect(int h);
+    // The height that shows every line, the file name (the last one) included.
+    static int LinesHeight();
 
 protected:
     void paintEvent(QPaintEvent*) override;

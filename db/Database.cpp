@@ -123,10 +123,39 @@ std::unique_ptr<CConnection> CDatabase::ConnectUnpooled() {
     return own;
 }
 
-void CDatabase::Release(CConnection* connection) {
+CConnection* CDatabase::Current() const {
+    for (const Held& h : t_held)
+        if (h.db == this) return h.connection;
+    throw CDBException("The thread holds no connection", "HY010");
+}
+
+bool CDatabase::Renew() {
+    auto it = std::find_if(t_held.begin(), t_held.end(), [&](const Held& h) { return h.db == this; });
+    if (it == t_held.end() || it->own || !it->connection->broken() || it->connection->inTransaction()) return false;
+    // Connect first: when that fails too, its error is the one to report, and the broken
+    // connection still goes when the lease ends.
+    auto fresh = std::make_unique<CConnection>(m_env, m_connectString);
+    std::unique_ptr<CConnection> dropped;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto owner = std::find_if(m_all.begin(), m_all.end(), [&](auto& c) { return c.get() == it->connection; });
+        if (owner != m_all.end()) {
+            dropped = std::move(*owner);
+            *owner = std::move(fresh);
+            it->connection = owner->get();
+        } else {
+            it->connection = fresh.get();
+            m_all.push_back(std::move(fresh));
+        }
+    }
+    return true;
+}
+
+void CDatabase::Release() {
     auto it = std::find_if(t_held.begin(), t_held.end(), [&](const Held& h) { return h.db == this; });
     if (it == t_held.end() || --it->depth > 0) return;
     const bool own = it->own;
+    CConnection* connection = it->connection;
     t_held.erase(it);
     if (own) return;
     std::unique_ptr<CConnection> dropped;
@@ -143,9 +172,9 @@ void CDatabase::Release(CConnection* connection) {
     m_returned.notify_one();
 }
 
-CDatabase::Lease::Lease(CDatabase& db) : m_db(db), m_connection(db.Acquire()) {}
-CDatabase::Lease::Lease(CDatabase& db, CConnection& own) : m_db(db), m_connection(db.Adopt(own)) {}
-CDatabase::Lease::~Lease() { m_db.Release(m_connection); }
+CDatabase::Lease::Lease(CDatabase& db) : m_db(db) { db.Acquire(); }
+CDatabase::Lease::Lease(CDatabase& db, CConnection& own) : m_db(db) { db.Adopt(own); }
+CDatabase::Lease::~Lease() { m_db.Release(); }
 
 long long CDatabase::ExecuteSql(const std::string& statement) {
     std::string shape, sql;
@@ -166,9 +195,8 @@ long long CDatabase::ExecuteSql(const std::string& statement) {
     }
     std::vector<DbValue> params;
     for (const SqlParam& p : values) params.push_back(DbValue::FromParam(p));
-    Lease lease(*this);
     CLookupCache::ForgetAfter forget(m_lookups);
-    return lease->Execute(sql, params);
+    return Retrying([&](CConnection& c) { return c.Execute(sql, params); });
 }
 
 std::string ConnectValue(const std::string& value) {

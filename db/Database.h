@@ -6,6 +6,7 @@
 // Start-up calls OpenDatabase (or OpenDatabaseFromSettings), then OpenSharedRecords; exit calls
 // CloseSharedRecords, then CloseDatabase.
 
+#include "db/DbError.h"
 #include "db/Dialect.h"
 #include "db/LookupCache.h"
 #include "db/OdbcConnection.h"
@@ -50,13 +51,30 @@ public:
         ~Lease();
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
-        CConnection& operator*() const { return *m_connection; }
-        CConnection* operator->() const { return m_connection; }
+        // The thread's connection now: Renew may have replaced the one the lease began with.
+        CConnection& operator*() const { return *m_db.Current(); }
+        CConnection* operator->() const { return m_db.Current(); }
 
     private:
         CDatabase& m_db;
-        CConnection* m_connection;
     };
+
+    // Runs `work` with the calling thread's connection. When the driver reports the link to the
+    // database lost (SQLSTATE class 08), `work` runs once more on a new connection, so that the
+    // stale connections a restarted server leaves in the pool cost no command. Not within a
+    // transaction, whose earlier statements went with the old link, nor on a connection
+    // outside the pool.
+    template <class Work>
+    auto Retrying(Work&& work) -> decltype(work(std::declval<CConnection&>())) {
+        Lease lease(*this);
+        try {
+            return work(*lease);
+        } catch (const CDBException& e) {
+            lease->NoteError(e.SqlState());
+            if (!Renew()) throw;
+        }
+        return work(*lease);
+    }
 
     // Runs one statement that returns no rows, written as the server writes statements
     // ("delete * from files where id=5"); returns the rows it changed.
@@ -96,7 +114,11 @@ public:
 private:
     CConnection* Acquire();
     CConnection* Adopt(CConnection& own);
-    void Release(CConnection* connection);
+    void Release();
+    CConnection* Current() const;
+    // Replaces the calling thread's broken pooled connection with a new one; false when the
+    // connection is not broken, lies outside the pool or holds a transaction open.
+    bool Renew();
 
     std::string m_connectString;
     size_t m_max;

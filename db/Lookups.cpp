@@ -104,10 +104,12 @@ bool LoginExists(const std::string& login, std::int32_t domainId) {
     return !user.IsEOF();
 }
 
-bool EntryExists(std::int32_t parentId, const std::string& name) {
+bool EntryExists(std::int32_t parentId, const std::string& name, std::int32_t exceptId) {
     std::lock_guard<std::mutex> hold(LockB());
     CDBPathFind& path = SharedPathRecordB();
-    Refilter(path, SqlFormat("parent=%d and name='%s'", parentId, SqlEscape(name).c_str()));
+    std::string filter = SqlFormat("parent=%d and name='%s'", parentId, SqlEscape(name).c_str());
+    if (exceptId != 0) filter += SqlFormat(" and id<>%d", exceptId);
+    Refilter(path, filter);
     return !path.IsEOF();
 }
 

@@ -15,7 +15,8 @@ std::int32_t GetAnonymousUserId(std::int32_t domainId);  // 0 when none
 // The domain's "system" user; created with its root directory when it is missing.
 std::int32_t GetSystemUserId(std::int32_t domainId);
 bool LoginExists(const std::string& login, std::int32_t domainId);
-// Whether `parentId` holds an entry called `name` (compared without case).
-bool EntryExists(std::int32_t parentId, const std::string& name);
+// Whether `parentId` holds an entry called `name` (compared without case), other than
+// `exceptId`: a rename that changes only the case must not find the entry itself.
+bool EntryExists(std::int32_t parentId, const std::string& name, std::int32_t exceptId = 0);
 // "/" for a root, "/dir/file" below it; empty when the entry does not exist.
 std::string GetEntryPath(std::int32_t fileId);

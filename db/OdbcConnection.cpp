@@ -298,7 +298,17 @@ CConnection::~CConnection() {
 }
 
 void CConnection::NoteError(const std::string& sqlState) {
-    if (sqlState.rfind("08", 0) == 0) m_broken = true;
+    if (sqlState.rfind("08", 0) == 0) {
+        m_broken = true;
+        return;
+    }
+    // psqlODBC reports the first statement on a link the server has closed as HY000 ("server
+    // closed the connection unexpectedly"); the connection itself knows it is dead by then.
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (m_dbc != SQL_NULL_HDBC &&
+        Succeeded(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, sizeof dead, nullptr)) &&
+        dead == SQL_CD_TRUE)
+        m_broken = true;
 }
 
 CStatement& CConnection::Prepared(const std::string& sql) {
@@ -330,6 +340,7 @@ long long CConnection::Execute(const std::string& sql, const std::vector<DbValue
 void CConnection::Begin() {
     if (!Succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
         throw CDBException::FromHandle(SQL_HANDLE_DBC, m_dbc, "starting a transaction");
+    m_inTransaction = true;
 }
 
 void CConnection::Commit() {
@@ -340,10 +351,12 @@ void CConnection::Commit() {
         Rollback();
         throw e;
     }
+    m_inTransaction = false;
     SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 void CConnection::Rollback() {
+    m_inTransaction = false;
     SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
     SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }

@@ -121,12 +121,15 @@ public:
     // Set when an error showed the link is gone (SQLSTATE 08xxx); the pool then drops it.
     bool broken() const { return m_broken; }
     void NoteError(const std::string& sqlState);
+    // Between Begin and Commit or Rollback.
+    bool inTransaction() const { return m_inTransaction; }
 
 private:
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     Engine m_engine = Engine::SQLite;
     bool m_broken = false;
     CStatementWatch* m_watch = nullptr;
+    bool m_inTransaction = false;
     std::unordered_map<std::string, std::unique_ptr<CStatement>> m_cache;
     std::list<std::string> m_order;  // oldest first, for trimming the cache
 };

@@ -190,24 +190,25 @@ void CRecordset::Run() const {
         sql += m_sortSql;
     }
 
-    auto rows = std::make_shared<Rows>();
-    CDatabase::Lease lease(db);
-    CStatement* statement = nullptr;
-    try {
-        statement = &lease->Prepared(sql);
-        statement->Execute(params);
-        std::vector<DbValue> row;
-        while (statement->Fetch(kinds, row)) {
-            for (DbValue& v : row) CutToColumn(v);
-            rows->push_back(std::move(row));
-            row.clear();
+    auto rows = db.Retrying([&](CConnection& connection) {
+        auto fetched = std::make_shared<Rows>();
+        CStatement* statement = nullptr;
+        try {
+            statement = &connection.Prepared(sql);
+            statement->Execute(params);
+            std::vector<DbValue> row;
+            while (statement->Fetch(kinds, row)) {
+                for (DbValue& v : row) CutToColumn(v);
+                fetched->push_back(std::move(row));
+                row.clear();
+            }
+            statement->CloseCursor();
+        } catch (const CDBException&) {
+            if (statement) statement->CloseCursor();
+            throw;
         }
-        statement->CloseCursor();
-    } catch (const CDBException& e) {
-        lease->NoteError(e.SqlState());
-        if (statement) statement->CloseCursor();
-        throw;
-    }
+        return fetched;
+    });
     m_rows = rows;
     if (kept)
         kept->Store(key, stamp, *layout.source, m_rows);
@@ -330,7 +331,6 @@ void CRecordset::Update() {
             CutToColumn(params.back());
         }
     const std::string table = dialect.QuoteName(layout.source->name);
-    CDatabase::Lease lease(db);
     CLookupCache::ForgetAfter forget(db.Lookups(), layout.source);
     try {
         if (m_mode == Mode::Add) {
@@ -348,17 +348,20 @@ void CRecordset::Update() {
             }
             m_lastInsertedId = 0;
             const bool keyed = layout.source->hasKey;
-            if (keyed && db.engine() == Engine::PostgreSQL) {
-                sql += " RETURNING " + dialect.QuoteName("ID");
-                CStatement& s = lease->Prepared(sql);
-                s.Execute(params);
-                std::vector<DbValue> row;
-                if (s.Fetch({ColumnKind::BigInt}, row)) m_lastInsertedId = row[0].integer;
-                s.CloseCursor();
-            } else {
-                lease->Execute(sql, params);
-                if (keyed) m_lastInsertedId = lease->LastInsertRowId();
-            }
+            if (keyed && db.engine() == Engine::PostgreSQL) sql += " RETURNING " + dialect.QuoteName("ID");
+            m_lastInsertedId = db.Retrying([&](CConnection& connection) -> std::int64_t {
+                if (keyed && db.engine() == Engine::PostgreSQL) {
+                    CStatement& s = connection.Prepared(sql);
+                    s.Execute(params);
+                    std::vector<DbValue> row;
+                    std::int64_t id = 0;
+                    if (s.Fetch({ColumnKind::BigInt}, row)) id = row[0].integer;
+                    s.CloseCursor();
+                    return id;
+                }
+                connection.Execute(sql, params);
+                return keyed ? connection.LastInsertRowId() : 0;
+            });
             m_mode = Mode::None;
             if (!m_pending && m_open) LoadCurrent();
             return;
@@ -376,13 +379,12 @@ void CRecordset::Update() {
         sql += " WHERE " + where;
         std::vector<DbValue> all = params;
         all.insert(all.end(), key.begin(), key.end());
-        lease->Execute(sql, all);
+        db.Retrying([&](CConnection& connection) { return connection.Execute(sql, all); });
         for (size_t k = 0; k < changed.size(); ++k) {
             OwnRows()[m_current][changed[k]] = params[k];
             fields[changed[k]]->Load(params[k]);
         }
-    } catch (const CDBException& e) {
-        lease->NoteError(e.SqlState());
+    } catch (const CDBException&) {
         m_mode = Mode::None;
         throw;
     }
@@ -394,9 +396,9 @@ void CRecordset::Delete() {
     std::string where;
     std::vector<DbValue> key = KeyOf(where);
     CDatabase& db = Db();
-    CDatabase::Lease lease(db);
     CLookupCache::ForgetAfter forget(db.Lookups(), Layout().source);
-    lease->Execute("DELETE FROM " + db.dialect().QuoteName(Layout().source->name) + " WHERE " + where, key);
+    const std::string sql = "DELETE FROM " + db.dialect().QuoteName(Layout().source->name) + " WHERE " + where;
+    db.Retrying([&](CConnection& connection) { return connection.Execute(sql, key); });
     m_deleted[m_current] = true;
     m_mode = Mode::None;
 }

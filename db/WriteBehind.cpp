@@ -195,7 +195,15 @@ void CWriteBehind::Run()
 void CWriteBehind::Write(const std::map<CounterKey, int>& counters, const std::vector<LogRow>& logs)
 {
     try {
-        WriteInOne(&counters, &logs);
+        try {
+            WriteInOne(&counters, &logs);
+        } catch (const CDBException&) {
+            // The link went since the last batch (a restarted server), and the transaction with
+            // it: once more, on a new connection.
+            if (!m_connection || !m_connection->broken())
+                throw;
+            WriteInOne(&counters, &logs);
+        }
     } catch (const CDBException&) {
         if (counters.empty() || logs.empty())
             throw;

@@ -93,7 +93,10 @@ void CDataSocket::Pump()
     case LongListing:
     case NameListing:
         if (!m_finishedProducing) {
-            m_session.ProduceListing(*this, m_kind == LongListing, m_id);
+            if (!m_session.ProduceListing(*this, m_kind == LongListing, m_id)) {
+                Fail("451 Requested action aborted: local error in processing.\r\n");
+                return;
+            }
             FinishProducing();
         }
         SendListing();

@@ -1,10 +1,12 @@
 #include "db/DbError.h"
+#include "db/StorableText.h"
 #include "ftp/CommandTable.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
 #include "platform/MessageTarget.h"
 #include "platform/Operator.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -18,6 +20,14 @@ void CFtpSession::OnReceive(int)
     m_reading = true;
     bool more = true;
     while (more && !m_ending) {
+        // Lines read before input was held go first, in their order.
+        while (!m_heldLines.empty() && !InputHeld() && !m_ending) {
+            auto [event, line] = std::move(m_heldLines.front());
+            m_heldLines.pop_front();
+            HandleLine(event, line);
+        }
+        if (m_ending || InputHeld())
+            break;
         int n = Receive(m_reader.WriteArea(), static_cast<int>(m_reader.WriteRoom()));
         m_readAgain = false;
         if (n <= 0) {
@@ -29,14 +39,47 @@ void CFtpSession::OnReceive(int)
         bool complete = m_reader.Consume(static_cast<std::size_t>(n), [this](CLineReader::Event ev, const std::string& line) {
             if (m_ending)
                 return;
-            if (ev == CLineReader::Event::Overflow)
-                Reply("500 Buffer overflow\r\n");
+            if (InputHeld() || !m_heldLines.empty())
+                m_heldLines.emplace_back(ev, line);
             else
-                Dispatch(line);
+                HandleLine(ev, line);
         });
         more = complete && m_readAgain;
     }
     m_reading = false;
+}
+
+void CFtpSession::HandleLine(CLineReader::Event event, const std::string& line)
+{
+    if (event == CLineReader::Event::Overflow)
+        Reply("500 Buffer overflow\r\n");
+    else
+        Dispatch(line);
+}
+
+bool CFtpSession::InputHeld() const
+{
+    if (m_failAnswerDue)
+        return true;
+    // Held at the bound, released once half of it has drained.
+    return m_queuedCost > (m_inputStopped ? kOutputBound / 2 : kOutputBound);
+}
+
+void CFtpSession::UpdateInput()
+{
+    const bool hold = InputHeld();
+    if (hold == m_inputStopped || m_ending || !IsOpen())
+        return;
+    m_inputStopped = hold;
+    if (hold) {
+        // Nothing more is read; a client that goes away is still noticed.
+        m_lastDrain = std::time(nullptr);
+        AsyncSelect(FD_WRITE | FD_CLOSE);
+        return;
+    }
+    AsyncSelect(FD_ALL);
+    // The lines that waited, then whatever the socket holds.
+    OnReceive(0);
 }
 
 void CFtpSession::OnClose(int)
@@ -47,6 +90,8 @@ void CFtpSession::OnClose(int)
 void CFtpSession::OnSend(int)
 {
     SendQueued();
+    if (m_inputStopped)
+        UpdateInput();
 }
 
 void CFtpSession::Dispatch(const std::string& line)
@@ -74,6 +119,12 @@ void CFtpSession::Dispatch(const std::string& line)
         return;
     }
     try {
+        // What the database cannot hold (not UTF-8, on PostgreSQL) names nothing stored there,
+        // and must not reach a statement.
+        if (!DatabaseCanStore(argument)) {
+            Reply("501 Syntax error in parameters or arguments.\r\n");
+            return;
+        }
         (this->*entry->handler)(argument);
     } catch (const CDBException& e) {
         // The command ends; the operator sees why and the client is not left waiting.
@@ -134,12 +185,15 @@ void CFtpSession::Enqueue(std::string chunk)
     if (chunk.empty())
         return;
     bool wasEmpty = m_queue.empty();
+    m_queuedCost += chunk.size() + kChunkCost;
     m_queue.push_back(std::move(chunk));
     if (wasEmpty) {
         m_BytesLeft = static_cast<long>(m_queue.front().size());
         m_sendPos = 0;
         SendQueued();
     }
+    if (!m_inputStopped && InputHeld())
+        UpdateInput();
 }
 
 void CFtpSession::SendQueued()
@@ -164,7 +218,11 @@ void CFtpSession::SendQueued()
         }
         m_sendPos += static_cast<std::size_t>(sent);
         m_BytesLeft -= sent;
+        m_queuedCost -= static_cast<std::size_t>(sent);
+        if (m_inputStopped && sent > 0)
+            m_lastDrain = std::time(nullptr);
         if (m_BytesLeft == 0) {
+            m_queuedCost -= kChunkCost;
             m_queue.pop_front();
             m_sendPos = 0;
             if (m_queue.empty())
@@ -189,7 +247,9 @@ void CFtpSession::IdleCheck()
     if (m_dataSocket && m_dataSocket->GetKind() != CDataSocket::Upload && m_dataSocket->GetKind() != CDataSocket::None)
         return;
     std::time_t now = std::time(nullptr);
-    if (now > m_lastCommand + m_idleLimit) {
+    // Held back for its unread replies, a session lives on as long as they drain.
+    const std::time_t last = m_inputStopped && !m_failAnswerDue ? std::max(m_lastCommand, m_lastDrain) : m_lastCommand;
+    if (now > last + m_idleLimit) {
         Reply("421 Timeout (%d seconds): closing connection.\r\n", m_idleLimit);
         EndSession();
     }

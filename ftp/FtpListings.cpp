@@ -13,6 +13,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,21 +56,60 @@ bool HasChildren(std::int32_t id)
     return !child.IsEOF();
 }
 
+// "-la sub" is "sub": clients send ls options ("LIST -a", "NLST -la"), and other servers take
+// or ignore them. Leading words that start with "-" are options here, never a path.
+std::string WithoutOptions(const std::string& argument)
+{
+    std::size_t at = 0;
+    while (at < argument.size() && argument[at] == '-') {
+        const std::size_t blank = argument.find(' ', at);
+        if (blank == std::string::npos)
+            return {};
+        at = argument.find_first_not_of(' ', blank);
+        if (at == std::string::npos)
+            return {};
+    }
+    return argument.substr(at);
+}
+
 std::string NameAfterLastSlash(const std::string& path)
 {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool IsUserRoot(const CDBFile& row)
+{
+    return row.m_Parent.Value() == 0 && row.m_Size.Value() >= 0 && row.m_Directory.Value();
+}
+
+// Whether another entry of that name is in the directory (names compare as lookups do).
+bool NameTaken(std::int32_t parentId, const std::string& name, std::int32_t except)
+{
+    CDBPathFind other;
+    other.m_strFilter = SqlFormat("parent=%d and name='%s' and id<>%d", parentId, SqlEscape(name).c_str(), except);
+    other.Open();
+    return !other.IsEOF();
+}
+
+std::string WithoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 }  // namespace
 
-void CFtpSession::OnList(const std::string& path)
+void CFtpSession::OnList(const std::string& argument)
 {
+    const std::string path = WithoutOptions(argument);
     StartListing(path, !path.empty(), true);
 }
 
-void CFtpSession::OnNlst(const std::string& path)
+void CFtpSession::OnNlst(const std::string& argument)
 {
+    const std::string path = WithoutOptions(argument);
     StartListing(path, !path.empty(), false);
 }
 
@@ -95,10 +137,10 @@ void CFtpSession::ListingStart()
         m_dataSocket->BeginListing(m_listLong ? CDataSocket::LongListing : CDataSocket::NameListing, m_listDirId);
 }
 
-void CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_t id)
+bool CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_t id)
 {
     if (id == 0)
-        return;
+        return true;
     const std::time_t now = std::time(nullptr);
     auto line = [&](const CDBDirectory& d) {
         return longForm ? FormatLongLine(EntryOf(d), false, now) : d.m_FilesName.Value() + "\r\n";
@@ -109,13 +151,13 @@ void CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_
         dir.m_strFilter = SqlFormat("ID=%d", id);
         dir.Open();
         if (dir.IsEOF())
-            return;
+            return true;
         if (!dir.m_Directory.Value()) {
             socket.QueueLine(line(dir));
-            return;
+            return true;
         }
         if (!CheckRead(dir))
-            return;
+            return true;
         CDBDirectory children;
         // A user's root also shows the directories its group shares (all of them top-level:
         // saying so lets the group index find them without reading the group's every entry).
@@ -129,14 +171,19 @@ void CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_
         children.Open();
         for (; !children.IsEOF(); children.MoveNext())
             socket.QueueLine(line(children));
+        return true;
     } catch (const CDBException& e) {
-        // What was queued still goes out; the operator learns why the rest is missing.
+        // An empty listing must not pass for a complete one: the client is told it failed.
         Operator().Tell(e.Message(), OperatorIcon::Error);
+        return false;
     }
 }
 
-void CFtpSession::OnStatPath(const std::string& path)
+void CFtpSession::OnStatPath(const std::string& argument)
 {
+    std::string path = WithoutOptions(argument);
+    if (path.empty() && !argument.empty() && argument[0] == '-')
+        path = ".";  // options alone: the current directory
     std::string pending;
     pending.swap(m_pending);
     Reply("211-status of %s:\n", path.c_str());
@@ -169,7 +216,7 @@ void CFtpSession::OnMkd(const std::string& path)
         Reply("550 Path already exists\r\n");
         return;
     }
-    const std::string name = NameAfterLastSlash(path);
+    const std::string name = CutTrailingBlanks(NameAfterLastSlash(path));
     if (HasForbiddenCharacter(name) || !IsSafeName(name)) {
         Reply("553 %s: invalid directory name.\r\n", path.c_str());
         return;
@@ -180,37 +227,43 @@ void CFtpSession::OnMkd(const std::string& path)
         Reply("550 Unable to create directory.  Invalid path.\r\n");
         return;
     }
-    const std::string physical = JoinPhysical(parent.m_Path.Value(), name);
-    const bool userRoot = parent.m_Parent.Value() == 0 && parent.m_Size.Value() >= 0;
-    if (!CheckWrite(parent) || userRoot || m_anonymous || !parent.m_Directory.Value()) {
+    // A directory that maps no folder takes no folder either.
+    const auto physical = JoinPhysical(parent.m_Path.Value(), name);
+    if (!CheckWrite(parent) || IsUserRoot(parent) || m_anonymous || !parent.m_Directory.Value() || !physical) {
         Reply("550 Unable to create directory.  Access denied.\r\n");
         return;
     }
-    if (::mkdir(physical.c_str(), 0755) != 0) {
+    if (::mkdir(physical->c_str(), 0755) != 0) {
         Reply("550 Unable to create directory.\r\n");
         return;
     }
-    CDBFile row;
-    row.Open();
-    row.AddNew();
-    const std::int64_t now = DbNow();
-    row.m_Name = name;
-    row.m_Path = physical;
-    row.m_Parent = *parentId;
-    row.m_Domain = m_domainId;
-    row.m_UserID = m_userId;
-    row.m_GroupID = m_groupId;
-    row.m_Directory = true;
-    row.m_Link = 0;
-    row.m_Downloads = 0;
-    row.m_Size = 0;
-    row.m_Title = "";
-    row.m_Description = "";
-    row.m_Created = now;
-    row.m_Modified = now;
-    row.m_LastRead = now;
-    SetEntryMode(row, "rw-rw-rwx");
-    row.Update();
+    try {
+        CDBFile row;
+        row.Open();
+        row.AddNew();
+        const std::int64_t now = DbNow();
+        row.m_Name = name;
+        row.m_Path = *physical;
+        row.m_Parent = *parentId;
+        row.m_Domain = m_domainId;
+        row.m_UserID = m_userId;
+        row.m_GroupID = m_groupId;
+        row.m_Directory = true;
+        row.m_Link = 0;
+        row.m_Downloads = 0;
+        row.m_Size = 0;
+        row.m_Title = "";
+        row.m_Description = "";
+        row.m_Created = now;
+        row.m_Modified = now;
+        row.m_LastRead = now;
+        SetEntryMode(row, "rw-rw-rwx");
+        row.Update();
+    } catch (const CDBException&) {
+        // No folder without its row: it was made just now and is still empty.
+        ::rmdir(physical->c_str());
+        throw;
+    }
     Reply("250 MKD command successful.\r\n");
 }
 
@@ -222,7 +275,8 @@ void CFtpSession::OnRmd(const std::string& path)
         Reply("550 No such directory.\r\n");
         return;
     }
-    if (!CheckWrite(row)) {
+    // A user's root goes only with its account.
+    if (!CheckWrite(row) || IsUserRoot(row)) {
         Reply("550 %s not deleted.  Access denied.\r\n", path.c_str());
         return;
     }
@@ -259,7 +313,7 @@ void CFtpSession::OnDele(const std::string& path)
         Reply("550 No such file or directory.\r\n");
         return;
     }
-    if (!CheckWrite(row)) {
+    if (!CheckWrite(row) || IsUserRoot(row)) {
         Reply("550 %s not deleted.  Access denied.\r\n", path.c_str());
         return;
     }
@@ -280,13 +334,9 @@ void CFtpSession::OnDele(const std::string& path)
         return;
     }
     CDBFile parent;
-    const std::string name = row.m_Name.Value();
-    if (!IsSafeName(name) || !ReadRow(parent, row.m_Parent.Value())) {
-        Reply("450 %s not deleted.\r\n", path.c_str());
-        return;
-    }
-    const std::string physical = JoinPhysical(parent.m_Path.Value(), name);
-    if (::unlink(physical.c_str()) != 0) {
+    std::optional<std::string> physical;
+    if (!ReadRow(parent, row.m_Parent.Value()) || !(physical = JoinPhysical(parent.m_Path.Value(), row.m_Name.Value())) ||
+        ::unlink(physical->c_str()) != 0) {
         Reply("450 %s not deleted.\r\n", path.c_str());
         return;
     }
@@ -296,21 +346,26 @@ void CFtpSession::OnDele(const std::string& path)
         // The file is gone already; the client is told so, the operator why the row stays.
         Operator().Tell(e.Message(), OperatorIcon::Error);
     }
-    WriteLog(m_userId, m_clientAddress, LogDELETE, 0, physical);
+    WriteLog(m_userId, m_clientAddress, LogDELETE, 0, *physical);
     Reply("250 DELE command successful.\r\n");
 }
 
 void CFtpSession::OnRnfr(const std::string& path)
 {
-    auto id = ResolvePath(path);
+    CDBFile row;
+    auto id = ResolvePath(path, &row);
     m_renameFrom = id ? *id : 0;
-    if (id)
+    if (id && IsUserRoot(row)) {
+        m_renameFrom = 0;
+        Reply("550 File not renamed.  Access denied.\r\n");
+    } else if (id) {
         Reply("350 File OK.  Waiting destination name.\r\n");
-    else
+    } else {
         Reply("550 %s: File or directory does not exist.\r\n", path.c_str());
+    }
 }
 
-void CFtpSession::OnRnto(const std::string& newName)
+void CFtpSession::OnRnto(const std::string& argument)
 {
     if (!m_renameOwnFiles) {
         Reply("550 File not renamed.  Access denied.\r\n");
@@ -320,6 +375,7 @@ void CFtpSession::OnRnto(const std::string& newName)
         Reply("503 Bad sequence of commands.\r\n");
         return;
     }
+    const std::string newName = CutTrailingBlanks(argument);
     // A name with a separator, or "." or "..", would move the entry out of its directory.
     if (HasForbiddenCharacter(newName) || !IsSafeName(newName)) {
         m_renameFrom = 0;
@@ -332,30 +388,32 @@ void CFtpSession::OnRnto(const std::string& newName)
         return;
     }
     CDBFile parent;
-    const std::string oldName = row.m_Name.Value();
-    if (!IsSafeName(oldName) || !ReadRow(parent, row.m_Parent.Value())) {
+    // Another entry of the new name stays what it is: nothing is renamed onto it.
+    if (!ReadRow(parent, row.m_Parent.Value()) || NameTaken(parent.m_ID.Value(), newName, row.m_ID.Value())) {
         Reply("550 File not renamed.\r\n");
         return;
     }
     const bool directory = row.m_Directory.Value();
-    // A directory's folder is the one its row maps; a file's lies in its parent's folder.
-    std::string from = directory && !row.m_Path.Value().empty() ? row.m_Path.Value()
-                                                                  : JoinPhysical(parent.m_Path.Value(), oldName);
-    std::string to = JoinPhysical(from.substr(0, from.find_last_of('/') == std::string::npos ? 0 : from.find_last_of('/')),
-                                  newName);
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    const auto from = JoinPhysical(parent.m_Path.Value(), row.m_Name.Value());
+    const auto to = JoinPhysical(parent.m_Path.Value(), newName);
+    // A file lies in its parent's folder. A directory's folder moves only when it is the one
+    // its place in the tree names; one mapped to a folder elsewhere (or a link) stays where it
+    // is, and only its row is renamed.
+    const bool onDisk =
+        !directory || (from && WithoutTrailingSlashes(row.m_Path.Value()) == WithoutTrailingSlashes(*from));
+    if (onDisk && (!from || !to || ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0)) {
         Reply("550 File not renamed.\r\n");
         return;
     }
     row.Edit();
     row.m_Name = newName;
-    if (directory)
-        row.m_Path = to;
+    if (directory && onDisk)
+        row.m_Path = *to;
     row.Update();
-    if (directory) {
+    if (directory && onDisk) {
         // Keep the folders of the directories below pointing at their moved place.
         std::vector<std::int32_t> pending{m_renameFrom};
-        const std::string oldPrefix = from + "/";
+        const std::string oldPrefix = WithoutTrailingSlashes(*from) + "/";
         while (!pending.empty()) {
             std::int32_t at = pending.back();
             pending.pop_back();
@@ -367,7 +425,7 @@ void CFtpSession::OnRnto(const std::string& newName)
                 const std::string p = child.m_Path.Value();
                 if (p.compare(0, oldPrefix.size(), oldPrefix) == 0) {
                     child.Edit();
-                    child.m_Path = to + "/" + p.substr(oldPrefix.size());
+                    child.m_Path = *to + "/" + p.substr(oldPrefix.size());
                     child.Update();
                 }
             }

@@ -2,32 +2,52 @@
 #include "accounts/PasswordHash.h"
 #include "db/ActivityLog.h"
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Dialect.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "ftp/AccountSlots.h"
 #include "ftp/FtpSession.h"
+#include "ftp/LoginBans.h"
 #include "ftp/Messages.h"
 #include "ftp/SessionRegistry.h"
 #include "platform/MessageTarget.h"
+#include "platform/Operator.h"
+#include "platform/SettingsKeys.h"
+
+#include <QTimer>
 
 #include <cstdio>
 
 namespace {
 constexpr std::size_t kMaxPassword = 19;  // 20 characters or more never log in
+
+// A line for the journal (standard error under systemd), never for the window: a message box
+// per wrong password would hand the screen to whoever guesses.
+void JournalLine(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
 }
+}  // namespace
 
 std::string CFtpSession::BuildGreeting() const
 {
     std::string name = m_domainName;
     std::string motd;
     if (IsDatabaseOpen()) {
-        CDBHome home;
-        home.m_strFilter = SqlFormat("id=%d", m_domainId);
-        home.Open();
-        if (!home.IsEOF()) {
-            name = home.m_Name.Value();
-            motd = home.m_MOTD.Value();
+        // Built while the thread starts, where an error would end the process: a database
+        // gone since the listener asked leaves the greeting without its message.
+        try {
+            CDBHome home;
+            home.m_strFilter = SqlFormat("id=%d", m_domainId);
+            home.Open();
+            if (!home.IsEOF()) {
+                name = home.m_Name.Value();
+                motd = home.m_MOTD.Value();
+            }
+        } catch (const CDBException& e) {
+            Operator().Tell(e.Message(), OperatorIcon::Error);
         }
     }
     char line[512];
@@ -161,13 +181,69 @@ void CFtpSession::AnonymousLogin(const std::string& password)
     EnterAccount(user);
 }
 
+void CFtpSession::LoginFailed(const std::string& name)
+{
+    ++m_loginFailures;
+    const std::string& address = m_peerAddress;
+    // One line per failure for tools that watch the journal: the address first, so that no
+    // login name can pass for it; the name with its quotes and odd bytes escaped.
+    std::string shown;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            shown += hex;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    JournalLine("Failed login from " + address + " for user \"" + shown + "\"");
+    const int banFailures = SettingInt("BanFailures");
+    const int banMinutes = SettingInt("BanMinutes");
+    if (CLoginBans::Instance().Failed(address, CLoginBans::Now(), banFailures, banMinutes))
+        JournalLine("Banned " + address + " for " + std::to_string(banMinutes) + " min after " +
+                    std::to_string(banFailures) + " failed logins");
+
+    const int most = SettingInt("MaxLoginFailures");
+    const bool last = most > 0 && m_loginFailures >= most;
+    const int delay = SettingInt("LoginFailDelay");
+    if (delay <= 0) {
+        AnswerFailedLogin(last);
+        return;
+    }
+    // The reply waits in this thread's loop, which serves the session's other events meanwhile;
+    // no further command of this client is read until it has gone.
+    if (!m_failDelay) {
+        m_failDelay = std::make_unique<QTimer>();
+        m_failDelay->setSingleShot(true);
+        m_failDelay->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5% early
+    }
+    m_failDelay->disconnect();
+    QObject::connect(m_failDelay.get(), &QTimer::timeout, [this, last] { AnswerFailedLogin(last); });
+    m_failAnswerDue = true;
+    UpdateInput();
+    m_failDelay->start(delay);
+}
+
+void CFtpSession::AnswerFailedLogin(bool last)
+{
+    m_failAnswerDue = false;
+    Reply("530 Incorrect login\r\n");
+    if (last) {
+        Reply("421 Too many failed logins.\r\n");
+        EndSession();
+        return;
+    }
+    UpdateInput();
+}
+
 void CFtpSession::NamedLogin(const std::string& password)
 {
     // Whatever fails, the client must send USER again.
     std::string name;
     name.swap(m_userName);
     if (password.size() > kMaxPassword) {
-        Reply("530 Incorrect login\r\n");
+        LoginFailed(name);
         return;
     }
     CDBUser user;
@@ -180,7 +256,7 @@ void CFtpSession::NamedLogin(const std::string& password)
     if (user.IsEOF())
         user.Requery();
     if (user.IsEOF() || !PasswordMatches(user.m_Password.Value(), password)) {
-        Reply("530 Incorrect login\r\n");
+        LoginFailed(name);
         return;
     }
     if (user.m_Locked.Value()) {
@@ -222,6 +298,15 @@ void CFtpSession::NamedLogin(const std::string& password)
         // Later entries of a named user carry no address.
         std::lock_guard g(CSessionRegistry::Instance().Lock());
         m_clientAddress.clear();
+    }
+    // A legacy plain-text password is stored hashed from now on, so that plain values fade out.
+    if (!IsPasswordHash(user.m_Password.Value())) {
+        const std::string hash = HashPassword(password);
+        if (!hash.empty()) {
+            user.Edit();
+            user.m_Password = hash;
+            user.Update();
+        }
     }
     EnterAccount(user);
 }

@@ -51,9 +51,11 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CD
         rest.erase(0, 1);
         position = RootDirectory();
     }
+    // ASCII only, whatever the locale: the bytes of a UTF-8 name stay as they are.
     for (char& c : rest)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    while (!rest.empty() && (rest.back() == ' ' || (rest.back() >= '\t' && rest.back() <= '\r')))
         rest.pop_back();
 
     // Every command walks these same steps: the rows may come from the recent lookups.
@@ -117,7 +119,20 @@ std::optional<std::int32_t> CFtpSession::ResolveParentDir(const std::string& pat
         return CurrentDirectory();
     if (last == 0)
         return RootDirectory();
-    return ResolvePath(path.substr(0, last));
+    // "." and ".." stand for the current and the parent directory only as a whole argument;
+    // inside a path they are names, as the existence check of the whole path takes them. The
+    // trailing "/" makes the walk look them up by name too.
+    std::string parent = path.substr(0, last);
+    if (parent == "." || parent == "..")
+        parent += '/';
+    CDBFile row;
+    auto id = ResolvePath(parent, &row);
+    if (!id)
+        return std::nullopt;
+    // A new entry through a link goes into the link's target, under the target's rights.
+    if (row.m_Link.Value() != 0)
+        return row.m_Link.Value();
+    return id;
 }
 
 void CFtpSession::ChangeDir(const std::string& argument, bool verbose)

@@ -10,6 +10,13 @@
 #include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
 
+#include <QTimer>
+
+#include <chrono>
+
+#include <poll.h>
+#include <sys/socket.h>
+
 CFtpSession::CFtpSession(const Params& p)
     : m_thread(p.thread),
       m_threadId(p.threadId),
@@ -20,7 +27,8 @@ CFtpSession::CFtpSession(const Params& p)
       m_hostName(p.hostName),
       m_localAddress(p.localAddress),
       m_dataAddress(p.peerAddress),
-      m_dataPort(p.defaultDataPort)
+      m_dataPort(p.defaultDataPort),
+      m_defaultDataPort(p.defaultDataPort)
 {
     m_connectionId = CSessionRegistry::Instance().Register(this);
     // Queued, not sent: the socket is attached after construction, and its first
@@ -28,6 +36,7 @@ CFtpSession::CFtpSession(const Params& p)
     std::string greeting = FormatMultiLine(BuildGreeting(), "220");
     m_BytesLeft = static_cast<long>(greeting.size());
     m_sendPos = 0;
+    m_queuedCost = greeting.size() + kChunkCost;
     m_queue.push_back(std::move(greeting));
     m_idleLimit = SettingInt("Timeout");
     m_lastCommand = std::time(nullptr);
@@ -54,4 +63,29 @@ void CFtpSession::EndSession()
 {
     m_ending = true;
     m_thread->EndSession();
+}
+
+void CFtpSession::ShutdownNotice()
+{
+    Reply("421 Server shutting down.\r\n");
+    // The loop ends next, and with it the session: what is still queued would be dropped, so
+    // wait (briefly) for a client that reads slowly.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (!m_queue.empty() && IsOpen() && !m_ending) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p{Descriptor(), POLLOUT, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+            break;
+        SendQueued();
+    }
+    if (!IsOpen())
+        return;
+    // The reply goes out ahead of the end of the stream. Input the client sent meanwhile is
+    // read and dropped: closing with unread input would reset the connection, and a reset can
+    // throw away the reply before the client reads it.
+    ::shutdown(Descriptor(), SHUT_WR);
+    char sink[4096];
+    for (int i = 0; i < 64 && ::recv(Descriptor(), sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+    }
 }

@@ -21,6 +21,7 @@
 class CUserThread;
 class CDBFile;
 class CDBUser;
+class QTimer;
 
 class CDBFile;
 
@@ -46,6 +47,8 @@ public:
     void QueueRaw(const std::string& text);
     void AppendPending(const std::string& text);
     void IdleCheck();
+    // The server is exiting: tells the client, and gives the reply a moment to leave.
+    void ShutdownNotice();
     void SetSpyWindow(Handle spy) { m_spy = spy; }
 
     std::uint16_t ConnectionId() const { return m_connectionId; }
@@ -117,8 +120,17 @@ protected:
 
 private:
     void Dispatch(const std::string& line);
+    void HandleLine(CLineReader::Event event, const std::string& line);
     void SendQueued();
     void Enqueue(std::string chunk);
+    // Commands are held back while the queued replies pass a bound (a client that sends without
+    // reading) and while the reply to a failed login waits; lines read meanwhile wait in order.
+    bool InputHeld() const;
+    // Switches the reading of commands off or on again as InputHeld says.
+    void UpdateInput();
+    // A wrong password or an unknown user: counted, reported, and answered after the delay.
+    void LoginFailed(const std::string& name);
+    void AnswerFailedLogin(bool last);
     void SpyText(const std::string& text);
     void EndSession();
     std::string BuildGreeting() const;
@@ -140,7 +152,8 @@ public:
     void TransferCompleted(CDataSocket& socket);
     void TransferFailed(CDataSocket& socket, const char* reply);
     void DataSocketGone(CDataSocket& socket);
-    void ProduceListing(CDataSocket& socket, bool longForm, std::int32_t dirId);
+    // False when the database could not say what the listing holds.
+    bool ProduceListing(CDataSocket& socket, bool longForm, std::int32_t dirId);
     void SpyDownloadProgress(int percent);
     void SpyUploadProgress(std::int64_t bytes);
     void TouchLastCommand() { m_lastCommand = std::time(nullptr); }
@@ -226,6 +239,18 @@ private:
     long m_BytesLeft = 0;
     std::size_t m_sendPos = 0;
     std::string m_pending;
+    // What the queue holds: its bytes and a share for each chunk's own keeping.
+    std::size_t m_queuedCost = 0;
+    static constexpr std::size_t kChunkCost = 64;
+    static constexpr std::size_t kOutputBound = 1u << 20;
+
+    // Held input (see InputHeld)
+    bool m_inputStopped = false;
+    std::deque<std::pair<CLineReader::Event, std::string>> m_heldLines;
+    std::time_t m_lastDrain = 0;  // when queued output last moved while input was held
+    int m_loginFailures = 0;
+    std::unique_ptr<QTimer> m_failDelay;
+    bool m_failAnswerDue = false;
 
     // Timing
     std::time_t m_lastCommand = 0;
@@ -259,6 +284,7 @@ private:
     // Data connection state
     std::string m_dataAddress;
     unsigned m_dataPort = 0;
+    unsigned m_defaultDataPort = 0;  // the client's control port minus one
     std::string m_typeName = "ASCII";
     std::string m_structureName = "File";
     std::string m_modeName = "Stream";

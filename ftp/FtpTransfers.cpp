@@ -149,11 +149,21 @@ void CFtpSession::OnPort(const std::string& argument)
     }
     m_dataAddress = address;
     m_dataPort = static_cast<unsigned>(numbers[4] * 256 + numbers[5]);
+    // One data connection set-up at a time: a passive port still waiting (say, after a RETR that
+    // found nothing) would otherwise take the next transfer and wait for a client that connects
+    // elsewhere.
+    if (m_passive) {
+        m_passive->Close();
+        m_retired.push_back(std::move(m_passive));
+    }
     Reply("200 PORT Command successful.\r\n");
 }
 
 void CFtpSession::OnPasv(const std::string&)
 {
+    // PASV replaces an earlier PORT: once this passive set-up is used, transfers go to the
+    // default data port again.
+    m_dataPort = m_defaultDataPort;
     // The old port stops listening now: a late connection to it must not become our data socket.
     if (m_passive) {
         m_passive->Close();
@@ -317,9 +327,9 @@ void CFtpSession::OnRetr(const std::string& path)
     m_fileId = row.m_ID.Value();
     std::string folder;
     int fd = -1;
-    if (IsSafeName(m_fileName) && ReadFolderPath(row.m_Parent.Value(), folder)) {
-        const std::string physical = JoinPhysical(folder, m_fileName);
-        fd = ::open(physical.c_str(), O_RDONLY | O_CLOEXEC);
+    std::optional<std::string> physical;
+    if (ReadFolderPath(row.m_Parent.Value(), folder) && (physical = JoinPhysical(folder, m_fileName))) {
+        fd = ::open(physical->c_str(), O_RDONLY | O_CLOEXEC);
         // Readers share the file with each other, never with a writer.
         if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
             ::close(fd);
@@ -363,31 +373,38 @@ void CFtpSession::OnStor(const std::string& path)
     m_fileId = 0;
     CDBFile existingRow;
     if (auto existing = ResolvePath(path, &existingRow)) {
-        if (!m_overwriteOwnFiles || existingRow.m_Directory.Value()) {
+        // The account's switch covers the user's own files; another user's file must also
+        // grant write permission itself.
+        const bool own = existingRow.m_UserID.Value() == m_userId;
+        if (!m_overwriteOwnFiles || existingRow.m_Directory.Value() || (!own && !CheckWrite(existingRow))) {
             Reply("553 %s: Access denied.\r\n", path.c_str());
             return;
         }
         m_fileId = *existing;
     }
     std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = CutTrailingBlanks(slash == std::string::npos ? path : path.substr(slash + 1));
     if (HasForbiddenCharacter(name) || !IsSafeName(name)) {
         Reply("553 %s: invalid file name.\r\n", path.c_str());
         return;
     }
-    m_fileName = name;
-    auto dirId = ResolveParentDir(path);
+    // A matching row is replaced where it is and under its own name: rows compare names
+    // without case, the disk does not.
+    m_fileName = m_fileId != 0 ? existingRow.m_Name.Value() : name;
+    auto dirId = m_fileId != 0 ? std::optional<std::int32_t>(existingRow.m_Parent.Value()) : ResolveParentDir(path);
     CDBFile dir;
     if (!dirId || !dir.OpenById(*dirId)) {
         Reply("550 Unable to create file.  Invalid path.\r\n");
         return;
     }
     m_uploadDir = *dirId;
-    m_uploadPath = JoinPhysical(dir.m_Path.Value(), name);
-    if (!CheckWrite(dir) || IsUserRoot(dir) || !dir.m_Directory.Value()) {
+    // A directory that maps no folder takes no file.
+    const auto physical = JoinPhysical(dir.m_Path.Value(), m_fileName);
+    if (!CheckWrite(dir) || IsUserRoot(dir) || !dir.m_Directory.Value() || !physical) {
         Reply("550 Unable to write file.  Access denied.\r\n");
         return;
     }
+    m_uploadPath = *physical;
     if (m_spaceLimit != 0 && m_spaceUsed / 1000 > m_spaceLimit) {
         Reply("550 Unable to write file.  Space exceeded.\r\n");
         return;
@@ -502,6 +519,15 @@ std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
         SetEntryMode(row, "rw-r--r--");
         row.Update();
         rowId = static_cast<std::int32_t>(row.GetLastInsertedId());
+    } else {
+        // The replaced file's row shows what is on disk now; nothing else of it changes.
+        CDBFile row;
+        if (row.OpenById(m_fileId)) {
+            row.Edit();
+            row.m_Size = size;
+            row.m_Modified = static_cast<std::int64_t>(st.st_mtime);
+            row.Update();
+        }
     }
     m_uploadBytes += size;
     m_spaceUsed += size;

@@ -19,6 +19,13 @@ bool CLineReader::Consume(std::size_t received, const Sink& sink)
                 break;
             }
             unsigned char cmd = b[i + 1];
+            if (cmd == 255) {
+                // A doubled IAC is one data byte 255.
+                i += 2;
+                if (!m_subnegotiation)
+                    Append(255);
+                continue;
+            }
             if (cmd == 250) {
                 m_subnegotiation = true;
                 i += 2;
@@ -40,11 +47,8 @@ bool CLineReader::Consume(std::size_t received, const Sink& sink)
         ++i;
         if (m_subnegotiation)
             continue;
-        if (c >= 0x20 && c <= 0x7e) {
-            if (m_line.size() < kMaxLine)
-                m_line.push_back(static_cast<char>(c));
-            else
-                m_overflow = true;
+        if ((c >= 0x20 && c <= 0x7e) || c >= 0x80) {
+            Append(c);
         } else if (c == '\r') {
             std::string line;
             line.swap(m_line);
@@ -55,12 +59,20 @@ bool CLineReader::Consume(std::size_t received, const Sink& sink)
                 sink(Event::Line, line);
             }
         }
-        // Line feeds, tabs, other controls and high bytes are dropped.
+        // Line feeds, tabs, DEL and other controls are dropped.
     }
     m_fill = end > keepFrom ? end - keepFrom : 0;
     if (m_fill)
         std::memmove(m_buffer, m_buffer + keepFrom, m_fill);
     return !stoppedEarly;
+}
+
+void CLineReader::Append(unsigned char c)
+{
+    if (m_line.size() < kMaxLine)
+        m_line.push_back(static_cast<char>(c));
+    else
+        m_overflow = true;
 }
 
 void CLineReader::Feed(const std::string& segment, const Sink& sink)

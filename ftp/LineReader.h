@@ -1,7 +1,8 @@
 #pragma once
 // Splits control-connection bytes into command lines: Telnet sequences are removed
-// (never answered), a line holds at most 255 printable characters and ends only at a
-// carriage return, and a line that overflowed is reported instead of handled.
+// (never answered), a line holds at most 255 bytes, printable ASCII or 128 to 255 (a name's
+// UTF-8, kept as sent; 255 arrives doubled), ends only at a carriage return, and a line that
+// overflowed is reported instead of handled.
 
 #include <cstddef>
 #include <functional>
@@ -26,6 +27,8 @@ public:
     void Feed(const std::string& segment, const Sink& sink);
 
 private:
+    void Append(unsigned char c);
+
     char m_buffer[kBufferSize] = {};
     std::size_t m_fill = 0;
     std::string m_line;

@@ -1,5 +1,7 @@
 #include "ftp/ListenSocket.h"
 
+#include "db/DbError.h"
+#include "ftp/LoginBans.h"
 #include "ftp/UserThread.h"
 #include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
@@ -38,9 +40,21 @@ void CListenSocket::OnAccept(int)
     unsigned peerPort = 0, localPort = 0;
     if (!accepted.GetPeerName(peer, peerPort) || !accepted.GetSockName(local, localPort))
         return;
-    Domain domain = m_host.ChooseDomain(local);
-    if (m_host.IsBlocked(domain.id, peer))
-        return;  // closed with the temporary, not one byte sent
+    // An address that guessed passwords too often is turned away as a Block rule would be.
+    if (CLoginBans::Instance().IsBanned(peer, CLoginBans::Now(), SettingInt("BanFailures"), SettingInt("BanMinutes")))
+        return;
+    Domain domain;
+    try {
+        domain = m_host.ChooseDomain(local);
+        if (m_host.IsBlocked(domain.id, peer))
+            return;  // closed with the temporary, not one byte sent
+    } catch (const CDBException& e) {
+        // Without the database nobody can be served: say so rather than close in silence.
+        Operator().Tell(e.Message(), OperatorIcon::Error);
+        static constexpr char kUnavailable[] = "421 Service not available, closing control connection.\r\n";
+        accepted.Send(kUnavailable, static_cast<int>(sizeof kUnavailable - 1));
+        return;
+    }
 
     CUserThread::Params p;
     p.socket = accepted.Detach();

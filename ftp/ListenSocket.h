@@ -15,7 +15,8 @@ public:
         std::string name;
     };
 
-    // What the listener needs from its owner, the main window.
+    // What the listener needs from its owner, the main window. ChooseDomain and IsBlocked throw
+    // CDBException when the database cannot answer.
     class Host {
     public:
         virtual ~Host() = default;

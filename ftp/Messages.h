@@ -26,6 +26,10 @@ enum : unsigned {
     WM_SHOW_MAIN_WINDOW = 1041,
 };
 
+// wParam of WM_SESSION_END: why the session ends. At the server's exit the client is told so
+// before its connection closes; a disconnect or a kick says nothing.
+enum : unsigned { kSessionEndQuietly = 0, kSessionEndShutdown = 1 };
+
 // Who receives a message; the same number means different things to different receivers.
 enum class MessageReceiver { ConnectionThread, MainWindow, SpyWindow };
 

@@ -1,8 +1,10 @@
 #include "ftp/PhysicalPath.h"
 
-std::string JoinPhysical(const std::string& folder, const std::string& name)
+std::optional<std::string> JoinPhysical(const std::string& folder, const std::string& name)
 {
-    if (!folder.empty() && folder.back() == '/')
+    if (folder.empty() || !IsSafeName(name))
+        return std::nullopt;
+    if (folder.back() == '/')
         return folder + name;
     return folder + "/" + name;
 }
@@ -20,4 +22,12 @@ bool IsSafeName(const std::string& name)
 bool HasForbiddenCharacter(const std::string& name)
 {
     return name.find_first_of("\\:*?\"<>|") != std::string::npos;
+}
+
+std::string CutTrailingBlanks(std::string name)
+{
+    // The ASCII white space the path walk cuts, whatever the locale: UTF-8 bytes stay.
+    while (!name.empty() && (name.back() == ' ' || (name.back() >= '\t' && name.back() <= '\r')))
+        name.pop_back();
+    return name;
 }

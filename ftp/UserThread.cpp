@@ -58,6 +58,8 @@ void CUserThread::OnThreadMessage(Message& msg)
             m_session->IdleCheck();
         break;
     case WM_SESSION_END:
+        if (m_session && msg.wParam == kSessionEndShutdown)
+            m_session->ShutdownNotice();
         QuitLoop();
         break;
     case WM_SPY_ATTACH:

@@ -100,7 +100,7 @@ bool CEntryProperties::EditEntryProperties(std::int32_t entryId, std::string* na
         }
         const std::string newName = entry.m_Name;
         if (newName != oldName) {
-            if (EntryExists(entry.m_Parent, newName)) {
+            if (EntryExists(entry.m_Parent, newName, entryId)) {
                 entry.CancelUpdate();
                 return Refuse("Unable to rename.  An entry by this name exists.");
             }

@@ -5,6 +5,7 @@
 #include "platform/Operator.h"
 #include "tree/Choosers.h"
 #include "tree/EntryNames.h"
+#include "accounts/LimitedTextEdit.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kDescriptionLimit = 255;
 
 QString Q(const std::string& text)
 {
@@ -244,7 +247,9 @@ CFileDescription::CFileDescription(const EntrySheetValues& values, QWidget* pare
 {
     setWindowTitle("Description");
     auto* layout = new QVBoxLayout(this);
-    m_edit = new QPlainTextEdit(Q(values.description));
+    // The column holds 255 characters; more would be cut without a word when it is saved.
+    m_edit = new CLimitedTextEdit(kDescriptionLimit);
+    m_edit->setPlainText(Q(values.description));
     layout->addWidget(m_edit);
 }
 

@@ -25,6 +25,14 @@ std::optional<ReportOptionsChoice> CQtReportShell::AskOptions(const ReportOption
     return dialog.Choice();
 }
 
+void CQtReportShell::Busy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
 bool CQtReportShell::View(const std::string& path)
 {
     if (Headless())

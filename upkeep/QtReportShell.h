@@ -11,6 +11,8 @@ public:
     explicit CQtReportShell(QWidget* parent) : m_parent(parent) {}
     std::optional<ReportOptionsChoice> AskOptions(const ReportOptionsRequest& request) override;
     bool View(const std::string& path) override;
+    // The wait cursor.
+    void Busy(bool busy) override;
 
 private:
     QWidget* m_parent;

@@ -1,6 +1,7 @@
 #include "upkeep/RefreshDirectory.h"
 
 #include "db/Dialect.h"
+#include "db/StorableText.h"
 #include "db/TableRecords.h"
 #include "upkeep/DirectoryListing.h"
 #include "upkeep/RefreshState.h"
@@ -106,8 +107,9 @@ bool AddNewEntries(std::int32_t id, const RefreshParams& p, const std::string& p
                    const std::vector<ListingEntry>& entries)
 {
     for (const ListingEntry& e : entries) {
-        // Nothing here carries a system attribute, so include system changes nothing.
-        if (e.matched || e.neverAdded || (e.hidden && !p.includeHidden))
+        // Nothing here carries a system attribute, so include system changes nothing. A name
+        // the database cannot hold (not UTF-8, on PostgreSQL) is left out like a special file.
+        if (e.matched || e.neverAdded || (e.hidden && !p.includeHidden) || !DatabaseCanStore(e.name))
             continue;
         const bool go = RefreshState().ShowItem("Adding " + e.name);
         AddRecord(id, p, prefix, e);

@@ -45,7 +45,35 @@ bool Any(const SelectedNodes& s)
     return s.domain != 0 || s.group != 0 || s.user != 0 || s.directory != 0;
 }
 
+// Busy for as long as it lives, also when the writing throws.
+class CBusy {
+public:
+    explicit CBusy(IReportShell& shell) : m_shell(shell) { m_shell.Busy(true); }
+    ~CBusy() { m_shell.Busy(false); }
+    CBusy(const CBusy&) = delete;
+    CBusy& operator=(const CBusy&) = delete;
+
+private:
+    IReportShell& m_shell;
+};
+
 }  // namespace
+
+std::string LimitReportName(const std::string& chosen, std::size_t maxLength)
+{
+    if (maxLength == 0)
+        return chosen;
+    const std::size_t slash = chosen.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t characters = 0;
+    for (std::size_t i = start; i < chosen.size(); ++i) {
+        if ((static_cast<unsigned char>(chosen[i]) & 0xC0) == 0x80)
+            continue;  // inside a UTF-8 character
+        if (characters++ == maxLength)
+            return chosen.substr(0, i);
+    }
+    return chosen;
+}
 
 ReportOptionsRequest ReportOptionsFor(ReportKind kind, const SelectedNodes& selected)
 {
@@ -93,7 +121,12 @@ void RunReport(ReportKind kind, const SelectedNodes& selected, IReportShell& she
     if (!request.selectionEnabled)
         choice->selectedOnly = false;
     const std::string& path = choice->fileName;
-    if (!Write(kind, path, ScopeOf(kind, selected, *choice))) {
+    bool written;
+    {
+        CBusy busy(shell);
+        written = Write(kind, path, ScopeOf(kind, selected, *choice));
+    }
+    if (!written) {
         Operator().Tell("Unable to write report file.", OperatorIcon::Error);
         return;
     }

@@ -42,7 +42,13 @@ public:
     virtual std::optional<ReportOptionsChoice> AskOptions(const ReportOptionsRequest& request) = 0;
     // Opens the written report; false when no viewer could be started.
     virtual bool View(const std::string& path) = 0;
+    // Told when the writing starts and ends: the only time the operator waits.
+    virtual void Busy(bool) {}
 };
+
+// The chosen file with its name (after the last "/") cut to maxLength characters, as the
+// name box would have stopped the typing; the folder is kept whole. maxLength 0: no limit.
+std::string LimitReportName(const std::string& chosen, std::size_t maxLength);
 
 // The selected node the report is restricted to; all 0 runs the report unrestricted.
 struct ReportScope {

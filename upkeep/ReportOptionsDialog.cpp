@@ -9,14 +9,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CReportOptionsDialog::CReportOptionsDialog(const ReportOptionsRequest& r, QWidget* parent)
     : QDialog(parent), m_maxLength(r.maxLength)
 {
     setWindowTitle(QString::fromStdString(r.title));
     output = new QLineEdit(QString::fromStdString(r.defaultName));
     output->setObjectName("output");
-    if (r.maxLength != 0)
-        output->setMaxLength(static_cast<int>(r.maxLength));
+    // The limit is the name's, as typed; the folder in front of it is kept whole.
+    connect(output, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString limited = QString::fromStdString(LimitReportName(text.toStdString(), m_maxLength));
+        if (limited == text)
+            return;
+        const int cursor = std::min(output->cursorPosition(), static_cast<int>(limited.size()));
+        output->setText(limited);
+        output->setCursorPosition(cursor);
+    });
     // Wide enough for the longest name the report takes, within reason.
     output->setMinimumWidth(output->fontMetrics().averageCharWidth() * 40);
     auto* label = new QLabel("Report &Output");
@@ -53,11 +62,7 @@ void CReportOptionsDialog::Browse()
     const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), output->text(), "Text files (*.txt)");
     if (chosen.isEmpty())
         return;
-    QString name = chosen;
-    // As the name box would have stopped the typing.
-    if (m_maxLength != 0 && static_cast<std::size_t>(name.size()) > m_maxLength)
-        name.truncate(static_cast<qsizetype>(m_maxLength));
-    output->setText(name);
+    output->setText(QString::fromStdString(LimitReportName(chosen.toStdString(), m_maxLength)));
 }
 
 ReportOptionsChoice CReportOptionsDialog::Choice() const

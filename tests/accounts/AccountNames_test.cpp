@@ -48,10 +48,12 @@ TEST(PasswordField, WhatIsStoredForWhatTheFieldHolds)
         {"first password", "", "Secret", Want::NewHash, "SECRET"},
         {"placeholder typed with nothing stored is just text", "", PasswordPlaceholder(), Want::NewHash,
          PasswordPlaceholder().c_str()},
+        // A legacy plain value is stored hashed at the next save, whatever the field holds.
+        {"placeholder left over a plain value", "Legacy", PasswordPlaceholder(), Want::NewHash, "LEGACY"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string out = PasswordToStore(c.stored, c.field);
+        const std::string out = PasswordToStore(c.stored, c.field).value_or("<refused>");
         switch (c.want) {
         case Want::Kept: EXPECT_EQ(out, c.stored); break;
         case Want::Cleared: EXPECT_EQ(out, ""); break;
@@ -65,6 +67,25 @@ TEST(PasswordField, WhatIsStoredForWhatTheFieldHolds)
     }
 }
 
+TEST(PasswordField, AFailedHashRefusesTheSaveInsteadOfStoringNothing)
+{
+    const auto failing = [](const std::string&) { return std::string(); };
+    const std::string hash = HashPassword("kept");
+    const struct {
+        const char* what;
+        std::string stored, field;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"new text", hash, "NewPass", std::nullopt},
+        {"placeholder over a plain value", "plain", PasswordPlaceholder(), std::nullopt},
+        // Nothing needs hashing here, so nothing can fail.
+        {"placeholder over a hash", hash, PasswordPlaceholder(), hash},
+        {"emptied on purpose", hash, "", std::string()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PasswordToStore(c.stored, c.field, failing), c.expected) << c.what;
+}
+
 TEST(SheetLimits, WholeNumbersInRange)
 {
     const struct {
@@ -74,7 +95,8 @@ TEST(SheetLimits, WholeNumbersInRange)
     } cases[] = {
         {"0", 0, 255, 0}, {"255", 0, 255, 255}, {"256", 0, 255, std::nullopt}, {"-1", 0, 255, std::nullopt},
         {" 12 ", 0, 100, 12}, {"", 0, 100, std::nullopt}, {"1x", 0, 100, std::nullopt},
-        {"4294967295", 0, UserLimits::Unsigned, 4294967295LL}, {"4294967296", 0, UserLimits::Unsigned, std::nullopt},
+        {"2147483647", 0, UserLimits::Unsigned, 2147483647LL}, {"2147483648", 0, UserLimits::Unsigned, std::nullopt},
+        {"4294967295", 0, UserLimits::Unsigned, std::nullopt},
         {"99999999999999999999999", 0, 100, std::nullopt}, {"+7", 0, 100, 7},
     };
     for (const auto& c : cases)

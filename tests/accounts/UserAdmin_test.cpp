@@ -203,7 +203,8 @@ TEST_P(UserAdmin, EditingKeepsChangesOrDropsThemOnCancel)
         v.login = "Robert";
         v.maxUsers = 255;
         v.ratio = 100;
-        v.uploads = 4000000000u;
+        v.uploads = 2147483647u;
+        v.spaceLimit = 2147483647u;
         v.locked = true;
         v.notes = std::string(2048, 'n');
         v.groupIndex = -1;  // no entry selected: the group stays
@@ -216,7 +217,9 @@ TEST_P(UserAdmin, EditingKeepsChangesOrDropsThemOnCancel)
     EXPECT_EQ(u.m_Login.Value(), "robert");
     EXPECT_EQ(u.m_MaxUsers.Value(), 255);
     EXPECT_EQ(u.m_Ratio.Value(), 100);
-    EXPECT_EQ(static_cast<std::uint32_t>(u.m_Uploads.Value()), 4000000000u);
+    // The largest values the sheet takes read back as they were typed.
+    EXPECT_EQ(u.m_Uploads.Value(), 2147483647);
+    EXPECT_EQ(u.m_SpaceLimit.Value(), 2147483647);
     EXPECT_TRUE(u.m_Locked.Value());
     EXPECT_EQ(u.m_Notes.Value().size(), 2048u);
     EXPECT_EQ(u.m_Group.Value(), systemGroup);
@@ -229,6 +232,68 @@ TEST_P(UserAdmin, EditingKeepsChangesOrDropsThemOnCancel)
     EXPECT_TRUE(EditUser(bob, Seams()));
     u.Open();
     EXPECT_EQ(u.m_Password.Value(), "");
+}
+
+TEST_P(UserAdmin, SavingStoresALegacyPlainPasswordHashed)
+{
+    const std::int32_t bob = Add("bob");
+    ExecuteSql(SqlFormat("UPDATE users SET password='Plain' WHERE id=%d", bob));
+    const auto stored = [&] {
+        CDBUser u;
+        u.m_strFilter = SqlFormat("id=%d", bob);
+        u.Open();
+        return u.m_Password.Value();
+    };
+    // The password field left alone, another field changed: the plain value goes hashed.
+    sheet.edits.push_back([](UserSheetValues& v) {
+        EXPECT_EQ(v.password, PasswordPlaceholder());
+        v.city = "Oslo";
+    });
+    ASSERT_TRUE(EditUser(bob, Seams()));
+    const std::string hash = stored();
+    EXPECT_TRUE(IsPasswordHash(hash)) << hash;
+    EXPECT_TRUE(PasswordMatches(hash, "plain"));
+    EXPECT_TRUE(PasswordMatches(hash, "PLAIN"));
+    EXPECT_FALSE(PasswordMatches(hash, "other"));
+    EXPECT_TRUE(op.told.empty());
+}
+
+TEST_P(UserAdmin, AFailedHashRefusesTheSaveWithAMessage)
+{
+    const std::int32_t bob = Add("bob", [](UserSheetValues& v) { v.password = "first"; });
+    CDBUser before;
+    before.m_strFilter = SqlFormat("id=%d", bob);
+    before.Open();
+    const std::string hash = before.m_Password.Value();
+    UserAdminSeams seams = Seams();
+    seams.hashPassword = [](const std::string&) { return std::string(); };
+    const struct {
+        const char* what;
+        CScriptedUserSheet::Edit edit;
+    } cases[] = {
+        {"new password", [](UserSheetValues& v) { v.password = "second"; v.city = "Oslo"; }},
+        {"new account", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        op.told.clear();
+        CDBUser all;
+        const long rows = CountRows(all, "");
+        if (c.edit) {
+            sheet.edits.push_back(c.edit);
+            EXPECT_EQ(EditUser(bob, seams), std::nullopt);
+        } else {
+            sheet.edits.push_back([](UserSheetValues& v) { v.login = "carol"; v.password = "pw"; });
+            EXPECT_EQ(AddUser(domain, systemGroup, seams), 0);
+        }
+        EXPECT_EQ(op.told, std::vector<std::string>{"The password could not be stored.  Nothing was saved."});
+        EXPECT_EQ(CountRows(all, ""), rows);
+        CDBUser u;
+        u.m_strFilter = SqlFormat("id=%d", bob);
+        u.Open();
+        EXPECT_EQ(u.m_Password.Value(), hash) << "never an empty password in place of the old one";
+        EXPECT_EQ(u.m_City.Value(), "");
+    }
 }
 
 TEST_P(UserAdmin, DeletingRemovesEveryFilesRowOfTheUser)

@@ -1,4 +1,5 @@
-// The lock-key panes and what an X11 key event's modifier state tells of them.
+// The lock-key panes: what an X11 key event's modifier state tells of them, which panes
+// a platform gets, how they follow the states read, and the indicators of a real X server.
 #include "admin/LockIndicators.h"
 
 #include <QKeyEvent>
@@ -8,9 +9,31 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/admin/support/Xvfb.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
 namespace {
 constexpr std::uint32_t Shift = 0x01, Lock = 0x02, Mod2 = 0x10;
-}
+
+// States as a test sets them; a key missing from the map is one the platform cannot tell.
+class CScriptedLocks : public ILockState {
+public:
+    explicit CScriptedLocks(std::shared_ptr<std::map<LockKey, bool>> states) : m_states(std::move(states)) {}
+    std::optional<bool> State(LockKey which) override
+    {
+        auto it = m_states->find(which);
+        return it == m_states->end() ? std::nullopt : std::optional<bool>(it->second);
+    }
+
+private:
+    std::shared_ptr<std::map<LockKey, bool>> m_states;
+};
+
+const std::pair<LockKey, const char*> kPanes[] = {{LockKey::Caps, "CAP"}, {LockKey::Num, "NUM"}, {LockKey::Scroll, "SCRL"}};
+}  // namespace
 
 TEST(LockIndicators, X11StateTellsCapsAndNumLockButNotScrollLock)
 {
@@ -46,13 +69,18 @@ TEST(LockIndicators, X11StateTellsCapsAndNumLockButNotScrollLock)
 
 TEST(LockIndicators, PanesStartBlankAndShowTheirNames)
 {
+    auto states = std::make_shared<std::map<LockKey, bool>>(
+        std::map<LockKey, bool>{{LockKey::Caps, false}, {LockKey::Num, false}, {LockKey::Scroll, false}});
     QStatusBar bar;
-    CLockIndicators locks(bar);
-    const std::pair<LockKey, const char*> panes[] = {
-        {LockKey::Caps, "CAP"}, {LockKey::Num, "NUM"}, {LockKey::Scroll, "SCRL"}};
-    for (const auto& [which, name] : panes) {
+    CLockIndicators locks(bar, std::make_unique<CScriptedLocks>(states));
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    int lastX = -1;
+    for (const auto& [which, name] : kPanes) {
         QLabel* pane = locks.Pane(which);
-        ASSERT_NE(pane, nullptr);
+        ASSERT_NE(pane, nullptr) << name;
+        EXPECT_GT(pane->x(), lastX) << name << ": CAP, NUM, SCRL from left to right";
+        lastX = pane->x();
         EXPECT_EQ(pane->text(), "");
         EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(name)) << name;
         locks.Show(which, true);
@@ -62,10 +90,42 @@ TEST(LockIndicators, PanesStartBlankAndShowTheirNames)
     }
 }
 
-TEST(LockIndicators, KeysOnAPlatformThatTellsNothingLeaveThePanesBlank)
+TEST(LockIndicators, PanesFollowTheStatesReadAtStartAndAfterAKey)
+{
+    auto states = std::make_shared<std::map<LockKey, bool>>(
+        std::map<LockKey, bool>{{LockKey::Caps, true}, {LockKey::Num, false}, {LockKey::Scroll, true}});
+    QStatusBar bar;
+    CLockIndicators locks(bar, std::make_unique<CScriptedLocks>(states));
+    EXPECT_EQ(locks.Pane(LockKey::Caps)->text(), "CAP");
+    EXPECT_EQ(locks.Pane(LockKey::Num)->text(), "");
+    EXPECT_EQ(locks.Pane(LockKey::Scroll)->text(), "SCRL");
+    (*states)[LockKey::Caps] = false;
+    (*states)[LockKey::Num] = true;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_NumLock, Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &press);
+    EXPECT_EQ(locks.Pane(LockKey::Caps)->text(), "");
+    EXPECT_EQ(locks.Pane(LockKey::Num)->text(), "NUM");
+    // A change made while another program has the keyboard: the next reading shows it.
+    (*states)[LockKey::Scroll] = false;
+    locks.Refresh();
+    EXPECT_EQ(locks.Pane(LockKey::Scroll)->text(), "");
+}
+
+TEST(LockIndicators, OnlyTheKeysThePlatformTellsGetAPane)
+{
+    QStatusBar bar;
+    CLockIndicators locks(bar, std::make_unique<CScriptedLocks>(std::make_shared<std::map<LockKey, bool>>(
+                                   std::map<LockKey, bool>{{LockKey::Caps, false}, {LockKey::Num, true}})));
+    EXPECT_NE(locks.Pane(LockKey::Caps), nullptr);
+    EXPECT_NE(locks.Pane(LockKey::Num), nullptr);
+    EXPECT_EQ(locks.Pane(LockKey::Scroll), nullptr);
+    EXPECT_EQ(bar.findChildren<QLabel*>().size(), 2);
+}
+
+TEST(LockIndicators, APlatformThatTellsNothingHasNoPanes)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        GTEST_SKIP() << "X11 reports the lock state in key events";
+        GTEST_SKIP() << "X11 tells the lock states";
     QStatusBar bar;
     CLockIndicators locks(bar);
     bar.show();
@@ -73,6 +133,34 @@ TEST(LockIndicators, KeysOnAPlatformThatTellsNothingLeaveThePanesBlank)
     // An event that claims Lock and Mod2 in its native state must not be believed here.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 0, 0, Lock | Mod2, "a");
     QCoreApplication::sendEvent(&bar, &press);
-    EXPECT_EQ(locks.Pane(LockKey::Caps)->text(), "");
-    EXPECT_EQ(locks.Pane(LockKey::Num)->text(), "");
+    for (const auto& [which, name] : kPanes)
+        EXPECT_EQ(locks.Pane(which), nullptr) << name;
+    EXPECT_TRUE(bar.findChildren<QLabel*>().isEmpty());
+}
+
+TEST(LockIndicators, X11IndicatorsOfARealServer)
+{
+    CXvfb server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb to start";
+    auto open = X11Function<void* (*)(const char*)>("XOpenDisplay");
+    auto close = X11Function<int (*)(void*)>("XCloseDisplay");
+    auto lock = X11Function<int (*)(void*, unsigned, unsigned, unsigned)>("XkbLockModifiers");
+    ASSERT_TRUE(open && close && lock);
+    void* display = open(server.Display().c_str());
+    ASSERT_NE(display, nullptr) << server.Display();
+    {
+        std::unique_ptr<ILockState> states = OpenX11LockState(display);
+        ASSERT_NE(states, nullptr);
+        for (const auto& [which, name] : kPanes)
+            EXPECT_EQ(states->State(which), false) << name;
+        constexpr unsigned kCoreKeyboard = 0x100, kLockMask = 0x02, kMod2Mask = 0x10;
+        lock(display, kCoreKeyboard, kLockMask | kMod2Mask, kLockMask | kMod2Mask);
+        EXPECT_EQ(states->State(LockKey::Caps), true);
+        EXPECT_EQ(states->State(LockKey::Num), true);
+        EXPECT_EQ(states->State(LockKey::Scroll), false);
+        lock(display, kCoreKeyboard, kLockMask, 0);
+        EXPECT_EQ(states->State(LockKey::Caps), false);
+    }
+    close(display);
 }

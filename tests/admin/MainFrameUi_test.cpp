@@ -5,6 +5,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -330,6 +331,36 @@ TEST(MainFrameBars, ToolbarsHaveTheirTitlesAndBands)
     EXPECT_TRUE(rebar->actions().contains(f.ui->Action(32807)));
 }
 
+TEST(MainFrameBars, EveryButtonHasAPictureOfItsOwn)
+{
+    Frame f;
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    std::vector<std::pair<QString, QImage>> seen;
+    for (BarId id : {BarId::Tools, BarId::Rebar}) {
+        QToolBar* bar = f.ui->Bar(id);
+        EXPECT_NE(bar->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator())
+                continue;
+            SCOPED_TRACE(a->iconText().toStdString());
+            ASSERT_FALSE(a->icon().isNull());
+            const QImage image = a->icon().pixmap(bar->iconSize()).toImage();
+            EXPECT_FALSE(image.isNull());
+            for (const auto& [other, picture] : seen)
+                EXPECT_NE(picture, image) << "the same picture as " << other.toStdString();
+            seen.emplace_back(a->iconText(), image);
+            // A picture, not an empty square: some of its pixels are drawn.
+            int drawn = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    drawn += qAlpha(image.pixel(x, y)) > 0;
+            EXPECT_GT(drawn, image.width() * image.height() / 5);
+        }
+    }
+    EXPECT_EQ(seen.size(), 12u);
+}
+
 TEST(MainFrameBars, SwitchesShowAndHideTheirBarsWithoutTheFrame)
 {
     Frame f;
@@ -428,18 +459,21 @@ TEST(MainFrameStatusBar, HasTheIndicatorPanesAfterTheMessagePane)
     Frame f;
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
-    QLabel* caps = f.ui->LockPane(LockKey::Caps);
-    QLabel* num = f.ui->LockPane(LockKey::Num);
-    QLabel* scroll = f.ui->LockPane(LockKey::Scroll);
     QLabel* clock = f.ui->ClockPane();
-    for (QLabel* pane : {caps, num, scroll}) {
+    // Left to right: the lock panes this platform can fill (CAP, NUM, SCRL), then the clock.
+    int lastX = -1;
+    for (LockKey which : {LockKey::Caps, LockKey::Num, LockKey::Scroll}) {
+        QLabel* pane = f.ui->LockPane(which);
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            EXPECT_EQ(pane, nullptr) << "a pane that could never show anything";
+            continue;
+        }
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(pane->parentWidget(), f.window.statusBar());
+        EXPECT_GT(pane->x(), lastX);
+        lastX = pane->x();
     }
-    // Left to right: CAP, NUM, SCRL, then the clock at the end.
-    EXPECT_LT(caps->x(), num->x());
-    EXPECT_LT(num->x(), scroll->x());
-    EXPECT_LT(scroll->x(), clock->x());
+    EXPECT_GT(clock->x(), lastX);
 
     // A prompt goes to the message pane.
     QStatusTipEvent tip(f.ui->Action(32851)->statusTip());

@@ -6,11 +6,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -53,6 +57,10 @@ TEST_F(SettingsSheet, ShowsPagesInOrderAndFieldsFromTheStore)
 
     EXPECT_EQ(Child<QLineEdit>(sheet, "timeout")->text(), "600");
     EXPECT_EQ(Child<QLineEdit>(sheet, "port")->text(), "21");
+    EXPECT_EQ(Child<QLineEdit>(sheet, "loginFailDelay")->text(), "1000");
+    EXPECT_EQ(Child<QLineEdit>(sheet, "maxLoginFailures")->text(), "3");
+    EXPECT_EQ(Child<QLineEdit>(sheet, "banFailures")->text(), "0");
+    EXPECT_EQ(Child<QLineEdit>(sheet, "banMinutes")->text(), "0");
     EXPECT_EQ(Child<QComboBox>(sheet, "database")->currentText(), "Borvane");
     EXPECT_TRUE(Child<QComboBox>(sheet, "database")->isEditable());
     auto* password = Child<QLineEdit>(sheet, "password");
@@ -65,18 +73,54 @@ TEST_F(SettingsSheet, ShowsPagesInOrderAndFieldsFromTheStore)
     EXPECT_TRUE(service.contains("packaging/borvane.service"));
 }
 
+TEST_F(SettingsSheet, ServicePageShowsItsPathsAndCommandsWhole)
+{
+    CSettings sheet(store, "interactive, RUNNING");
+    auto* tabs = Child<QTabWidget>(sheet, "pages");
+    tabs->setCurrentIndex(3);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    auto* text = Child<QLabel>(sheet, "serviceText");
+    // Wrapped, a line may break after any "/" of a path.
+    EXPECT_FALSE(text->wordWrap());
+    EXPECT_GE(text->width(), text->sizeHint().width());
+    EXPECT_TRUE(text->text().contains("sudo cp packaging/borvane.service /etc/systemd/system/\n"));
+}
+
 TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
 {
     CSettings sheet(store, "interactive, STOPPED");
     Child<QLineEdit>(sheet, "port")->setText("2121");
     Child<QLineEdit>(sheet, "mail")->setText("ops@example.org");
     Child<QCheckBox>(sheet, "LogLOGIN")->setChecked(true);
+    Child<QLineEdit>(sheet, "banFailures")->setText("10");
+    Child<QLineEdit>(sheet, "banMinutes")->setText("30");
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(store.GetInt("Settings", "BanFailures", 0), 10);
+    EXPECT_EQ(store.GetInt("Settings", "BanMinutes", 0), 30);
+    EXPECT_EQ(store.GetInt("Settings", "LoginFailDelay", 0), 1000);
     EXPECT_EQ(store.GetInt("Settings", "Port", 0), 2121);
     EXPECT_EQ(store.GetString("Settings", "Mail", ""), "ops@example.org");
     EXPECT_EQ(store.GetInt("Settings", "Timeout", 0), 600);
     EXPECT_TRUE(LogSwitchOn(LogLOGIN));
+}
+
+TEST_F(SettingsSheet, FailedLoginLimitsFitTheGeneralPage)
+{
+    CSettings sheet(store, "interactive, STOPPED");
+    sheet.show();
+    auto* box = Child<QGroupBox>(sheet, "failedLogins");
+    auto* general = Child<QTabWidget>(sheet, "pages")->widget(0);
+    EXPECT_EQ(box->parentWidget(), general);
+    // Every label of the box is drawn whole, inside the page.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_TRUE(general->rect().contains(label->mapTo(general, label->rect().bottomRight())))
+            << label->text().toStdString();
+    }
+    if (const char* out = std::getenv("BORVANE_SCREENSHOT_DIR"))
+        sheet.grab().save(QString(out) + "/settings-general.png");
 }
 
 TEST_F(SettingsSheet, CancelWritesNothing)
@@ -95,7 +139,9 @@ TEST_F(SettingsSheet, CancelWritesNothing)
 
 TEST_F(SettingsSheet, OutOfRangeValueKeepsTheSheetOpenAndWritesNothing)
 {
-    const std::pair<const char*, const char*> bad[] = {{"timeout", "29"}, {"port", "32768"}, {"port", "abc"}};
+    const std::pair<const char*, const char*> bad[] = {{"timeout", "29"},         {"port", "32768"},
+                                                       {"port", "abc"},           {"loginFailDelay", "60001"},
+                                                       {"maxLoginFailures", "-1"}, {"banMinutes", "x"}};
     for (const auto& [field, text] : bad) {
         CSettings sheet(store, "interactive, STOPPED");
         sheet.show();

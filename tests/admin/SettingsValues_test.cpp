@@ -26,6 +26,10 @@ TEST_F(SettingsValuesTest, EmptyStoreGivesTheKeyTableDefaults)
     EXPECT_FALSE(v.lookup);
     EXPECT_EQ(v.timeout, 600);
     EXPECT_EQ(v.port, 21);
+    EXPECT_EQ(v.loginFailDelay, 1000);
+    EXPECT_EQ(v.maxLoginFailures, 3);
+    EXPECT_EQ(v.banFailures, 0);
+    EXPECT_EQ(v.banMinutes, 0);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         EXPECT_FALSE(v.log[a]) << LogSettingName(a);
 }
@@ -40,6 +44,10 @@ TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
     v.lookup = true;
     v.timeout = 7200;
     v.port = 2121;
+    v.loginFailDelay = 2500;
+    v.maxLoginFailures = 5;
+    v.banFailures = 20;
+    v.banMinutes = 15;
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = a % 2 == 1;
     EXPECT_TRUE(WriteSettingsValues(store, v));  // 21 -> 2121
@@ -52,6 +60,10 @@ TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
     EXPECT_EQ(reread.GetInt("Settings", "Lookup", -1), 1);
     EXPECT_EQ(reread.GetInt("Settings", "Timeout", -1), 7200);
     EXPECT_EQ(reread.GetInt("Settings", "Port", -1), 2121);
+    EXPECT_EQ(reread.GetInt("Settings", "LoginFailDelay", -1), 2500);
+    EXPECT_EQ(reread.GetInt("Settings", "MaxLoginFailures", -1), 5);
+    EXPECT_EQ(reread.GetInt("Settings", "BanFailures", -1), 20);
+    EXPECT_EQ(reread.GetInt("Settings", "BanMinutes", -1), 15);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         EXPECT_EQ(reread.GetInt("Settings", std::string(LogSettingName(a)), -1), a % 2) << LogSettingName(a);
 
@@ -123,6 +135,13 @@ TEST(SettingsRefusal, NamesTheFirstFieldOutOfRange)
     EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 1 and 32767.");
     v.timeout = 10;
     EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 30 and 7200.");
+    v = SettingsValues{};
+    v.timeout = 600;
+    v.port = 21;
+    v.banMinutes = 10081;
+    EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 0 and 10080.");
+    v.loginFailDelay = -1;
+    EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 0 and 60000.");
 }
 
 TEST(OdbcDataSources, SectionNamesSortedWithoutTheOptionsSection)

@@ -1,15 +1,18 @@
 // The splash window: its size and place, and the ways it goes.
 #include "admin/SplashWindow.h"
+#include "tests/admin/support/Xvfb.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -90,4 +93,63 @@ TEST(SplashWindow, DefaultTimeIsFiveSeconds)
             return splash.isNull();
         },
         1500));
+}
+
+// Run under X11 with no window manager, the test checks the stacking itself; anywhere else it
+// starts a private X server and runs itself again there.
+TEST(SplashWindow, StaysAboveTheMainWindowWithoutAWindowManager)
+{
+    const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        CXvfb server;
+        if (server.Display().empty())
+            GTEST_SKIP() << "no Xvfb to start";
+        const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            ::setenv("DISPLAY", server.Display().c_str(), 1);
+            ::execl("/proc/self/exe", "splash-on-x11", filter.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        for (int waited = 0; waited < 300 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+            ::usleep(100 * 1000);  // at most 30 s
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the run under X11 failed";
+        return;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto query = X11Function<int (*)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**,
+                                     unsigned*)>("XQueryTree");
+    auto release = X11Function<int (*)(void*)>("XFree");
+    auto root = X11Function<unsigned long (*)(void*)>("XDefaultRootWindow");
+    auto sync = X11Function<int (*)(void*, int)>("XSync");
+    ASSERT_TRUE(x11 && query && release && root && sync);
+
+    QPointer<CSplashWindow> splash = new CSplashWindow(nullptr, std::chrono::seconds(20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash.data()));
+    QWidget main;  // shown after the splash, as the main window is
+    main.resize(800, 560);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QTest::qWait(200);
+    sync(x11->display(), 0);
+    // The root's children, bottom to top.
+    unsigned long rootOut = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(query(x11->display(), root(x11->display()), &rootOut, &parent, &children, &count));
+    const std::vector<unsigned long> stack(children, children + count);
+    release(children);
+    const auto at = [&](const QWidget* w) {
+        return std::find(stack.begin(), stack.end(), static_cast<unsigned long>(w->winId())) - stack.begin();
+    };
+    if (at(&main) == static_cast<long>(stack.size()))
+        GTEST_SKIP() << "a window manager has framed the windows";
+    EXPECT_GT(at(splash), at(&main)) << "the splash is below the main window";
+    splash->close();
 }

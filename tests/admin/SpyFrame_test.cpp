@@ -9,8 +9,12 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,6 +220,25 @@ TEST_F(SpyPane, DropsTheFirst5000CharactersPast10000)
     std::string expected = first.substr(kCappedTextDrop) + std::string(10, 'b') + "xyz\r\n";
     EXPECT_EQ(frame.Text(), expected);
     EXPECT_EQ(Shown(), WithoutCr(expected));
+}
+
+TEST(SpyFrameAlone, StatusPaneShowsItsFileLineWhole)
+{
+    // In a child window as small as the area gives a new one by default.
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    auto* frame = new CSpyFrame(0);
+    QMdiSubWindow* sub = area.addSubWindow(frame);
+    frame->show();
+    QTest::qWait(50);  // laid out as the operator first sees it
+    auto* split = frame->findChild<QSplitter*>();
+    ASSERT_NE(split, nullptr);
+    QWidget* pane = split->widget(0);  // the status pane, above the text
+    const int h = QFontMetrics(QApplication::font()).height();
+    // The file name is the last line: it starts at 4h + 34 and is h high.
+    EXPECT_GE(pane->height(), 4 * h + 34 + h) << "font height " << h;
 }
 
 TEST(SpyFrameAlone, OpeningOnAThreadThatIsGoneOpensNothing)

@@ -1,6 +1,7 @@
 // The Connections view, Kill, Message, Broadcast and the console, on a real main window with
 // real client connections on loopback.
 #include "tests/app/FrameFixture.h"
+#include "tests/app/CutTexts.h"
 #include "admin/CappedText.h"
 #include "admin/ConnectionsView.h"
 #include "admin/Console.h"
@@ -11,6 +12,9 @@
 #include "platform/ServiceControl.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QStyle>
 #include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -119,7 +123,7 @@ TEST_F(ConnectionMonitor, ViewShowsTheListAndFollowsIt)
     const int widths[] = {80, 80, 90, 50, 50, 50};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(list->headerItem()->text(i), captions[i]);
-        EXPECT_EQ(list->columnWidth(i), widths[i]);
+        EXPECT_GE(list->columnWidth(i), widths[i]) << "wider only where a text needs it";
     }
 
     // Opening shows the entries as they are, newest first.
@@ -160,6 +164,54 @@ TEST_F(ConnectionMonitor, ViewShowsTheListAndFollowsIt)
     frame.OnCommand(Command::Connections);
     ASSERT_NE(frame.ConnectionsView(), nullptr);
     EXPECT_EQ(RowThreads(*frame.ConnectionsView()), frame.Host().Connections().Threads());
+}
+
+TEST_F(ConnectionMonitor, ColumnsShowTheirTextsWhole)
+{
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    frame.show();
+    frame.OnCommand(Command::Connections);
+    QTreeWidget* list = frame.ConnectionsView()->List();
+    EXPECT_EQ(CutTexts(list), std::vector<std::string>{}) << "the captions";
+    std::vector<Client> clients;
+    ConnectClients(frame.Host(), clients, 1);
+    const char login[] = "USER anonymous\r\nPASS guest@example.com\r\n";
+    ::send(clients[0].fd, login, sizeof login - 1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return list->topLevelItem(0)->text(1) == "Anon 127.0.0.1"; }));
+    Message action(WM_CONNECTION_ACTION);
+    action.wParam = frame.Host().Connections().Threads().front();
+    action.text = "RETR a-file-with-a-rather-long-name.tar.gz";
+    ASSERT_TRUE(CMessageTarget::Post(frame.Host().WindowHandle(), std::move(action)));
+    ASSERT_TRUE(PumpUntil([&] { return !list->topLevelItem(0)->text(5).isEmpty(); }));
+    EXPECT_EQ(CutTexts(list), std::vector<std::string>{});
+}
+
+TEST_F(ConnectionMonitor, EveryChildWindowHasAPictureOfItsOwn)
+{
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    frame.show();
+    std::vector<Client> clients;
+    ConnectClients(frame.Host(), clients, 1);
+    for (int toggle : {Command::Connections, Command::Console, Command::Users, Command::Groups})
+        frame.OnCommand(toggle);
+    Select(*frame.ConnectionsView(), 0);
+    frame.OnCommand(Command::Spy);
+    const QImage framePicture = frame.windowIcon().pixmap(16).toImage();
+    EXPECT_NE(framePicture, QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(16).toImage());
+    std::vector<std::pair<std::string, QImage>> seen;
+    for (QMdiSubWindow* sub : frame.Mdi()->subWindowList()) {
+        const std::string title = sub->widget()->windowTitle().toStdString();
+        SCOPED_TRACE(title);
+        const QImage picture = sub->windowIcon().pixmap(16).toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_NE(picture, framePicture) << "the program's picture, not one of its own";
+        for (const auto& [other, image] : seen)
+            EXPECT_NE(image, picture) << "the same picture as " << other;
+        seen.emplace_back(title, picture);
+    }
+    EXPECT_EQ(seen.size(), 5u);
 }
 
 TEST_F(ConnectionMonitor, KillAsksThenEndsTheSelectedConnectionOnly)

@@ -1,10 +1,13 @@
 // The "Users" window through the real main window: opening and closing from the View menu,
 // its rows and order, widths kept in the settings, the context menu, and adding an account.
 #include "tests/app/FrameFixture.h"
+#include "tests/app/CutTexts.h"
+#include "accounts/GroupListView.h"
 #include "accounts/UserListView.h"
 #include "accounts/UserSettings.h"
 #include "tree/PickDialog.h"
 #include "admin/CommandTable.h"
+#include "db/TableRecords.h"
 #include "admin/MainFrameUi.h"
 #include "platform/ServiceControl.h"
 
@@ -70,6 +73,78 @@ TEST_F(UserListWindow, OpensOnceWithItsRowsAndKeepsItsWidths)
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(store->GetInt("Position", "UserInfo2", 0), 155);
     EXPECT_EQ(store->GetInt("Position", "UserInfo1", 0), 130);
+}
+
+TEST_F(UserListWindow, WidthsAreKeptWhenTheProgramExitsWithTheListsOpen)
+{
+    {
+        CServiceRun run(false, "BORVANE");
+        CMainFrame frame(run);
+        frame.show();
+        frame.OnCommand(Command::Users);
+        frame.OnCommand(Command::Groups);
+        ASSERT_NE(frame.UsersView(), nullptr);
+        ASSERT_NE(frame.GroupsView(), nullptr);
+        frame.UsersView()->List()->setColumnWidth(0, 141);
+        frame.GroupsView()->List()->setColumnWidth(2, 233);
+        // Exit as System > Exit does, with both lists still open; the window then goes.
+        frame.OnCommand(Command::Exit);
+        EXPECT_FALSE(frame.isVisible());
+    }
+    EXPECT_EQ(store->GetInt("Position", "UserInfo0", 0), 141);
+    EXPECT_EQ(store->GetInt("Position", "GroupInfo2", 0), 233);
+}
+
+TEST_F(UserListWindow, LastOnFollowsALoginWhileTheListIsOpen)
+{
+    CDBUser guest;
+    guest.m_strFilter = "login='anonymous'";
+    guest.Open();
+    guest.Edit();
+    guest.m_LastOn = 0;
+    guest.Update();
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    frame.OnCommand(Command::Users);
+    QTreeWidget* list = frame.UsersView()->List();
+    const auto shownLastOn = [&] {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == "anonymous")
+                return list->topLevelItem(i)->text(2).toStdString();
+        return std::string("<no row>");
+    };
+    ASSERT_EQ(shownLastOn(), FormatLastOn(0));
+
+    std::vector<Client> clients;
+    ConnectClients(frame.Host(), clients, 1);
+    const char login[] = "USER anonymous\r\nPASS guest@example.com\r\n";
+    ::send(clients[0].fd, login, sizeof login - 1, 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        clients[0].Poll();
+        return clients[0].in.find("\r\n230 ") != std::string::npos;
+    })) << clients[0].in;
+    // The session writes Last On just after its reply.
+    ASSERT_TRUE(PumpUntil([&] {
+        guest.Requery();
+        return guest.m_LastOn.Value() != 0;
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return shownLastOn() == FormatLastOn(guest.m_LastOn.Value()); }, 5000))
+        << shownLastOn() << " shown, " << FormatLastOn(guest.m_LastOn.Value()) << " stored";
+}
+
+TEST_F(UserListWindow, UsersAndGroupsShowTheirTextsWholeAtTheKeptWidths)
+{
+    ExecuteSql("INSERT INTO groups (domain, name, comment) SELECT id, 'webmasters', "
+               "'People who look after the public web pages' FROM home WHERE name='Default'");
+    CServiceRun run(false, "BORVANE");
+    CMainFrame frame(run);
+    frame.show();
+    frame.OnCommand(Command::Users);
+    frame.OnCommand(Command::Groups);
+    EXPECT_EQ(CutTexts(frame.UsersView()->List()), std::vector<std::string>{});
+    EXPECT_EQ(CutTexts(frame.GroupsView()->List()), std::vector<std::string>{});
+    // A kept width that fits stays as it was.
+    EXPECT_EQ(frame.UsersView()->List()->columnWidth(1), 80);
 }
 
 TEST_F(UserListWindow, ContextMenuFromTheKeyboardOpensNearTheCorner)

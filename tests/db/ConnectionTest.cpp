@@ -122,6 +122,37 @@ TEST_P(ConnectionTest, DriverErrorsCarryMessageAndSqlState) {
     }
 }
 
+TEST_P(ConnectionTest, AStatementOnALostLinkRunsOnceMoreOnANewConnection) {
+    CDatabase& db = Database();
+    CDatabase::Lease lease(db);
+    CConnection* first = &*lease;
+    // An error of the statement itself leaves the connection as it is, and runs once.
+    const long long before = ExecuteSql("delete from users where login='nobody'");
+    EXPECT_THROW(ExecuteSql("insert into `site commands` (id, name) values (1, 'again')"), CDBException);
+    EXPECT_EQ(&*lease, first);
+    EXPECT_FALSE(first->broken());
+    EXPECT_EQ(before, 0);
+    if (engine() != Engine::PostgreSQL) return;  // SQLite has no link to lose
+
+    // The server ends this connection's backend, as a restart does.
+    CStatement& pid = lease->Prepared("SELECT pg_backend_pid()");
+    pid.Execute({});
+    std::vector<DbValue> row;
+    ASSERT_TRUE(pid.Fetch({ColumnKind::BigInt}, row));
+    pid.CloseCursor();
+    std::thread([&] {
+        CDatabase::Lease other(db);
+        other->Execute("SELECT pg_terminate_backend(" + std::to_string(row[0].integer) + ")");
+    }).join();
+    const size_t open = db.OpenConnections();
+    CDBUser users;
+    users.m_strFilter = "login='system'";
+    EXPECT_NO_THROW(users.Open());  // the lost link costs no error
+    EXPECT_NE(&*lease, first);      // the lease now holds the new connection
+    EXPECT_EQ(db.OpenConnections(), open);
+    EXPECT_NO_THROW(ExecuteSql("delete from users where login='nobody'"));
+}
+
 TEST_P(ConnectionTest, ExecuteSqlReportsRowsChanged) {
     for (int i = 0; i < 3; ++i) ExecuteSql(SqlFormat("insert into tempdirusage (id) values (%d)", 40 + i));
     EXPECT_EQ(ExecuteSql("delete from tempdirusage where id>=41"), 2);

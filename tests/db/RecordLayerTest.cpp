@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/QueryRecords.h"
+#include "db/StorableText.h"
 #include "db/TableRecords.h"
 #include "tests/db/DbTestEnvironment.h"
 #include "tests/db/TestWorld.h"
@@ -484,6 +485,44 @@ TEST_P(RecordLayerTest, HostileTextValuesFindExactlyTheirRow) {
     EXPECT_EQ(CountRows<CDBFile>(""), total);
     EXPECT_EQ(CountRows<CDBFile>(SqlFormat("parent=%d and size=2", w.docs)), static_cast<long>(hostile.size()));
     EXPECT_EQ(CountRows<CDBFile>(SqlFormat("id=%d and size=%lld", w.file, 5LL << 30)), 1);  // untouched
+}
+
+TEST_P(RecordLayerTest, NamesKeepTheirBytesAndOnlyPostgreSQLRefusesTextThatIsNotUtf8) {
+    TestWorld w = BuildWorld();
+    auto find = [&](const std::string& name) {
+        CDBFile file;
+        file.m_strFilter = SqlFormat("parent=%d and name='%s'", w.docs, SqlEscape(name).c_str());
+        file.Open();
+        std::vector<std::string> names;
+        for (; !file.IsEOF(); file.MoveNext()) names.push_back(file.m_Name.Value());
+        return names;
+    };
+    // Beyond ASCII, names differ by their bytes: "\u00e4.txt" and "\u00f6.txt" are two rows.
+    const std::vector<std::string> names = {"Gr\u00fc\u00dfe.txt", "\u65e5\u672c\u8a9e.txt", "\u00e4.txt",
+                                            "\u00f6.txt"};
+    for (const std::string& name : names) AddEntry(w.domain, w.alice, w.group, w.docs, name, false, 1);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(DatabaseCanStore(name));
+        EXPECT_EQ(find(name), std::vector<std::string>{name});
+    }
+    // ASCII letters compare without case on both engines, the rest byte for byte.
+    EXPECT_EQ(find("GR\u00fc\u00dfE.TXT"), std::vector<std::string>{"Gr\u00fc\u00dfe.txt"});
+
+    const std::string latin1 = "caf\xe9.txt";
+    const long before = CountRows<CDBFile>("");
+    if (engine() == Engine::SQLite) {
+        EXPECT_TRUE(DatabaseCanStore(latin1));
+        AddEntry(w.domain, w.alice, w.group, w.docs, latin1, false, 1);
+        EXPECT_EQ(find(latin1), std::vector<std::string>{latin1});
+    } else {
+        // The database refuses it with an error, in a statement and in a filter alike.
+        EXPECT_FALSE(DatabaseCanStore(latin1));
+        EXPECT_THROW(AddEntry(w.domain, w.alice, w.group, w.docs, latin1, false, 1), CDBException);
+        EXPECT_THROW(find(latin1), CDBException);
+        EXPECT_EQ(CountRows<CDBFile>(""), before);
+        EXPECT_FALSE(DatabaseCanStore(std::string("a\0b", 3)));
+    }
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(RecordLayerTest);

@@ -389,8 +389,8 @@ class BorvaneServer:
 
     # ---- clients ------------------------------------------------------------------------
 
-    def client(self, timeout: float = 10.0) -> "ControlClient":
-        return ControlClient(LOOPBACK, self.port, timeout)
+    def client(self, timeout: float = 10.0, source_port: int = 0) -> "ControlClient":
+        return ControlClient(LOOPBACK, self.port, timeout, source_port)
 
     def ftp(self, timeout: float = 10.0) -> ftplib.FTP:
         """An ftplib client that has read the greeting."""
@@ -402,9 +402,11 @@ class BorvaneServer:
 class ControlClient:
     """A raw FTP control connection: exact bytes out, reply lines (without CRLF) in."""
 
-    def __init__(self, host: str, port: int, timeout: float = 10.0):
+    def __init__(self, host: str, port: int, timeout: float = 10.0, source_port: int = 0):
+        """source_port: connect from that local port (0: any)."""
         self.timeout = timeout
-        self.sock = socket.create_connection((host, port), timeout=timeout)
+        self.sock = socket.create_connection((host, port), timeout=timeout,
+                                             source_address=(LOOPBACK, source_port) if source_port else None)
         # Each send() should leave as its own segment.
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self._buf = b""

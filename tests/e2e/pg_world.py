@@ -78,6 +78,19 @@ class PgDatabase:
             subprocess.run([str(THROWAWAY), "stop", str(self.dir)], capture_output=True, timeout=60)
         shutil.rmtree(self.base, ignore_errors=True)
 
+    def halt(self) -> None:
+        """Stops the database server, keeping its data: clients find it gone."""
+        self._control("halt")
+
+    def resume(self) -> None:
+        """Starts the halted server again on the same port; its old connections are gone."""
+        self._control("resume")
+
+    def _control(self, command: str) -> None:
+        done = subprocess.run([str(THROWAWAY), command, str(self.dir)], capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise ServerError(f"pg-throwaway {command} failed:\n{done.stdout}{done.stderr}")
+
     def connect_string(self) -> str:
         return (f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={self.port};"
                 f"Database={DATABASE};Uid={ROLE};Pwd={PASSWORD}")

@@ -44,6 +44,7 @@ class InteropCases:
 
     server: BorvaneServer
     seed: Seed
+    ENGINE: str  # "sqlite" or "postgresql"
 
     @classmethod
     def build_world(cls):
@@ -266,6 +267,124 @@ class InteropCases:
                                     'ORDER BY "Login"')
         self.assertEqual(locked_now, [("anonymous", 0), ("bob", 0)])
 
+    # ---- names beyond ASCII --------------------------------------------------------------
+    # Names travel as the bytes the client sends (UTF-8 here): "ä.txt" and "ö.txt" are two files.
+
+    UTF8 = {"Grüße.txt": b"Gruesse\n", "日本語.txt": payload(70_000, 6), "ä.txt": b"a umlaut\n",
+            "ö.txt": b"o umlaut\n"}
+
+    def test_utf8_names_ftplib(self):
+        folder_id, folder = self.folder("ftplib-Ordner-ü")
+        ftp = ftplib.FTP(timeout=10, encoding="utf-8")
+        self.addCleanup(ftp.close)
+        ftp.connect(LOOPBACK, self.server.port)
+        ftp.login("alice", "wonder")
+        self.assertEqual(ftp.cwd("ftplib-Ordner-ü"), "250 CWD command successful.")
+        self.assertEqual(ftp.pwd(), "/ftplib-Ordner-ü/")
+        for name, content in self.UTF8.items():
+            with self.subTest(name=name):
+                self.assertEqual(ftp.storbinary(f"STOR {name}", io.BytesIO(content)),
+                                 "226 Transfer Complete.  Data connection closed.")
+        self.assertEqual(sorted(ftp.nlst()), sorted(["delete-me.txt", "readme.txt", *self.UTF8]))
+        lines = []
+        ftp.dir(lines.append)
+        self.assertEqual(sorted(line.split(" ", 8)[-1].split()[-1] for line in lines),
+                         sorted(["delete-me.txt", "readme.txt", *self.UTF8]))
+        self.assertIn(f"{len(self.UTF8['日本語.txt'])} ", next(line for line in lines if line.endswith(" 日本語.txt")))
+        for name, content in self.UTF8.items():
+            with self.subTest(name=name):
+                got = io.BytesIO()
+                ftp.retrbinary(f"RETR {name}", got.write)
+                self.assertEqual(got.getvalue(), content)
+        self.assertEqual(ftp.rename("Grüße.txt", "Straße.txt"), "250 RNTO command successful.")
+        self.assertEqual(ftp.delete("日本語.txt"), "250 DELE command successful.")
+        ftp.mkd("Ünterordner")
+        self.assertEqual(ftp.cwd("Ünterordner"), "250 CWD command successful.")
+        self.assertEqual(ftp.pwd(), "/ftplib-Ordner-ü/Ünterordner/")
+        ftp.storbinary("STOR ß.bin", io.BytesIO(b"eszett"))
+        self.assertEqual(ftp.quit(), "221 Goodbye.")
+        self.assert_tree(folder_id, folder, {"readme.txt": README, "delete-me.txt": b"short-lived\n",
+                                             "Straße.txt": self.UTF8["Grüße.txt"], "ä.txt": self.UTF8["ä.txt"],
+                                             "ö.txt": self.UTF8["ö.txt"], "Ünterordner": "dir",
+                                             "Ünterordner/ß.bin": b"eszett"})
+
+    def test_utf8_names_curl(self):
+        from urllib.parse import quote
+        folder_id, folder = self.folder("curl-ü")
+        base = f"{self.url}/{quote('curl-ü')}"
+        for name, content in self.UTF8.items():
+            (self.work / name).write_bytes(content)
+            self.curl("-T", str(self.work / name), f"{base}/{quote(name)}")
+        for name, content in self.UTF8.items():
+            with self.subTest(name=name):
+                out = self.work / f"back-{name}"
+                self.curl("-o", str(out), f"{base}/{quote(name)}")
+                self.assertEqual(out.read_bytes(), content)
+        self.assertEqual(sorted(self.curl("--list-only", f"{base}/").stdout.split()),
+                         sorted(["delete-me.txt", "readme.txt", *self.UTF8]))
+        quoted = self.curl("-v", "--list-only", f"{base}/", "-Q", "RNFR /curl-ü/ä.txt", "-Q", "RNTO Ä-neu.txt",
+                           "-Q", "DELE /curl-ü/ö.txt", "-Q", "MKD /curl-ü/Verzeichnis-é")
+        self.assertEqual(sorted(quoted.stdout.split()),
+                         sorted(["Verzeichnis-é", "delete-me.txt", "readme.txt", "Grüße.txt", "日本語.txt",
+                                 "Ä-neu.txt"]))
+        self.assert_tree(folder_id, folder, {"readme.txt": README, "delete-me.txt": b"short-lived\n",
+                                             "Grüße.txt": self.UTF8["Grüße.txt"], "日本語.txt": self.UTF8["日本語.txt"],
+                                             "Ä-neu.txt": self.UTF8["ä.txt"], "Verzeichnis-é": "dir"})
+
+    def test_utf8_names_lftp(self):
+        folder_id, folder = self.folder("lftp-ü")
+        local = self.work / "lftp-utf8-up"
+        (local / "Ordner-ö").mkdir(parents=True)
+        for name, content in self.UTF8.items():
+            (local / name).write_bytes(content)
+        (local / "Ordner-ö" / "tief-ß.txt").write_bytes(b"deep\n")
+        copy = self.work / "lftp-utf8-down"
+        done = self.lftp(f"cd /lftp-ü; mirror -R {local} baum; mirror baum {copy}; "
+                         "cd baum; mv Grüße.txt Straße.txt; rm ä.txt; cd ..; cls -1 baum; quit")
+        self.assertEqual(disk_tree(copy), disk_tree(local))
+        self.assertEqual(sorted(done.stdout.split()),
+                         sorted(["baum/Ordner-ö/", "baum/Straße.txt", "baum/ö.txt", "baum/日本語.txt"]))
+        expected = {"readme.txt": README, "delete-me.txt": b"short-lived\n", "baum": "dir",
+                    **{f"baum/{rel}": content for rel, content in disk_tree(local).items()}}
+        expected["baum/Straße.txt"] = expected.pop("baum/Grüße.txt")
+        del expected["baum/ä.txt"]
+        self.assert_tree(folder_id, folder, expected)
+
+    def test_name_that_is_not_utf8(self):
+        """A legacy client's Latin-1 "café.txt": SQLite keeps its bytes like any name; PostgreSQL's
+        database holds UTF-8 only, so every command naming it is refused before it reaches the
+        database or the disk, and the session goes on."""
+        folder_id, folder = self.folder("latin1")
+        ftp = ftplib.FTP(timeout=10, encoding="latin-1")
+        self.addCleanup(ftp.close)
+        ftp.connect(LOOPBACK, self.server.port)
+        ftp.login("alice", "wonder")
+        ftp.cwd("latin1")
+        rows_before = self.seed.rows(f'SELECT COUNT(*) FROM "Files" WHERE "Parent" = {folder_id}')
+        name, raw = "café.txt", "café.txt".encode("latin-1")
+        if self.ENGINE == "sqlite":
+            ftp.storbinary(f"STOR {name}", io.BytesIO(b"latin-1 name"))
+            self.assertIn(raw, os.listdir(bytes(folder)))
+            self.assertEqual(self.seed.rows(f'SELECT hex("Name") FROM "Files" WHERE "Parent" = {folder_id} '
+                                            "AND \"Name\" LIKE 'caf%'"), [(raw.hex().upper(),)])
+            self.assertIn(name, ftp.nlst())
+            got = io.BytesIO()
+            ftp.retrbinary(f"RETR {name}", got.write)
+            self.assertEqual(got.getvalue(), b"latin-1 name")
+            self.assertEqual(ftp.delete(name), "250 DELE command successful.")
+        else:
+            refused = "501 Syntax error in parameters or arguments."
+            for call in (lambda: ftp.storbinary(f"STOR {name}", io.BytesIO(b"x")), lambda: ftp.mkd(name),
+                         lambda: ftp.sendcmd(f"RETR {name}"), lambda: ftp.delete(name), lambda: ftp.cwd(name),
+                         lambda: ftp.sendcmd(f"RNFR {name}"), lambda: ftp.sendcmd(f"USER {name}")):
+                with self.assertRaises(ftplib.error_perm) as caught:
+                    call()
+                self.assertEqual(str(caught.exception), refused)
+            self.assertEqual(ftp.sendcmd("NOOP"), "200 NOOP command successful.")
+            self.assertNotIn("invalid byte sequence", self.server.stderr())
+        self.assertNotIn(raw, os.listdir(bytes(folder)))
+        self.assertEqual(self.seed.rows(f'SELECT COUNT(*) FROM "Files" WHERE "Parent" = {folder_id}'), rows_before)
+
     # ---- tnftp ---------------------------------------------------------------------------
 
     def test_tnftp_batch(self):
@@ -290,6 +409,8 @@ class InteropCases:
 
 
 class InteropSqlite(InteropCases, unittest.TestCase):
+    ENGINE = "sqlite"
+
     @classmethod
     def setUpClass(cls):
         cls.server = BorvaneServer().start()

@@ -14,6 +14,8 @@ UNAVAILABLE = pg_world.available()
 
 @unittest.skipIf(UNAVAILABLE, UNAVAILABLE or "")
 class InteropPostgres(InteropCases, unittest.TestCase):
+    ENGINE = "postgresql"
+
     @classmethod
     def setUpClass(cls):
         cls.pg = pg_world.PgDatabase().start()

@@ -132,6 +132,46 @@ class Listings(Case):
         self.assertReply(c.command("NOOP"), "200 NOOP command successful.")
 
 
+class ListOptions(Case):
+    """ls options in front of the path, as clients send them: dropped before the path is walked."""
+
+    @classmethod
+    def setUpClass(cls):
+        Listings.setUpClass.__func__(cls)
+
+    def test_leading_options_are_dropped(self):
+        c = login(self.server, "alexandria", "pw")
+        self.addCleanup(c.close)
+        self.assertReply(c.command("CWD fix"), "250 CWD command successful.")
+        inner = "-rw-r--r--   1 alexandr engineer         5 Mar 04 05:06 inner.txt"
+        cases = [("LIST -a", crlf(FIX_LIST)), ("LIST -la", crlf(FIX_LIST)), ("NLST -a", crlf(FIX_NAMES)),
+                 ("LIST -la sub", crlf([inner])), ("NLST -a -l  sub", b"inner.txt\r\n"),
+                 ("LIST -l /fix/a.txt", crlf(FIX_LIST[:1])), ("NLST -la nope", b""),
+                 ("LIST -", crlf(FIX_LIST))]
+        for verb, body in cases:
+            with self.subTest(verb=verb):
+                self.assertEqual(listing(c, verb), ([OPENING], body, [COMPLETE]))
+        # Options alone: the current directory ("."), unsorted as STAT is.
+        head, tail = b"211-status of .:\n", b"211 End of Status\n"
+        raw = stat_lines(c, "-la")
+        self.assertTrue(raw.startswith(head) and raw.endswith(tail), raw)
+        self.assertEqual(sorted(raw[len(head):-len(tail)].decode().split("\r\n")[:-1]), sorted(FIX_STAT))
+        self.assertEqual(stat_lines(c, "-l a.txt"),
+                         f"211-status of a.txt:\n{FIX_STAT[0]}\r\n211 End of Status\n".encode())
+
+    def test_real_clients_ls_with_options(self):
+        done = lftp(self.server, "alexandria", "pw", "ls -la fix")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.decode().splitlines(), FIX_LIST)
+        ftp = self.server.ftp()
+        self.addCleanup(ftp.close)
+        ftp.login("alexandria", "pw")
+        lines = []
+        ftp.dir("-la", "fix", lines.append)
+        self.assertEqual(lines, FIX_LIST)
+        self.assertEqual(ftp.nlst("-a", "fix"), FIX_NAMES)
+
+
 class RealClients(Case):
     """lftp, curl and ftplib read our listings."""
 

@@ -194,6 +194,26 @@ class LoginCases:
                     c.greeting()
                     self.assertEqual(login(c, user, password), [expected])
 
+    def test_a_plain_password_is_stored_hashed_at_the_first_login(self):
+        legacy = self.seed.user("legacy", "Old Secret")
+        password = lambda: self.seed.row("Users", legacy.id, "Password")[0]
+        with self.server.client() as c:
+            c.greeting()
+            self.assertEqual(login(c, "legacy", "wrong"), [INCORRECT])
+        self.assertEqual(password(), "Old Secret", "a failed login changes nothing")
+        with self.server.client() as c:
+            c.greeting()
+            self.assertEqual(login(c, "legacy", "old secret"), [named_ok("legacy")])
+        hashed = wait_until(lambda: (v := password()).startswith("$argon2id$") and v, 10)
+        self.assertTrue(hashed, password())
+        # The hash takes the same passwords as the plain value did, in any case.
+        for typed, expected in (("OLD SECRET", named_ok("legacy")), ("Old Secret", named_ok("legacy")),
+                                ("old", INCORRECT)):
+            with self.subTest(typed=typed), self.server.client() as c:
+                c.greeting()
+                self.assertEqual(login(c, "legacy", typed), [expected])
+        self.assertEqual(password(), hashed, "a hash is not hashed again")
+
     def test_anonymous_with_a_capital_is_a_named_login(self):
         c = self.client()
         self.assertEqual(c.command("USER Anonymous"), ["331 Password required for Anonymous."])

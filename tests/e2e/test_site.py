@@ -460,11 +460,12 @@ class SiteCommands(unittest.TestCase):
             (b"SITE CHGRP te\x02am bad.txt", "250 File group changed."),
             (b"SITE CHOWN b\x1bob bad.txt", "250 File ownership changed."),
             (b"SITE MSG hel\x00l\to", MSG_SENT),
-            (b"SITE W\x80H\x00O", None),
+            (b"SITE W\x01H\x00O", None),
+            (b"SITE W\x80HO", unknown_site("W\x80HO")),  # a byte past ASCII is kept, not dropped
             (b"SITE UMSG\t5 hi", unknown_site("UMSG5 hi")),
             (b"SITE KICK\n", unknown_site("KICK")),
             (b"SITE DENY no\x01body", "530 User nobody not found."),
-            (b"SITE ALLOW no\x85body", "530 User nobody not found."),
+            (b"SITE ALLOW no\x85body", "530 User no\x85body not found."),
         ]
         before = w.last_log_id()
         for line, expected in cases:

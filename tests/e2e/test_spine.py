@@ -18,6 +18,7 @@ import time
 import unittest
 
 from borvane_server import BorvaneServer
+from seed import Seed
 
 IAC, SB, SE, WILL, WONT, DO, DONT, IP, DM = 255, 250, 240, 251, 252, 253, 254, 244, 242
 NOOP_OK = "200 NOOP command successful."
@@ -236,7 +237,12 @@ class Framing(unittest.TestCase):
              [[NOOP_OK], [NOT_LOGGED_IN], ["502 ACCT not implemented."]]),
             ("CR alone ends a line", [b"NOOP\rSYST\r"], [[NOOP_OK], [NOT_LOGGED_IN]]),
             ("LF does not end a line", [b"NOOP\nNOOP\n\r\n"], [[unknown("NOOPNOOP")]]),
-            ("controls, tab, NUL and high bytes dropped", [b"N\x00O\tO\x01P\x7f\x80\xfe\r\n"], [[NOOP_OK]]),
+            ("controls, tab, NUL and DEL dropped", [b"N\x00O\tO\x01P\x7f\r\n"], [[NOOP_OK]]),
+            ("high bytes kept", [b"NOOP\x80\xfe\r\n"], [[unknown("NOOP\x80\xfe")]]),
+            ("UTF-8 kept", ["NOOP Grüße".encode() + b"\r\n"], [[unknown("NOOP Grüße".encode().decode("latin-1"))]]),
+            ("255 bytes of UTF-8 fit", [("B" + "ä" * 127 + "\r\n").encode()],
+             [[unknown(("B" + "ä" * 127).encode().decode("latin-1"))]]),
+            ("256 bytes of UTF-8 overflow", [("ä" * 128 + "\r\n").encode()], [["500 Buffer overflow"]]),
             ("255 characters fit", ["B" * 255 + "\r\n"], [[unknown("B" * 255)]]),
             ("256 characters overflow", ["B" * 256 + "\r\n"], [["500 Buffer overflow"]]),
             ("300 characters then a line", [long300 + "\r\nNOOP\r\n"], [["500 Buffer overflow"], [NOOP_OK]]),
@@ -248,7 +254,8 @@ class Framing(unittest.TestCase):
             ("IAC last byte of a segment", [b("NO", IAC), b(DO, 1, "OP\r\n")], [[NOOP_OK]]),
             ("IAC WILL at a segment end", [b("NO", IAC, WILL), b(1, "OP\r\n")], [[NOOP_OK]]),
             ("IAC IP split", [b("NO", IAC), b(IP, "OP\r\n")], [[NOOP_OK]]),
-            ("IAC IAC removed", [b("NO", IAC, IAC, "OP\r\n")], [[NOOP_OK]]),
+            ("IAC IAC is one byte 255", [b("NO", IAC, IAC, "OP\r\n")], [[unknown("NO\xffOP")]]),
+            ("IAC IAC split over segments", [b("NO", IAC), b(IAC, "OP\r\n")], [[unknown("NO\xffOP")]]),
             ("subnegotiation swallows its bytes", [b(IAC, SB, 24, "SYST\r\n", IAC, SE, "NOOP\r\n")], [[NOOP_OK]]),
             ("Telnet bytes do not count toward 255", [b(*([IAC, DO, 1] * 100), "C" * 255, "\r\n")],
              [[unknown("C" * 255)]]),
@@ -375,6 +382,9 @@ class SecondCopy(unittest.TestCase):
             self.assertFalse(copy.listens())
 
 
+SHUTTING_DOWN = b"421 Server shutting down.\r\n"
+
+
 class StopSignal(unittest.TestCase):
     QUESTION = "There are still users connected.  Really exit?"
 
@@ -393,8 +403,9 @@ class StopSignal(unittest.TestCase):
         while repeat_until_exit and server.returncode is None and time.monotonic() < deadline:
             time.sleep(0.0005)
             server.send_signal(sig)
+        # Each client is told before its connection closes.
         for c in clients:
-            self.assertEqual(c.wait_eof(10), b"")
+            self.assertEqual(c.wait_eof(10), SHUTTING_DOWN)
         self.assertEqual(server.wait(15), 0, server.stderr())
         return server.stderr()
 
@@ -417,6 +428,39 @@ class StopSignal(unittest.TestCase):
         err = self.run_case(["-s"], signal.SIGTERM, sessions=2, repeat_until_exit=True)
         self.assertEqual(err.count("BORVANE: service STOPPED"), 1, err)
         self.assertEqual(err.count(self.QUESTION), 1, err)
+
+    def test_real_clients_are_told_even_mid_download(self):
+        server = start_server(self)
+        seed = Seed(server.sql)
+        alice = seed.user("alice", "pw")
+        pub = seed.directory(alice.root, "pub", server.tmp / "pub", owner=alice)
+        size = 1 << 30  # sparse: far more than the sockets' buffers hold
+        with open(server.tmp / "pub" / "big.bin", "wb") as f:
+            f.truncate(size)
+        seed.file(pub, "big.bin", None, owner=alice, size=size)
+        idle, busy = server.ftp(), server.ftp()
+        for ftp in (idle, busy):
+            self.addCleanup(ftp.close)
+            ftp.login("alice", "pw")
+        data = busy.transfercmd("RETR pub/big.bin")
+        self.addCleanup(data.close)
+        data.settimeout(10)
+        received = len(data.recv(65536))
+        self.assertGreater(received, 0)  # the download runs, and waits for us to read on
+
+        server.send_signal(signal.SIGTERM)
+        # The idle client hears it without asking.
+        with self.assertRaises(ftplib.error_temp) as told:
+            idle.getresp()
+        self.assertEqual(str(told.exception), SHUTTING_DOWN.decode().strip())
+        # The download is cut short, and its client hears why.
+        while chunk := data.recv(1 << 20):
+            received += len(chunk)
+        self.assertLess(received, size)
+        with self.assertRaises(ftplib.error_temp) as told:
+            busy.voidresp()
+        self.assertEqual(str(told.exception), SHUTTING_DOWN.decode().strip())
+        self.assertEqual(server.wait(15), 0, server.stderr())
 
     def test_interactive_headless_with_live_sessions(self):
         # Only exactly "-s" selects service mode.
@@ -446,6 +490,14 @@ def model_lines(data: bytes) -> list[tuple[bool, str]]:
             if i + 1 >= n:
                 break
             cmd = data[i + 1]
+            if cmd == IAC:  # one data byte 255
+                i += 2
+                if not sub:
+                    if len(line) < 255:
+                        line.append(chr(IAC))
+                    else:
+                        overflow = True
+                continue
             if cmd == SB:
                 sub = True
             elif cmd == SE:
@@ -460,7 +512,7 @@ def model_lines(data: bytes) -> list[tuple[bool, str]]:
         i += 1
         if sub:
             continue
-        if 0x20 <= c <= 0x7E:
+        if 0x20 <= c <= 0x7E or c >= 0x80:
             if len(line) < 255:
                 line.append(chr(c))
             else:
@@ -471,8 +523,13 @@ def model_lines(data: bytes) -> list[tuple[bool, str]]:
     return out
 
 
+def ascii_upper(line: str) -> str:
+    """Upper case as the server compares verbs: ASCII letters only ("ß" stays itself)."""
+    return line.encode("latin-1").upper().decode("latin-1")
+
+
 def is_table_verb(line: str) -> bool:
-    up = line.upper()
+    up = ascii_upper(line)
     return up in EXACT or any(up.startswith(v + " ") for v in PREFIX)
 
 
@@ -524,7 +581,7 @@ class BadInput(unittest.TestCase):
                 reply = c.read_reply()
                 if overflow:
                     self.assertEqual(reply, ["500 Buffer overflow"], f"seed {seed}")
-                elif line.upper() == "QUIT":
+                elif ascii_upper(line) == "QUIT":
                     self.assertEqual(reply, ["221 Goodbye."])
                     return
                 elif is_table_verb(line):
@@ -542,7 +599,7 @@ class BadInput(unittest.TestCase):
     def test_floods(self):
         cases = [
             ("NULs", b"\x00" * 65536 + b"\r\n", [unknown("")]),
-            ("high bytes", bytes(range(128, 255)) * 400 + b"NOOP\r\n", [NOOP_OK]),
+            ("high bytes", bytes(range(128, 255)) * 400 + b"\r\nNOOP\r\n", ["500 Buffer overflow", NOOP_OK]),
             ("LF-only lines", b"NOOP\n" * 1000 + b"\r\n", ["500 Buffer overflow"]),
             ("many short lines", b"NOOP\r\n" * 2000, [NOOP_OK] * 2000),
             ("endless option requests", bytes([IAC, DO, 1]) * 20000 + b"NOOP\r\n", [NOOP_OK]),

@@ -12,7 +12,7 @@ import unittest
 
 from borvane_server import LOOPBACK, wait_until
 from seed import Seed
-from transfer_support import (COMPLETE, MIB, OPENING, Case, LimitedServer, active_listener, login,
+from transfer_support import (COMPLETE, MIB, OPENING, Case, LimitedServer, active_listener, listing, login,
                               open_files_under, opening_for, passive, read_all, retr, start_server, stor)
 
 LOGS = {"LogUPLOAD": 1, "LogDOWNLOAD": 1}
@@ -83,15 +83,24 @@ class Refusals(Case):
         c = self.session("noover")
         self.assertReply(c.command("STOR up/existing.txt"), "553 up/existing.txt: Access denied.")
         self.assertEqual((self.noover.up_dir / "existing.txt").read_bytes(), b"old")
-        # With the right, the file is replaced; its row stays as it was, and the upload is logged on it.
+        # With the right, the file is replaced; its row takes the new size and time and keeps the
+        # rest, and the upload is logged on it.
         c = self.session("alice")
         # The old content is longer than the new: nothing of it may be left at the end.
         old = b"old content, longer than the new"
-        fid = self.w.seed.file(self.alice.up, "mine.txt", old, owner=self.alice)
+        fid = self.w.seed.file(self.alice.up, "mine.txt", old, owner=self.alice, modified=time.time() - 400 * 86400,
+                               Description="kept", Downloads=7)
+        kept = ("Name", "Created", "Description", "Downloads", "UserID", "User Read", "Group Read", "Other Read")
+        before = self.w.seed.row("Files", fid, *kept)
         self.assertReply(c.command("STOR up"), "553 up: Access denied.")
         self.assertEqual(stor(c, "up/mine.txt", b"brand new"), ([OPENING], [COMPLETE]))
         self.assertEqual((self.alice.up_dir / "mine.txt").read_bytes(), b"brand new")
-        self.assertEqual(self.w.seed.row("Files", fid, "Size", "Name"), (len(old), "mine.txt"))
+        self.assertEqual(self.w.seed.row("Files", fid, "Size")[0], len(b"brand new"))
+        self.assertEqual(self.w.seed.row("Files", fid, *kept), before)
+        modified = self.w.seed.row("Files", fid, "Modified")[0]
+        self.assertLess(abs(seconds_since(modified)), 120, modified)
+        # The next download announces the new size.
+        self.assertEqual(retr(c, "up/mine.txt"), ([opening_for("mine.txt", 9)], b"brand new", [COMPLETE]))
         self.assertEqual(self.w.count(f'SELECT COUNT(*) FROM "Files" WHERE "Name" = \'mine.txt\''), 1)
         self.assertEqual(self.w.count(f'SELECT COUNT(*) FROM "Log" WHERE "ActionID" = 1 AND "FileID" = {fid}'), 1)
         (self.alice.up_dir / "mine.txt").unlink()
@@ -146,6 +155,11 @@ class Refusals(Case):
         for path, reply in (("pub/none", "550 No such file."), ("pub", "550 pub: Not a file")):
             with self.subTest(path=path):
                 self.assertReply(c.command(f"RETR {path}"), reply)
+
+
+def seconds_since(stored: str) -> float:
+    """How long ago a stored local time ('YYYY-MM-DD HH:MM:SS') was."""
+    return time.time() - time.mktime(time.strptime(str(stored)[:19], "%Y-%m-%d %H:%M:%S"))
 
 
 def login_as(test, server, name):
@@ -242,6 +256,33 @@ class DiskRefusesWrite(Case):
         self.assertEqual(w.count('SELECT COUNT(*) FROM "Log" WHERE "ActionID" = 1'), 0)
         self.assertReply(c.command("NOOP"), "200 NOOP command successful.")
         self.assertEqual(stor(c, "up/small.bin", b"s" * 10), ([OPENING], [COMPLETE]))
+
+    def test_failed_overwrite_leaves_the_row(self):
+        limit = 1 * MIB
+        server = LimitedServer(limit, settings=LOGS).start()
+        self.addCleanup(server.close)
+        w = World(self, server)
+        alice = w.user("alice")
+        fid = w.seed.file(alice.up, "old.bin", b"o" * 100, owner=alice, modified=time.time() - 400 * 86400)
+        before = w.seed.row("Files", fid, "Size", "Modified", "Name")
+        c = login_as(self, server, "alice")
+        data = passive(c)
+        self.assertReply(c.command("STOR up/old.bin"), OPENING)
+        try:
+            data.sendall(b"n" * (2 * limit))
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        data.close()
+        self.assertReply(c.read_reply(timeout=15), "553 Transfer aborted.  Allocation exceeded.")
+        self.assertEqual(w.seed.row("Files", fid, "Size", "Modified", "Name"), before)
+        # Cut by ABOR, the same.
+        data = passive(c)
+        self.assertReply(c.command("STOR up/old.bin"), OPENING)
+        data.sendall(b"a" * 1000)
+        self.assertReply(c.command("ABOR"), "226 Data connection closed.")
+        data.close()
+        self.assertTrue(c.silent_for(0.3))
+        self.assertEqual(w.seed.row("Files", fid, "Size", "Modified", "Name"), before)
 
 
 class DataAddresses(Case):
@@ -375,6 +416,58 @@ class DataAddresses(Case):
             except ConnectionResetError:
                 pass
             late.close()
+
+    def test_port_replaces_a_pending_passive_socket(self):
+        c = self.session()
+        reply = c.command("PASV")[-1]
+        nums = [int(x) for x in reply[reply.index("(") + 1:-1].split(",")]
+        self.assertReply(c.command("RETR pub/missing.bin"), "550 No such file.")
+        listener, arg = active_listener()
+        self.addCleanup(listener.close)
+        self.assertReply(c.command(f"PORT {arg}"), "200 PORT Command successful.")
+        # The listing goes to the PORT, not to the passive port left over from the failed RETR,
+        # which listens no more.
+        c.send("NLST pub\r\n")
+        conn, _ = listener.accept()
+        self.assertReply(c.read_reply(), OPENING)
+        self.assertEqual(read_all(conn), b"one.bin\r\n")
+        self.assertReply(c.read_reply(), COMPLETE)
+        old = socket.socket()
+        old.settimeout(5)
+        with self.assertRaises(ConnectionRefusedError):
+            old.connect((LOOPBACK, nums[4] * 256 + nums[5]))
+        old.close()
+
+    def test_pasv_replaces_an_earlier_port(self):
+        # A control connection from port P, with a listener of ours on P - 1: the default data port.
+        for _ in range(50):
+            default, _ = active_listener()
+            try:
+                c = self.server.client(source_port=default.getsockname()[1] + 1)
+                break
+            except OSError:
+                default.close()
+        else:
+            self.skipTest("no pair of free neighbouring ports")
+        self.addCleanup(default.close)
+        self.addCleanup(c.close)
+        c.greeting()
+        self.assertReply(c.command("USER alice"), "331 Password required for alice.")
+        self.assertEqual(c.command("PASS pw-alice")[-1][:3], "230")
+        ported, arg = active_listener()
+        self.addCleanup(ported.close)
+        self.assertReply(c.command(f"PORT {arg}"), "200 PORT Command successful.")
+        first, body, last = listing(c, "NLST pub")  # PASV, then the listing over it
+        self.assertEqual((first, body, last), ([OPENING], b"one.bin\r\n", [COMPLETE]))
+        # The PORT was replaced: with no new set-up, the next listing goes to the default port.
+        c.send("NLST pub\r\n")
+        conn, _ = default.accept()
+        self.assertReply(c.read_reply(), OPENING)
+        self.assertEqual(read_all(conn), b"one.bin\r\n")
+        self.assertReply(c.read_reply(), COMPLETE)
+        ported.setblocking(False)
+        with self.assertRaises(BlockingIOError):
+            ported.accept()  # never connected to
 
     def test_type_mode_stru_rest(self):
         cases = [

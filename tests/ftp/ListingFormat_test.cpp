@@ -97,7 +97,16 @@ TEST(PhysicalPath, NamesThatCouldLeaveTheirDirectory)
         EXPECT_TRUE(HasForbiddenCharacter(bad)) << bad;
     EXPECT_FALSE(HasForbiddenCharacter("plain-name_1.txt"));
     EXPECT_EQ(JoinPhysical("/srv/ftp", "x"), "/srv/ftp/x");
+    EXPECT_EQ(JoinPhysical("/srv/ftp/", "x"), "/srv/ftp/x");
     EXPECT_EQ(JoinPhysical("/", "x"), "/x");
+    // A directory that maps no folder (a root, a link) must never stand for "/".
+    EXPECT_EQ(JoinPhysical("", "x"), std::nullopt);
+    for (const char* bad : {"", ".", "..", "a/b"})
+        EXPECT_EQ(JoinPhysical("/srv/ftp", bad), std::nullopt) << bad;
+    EXPECT_EQ(CutTrailingBlanks("trail \t "), "trail");
+    EXPECT_EQ(CutTrailingBlanks(" lead"), " lead");
+    EXPECT_EQ(CutTrailingBlanks("   "), "");
+    EXPECT_EQ(CutTrailingBlanks("caf\xc3\xa0\xa0 "), "caf\xc3\xa0\xa0");  // UTF-8 bytes are no blanks
 }
 
 }  // namespace

@@ -35,6 +35,16 @@ Events Model(const uint8_t* d, size_t n)
             if (i + 1 >= n)
                 break;
             uint8_t cmd = d[i + 1];
+            if (cmd == 255) {  // one data byte 255
+                i += 2;
+                if (!sub) {
+                    if (line.size() < CLineReader::kMaxLine)
+                        line.push_back(static_cast<char>(255));
+                    else
+                        overflow = true;
+                }
+                continue;
+            }
             if (cmd == 250)
                 sub = true;
             else if (cmd == 240)
@@ -51,7 +61,7 @@ Events Model(const uint8_t* d, size_t n)
         ++i;
         if (sub)
             continue;
-        if (c >= 0x20 && c <= 0x7e) {
+        if ((c >= 0x20 && c <= 0x7e) || c >= 0x80) {
             if (line.size() < CLineReader::kMaxLine)
                 line.push_back(static_cast<char>(c));
             else
@@ -72,8 +82,8 @@ CLineReader::Sink Collect(Events& events)
         if (line.size() > CLineReader::kMaxLine)
             Fail("line longer than 255");
         for (unsigned char ch : line)
-            if (ch < 0x20 || ch > 0x7e)
-                Fail("unprintable character in a line");
+            if (ch < 0x20 || ch == 0x7f)
+                Fail("control character in a line");
         events.emplace_back(e, e == CLineReader::Event::Overflow ? std::string() : line);
     };
 }

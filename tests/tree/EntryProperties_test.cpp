@@ -143,6 +143,29 @@ TEST_P(EntryPropertiesTest, RefusedRenamesChangeNothing)
     EXPECT_FALSE(disk.Exists("a"));
 }
 
+TEST_P(EntryPropertiesTest, ARenameOfOnlyTheLetterCaseIsNoClashWithItself)
+{
+    // Names compare without case, so the entry itself matches its new name.
+    const std::int32_t dir = AddEntry(w.domain, w.alice, w.staff, pub, "docs", true);
+    const struct {
+        std::int32_t id;
+        const char* newName;
+        const char* onDisk;  // the file's new name on disk, or none for a directory
+    } cases[] = {{aTxt, "A.txt", "pub/A.txt"}, {dir, "Docs", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newName);
+        std::string name;
+        EXPECT_TRUE(Edit(c.id, [&](EntrySheetValues& v) { v.name = c.newName; }, &name));
+        EXPECT_TRUE(op.told.empty()) << op.told.front();
+        EXPECT_EQ(name, c.newName);
+        CDBFile f;
+        EXPECT_EQ(Reopen(f, c.id)->m_Name.Value(), c.newName);
+        if (c.onDisk)
+            EXPECT_TRUE(disk.Exists(c.onDisk));
+    }
+    EXPECT_FALSE(disk.Exists("pub/a.txt"));
+}
+
 TEST_P(EntryPropertiesTest, AFileWithoutItsDiskFileCannotBeRenamed)
 {
     std::filesystem::remove(disk.Path() + "/pub/a.txt");

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -128,6 +129,18 @@ TEST(FilePropWidgets, EditsComeBackAndShownOnlyFieldsDoNot)
     expected.groupWrite = true;
     EXPECT_EQ(v.permissions, expected);
     EXPECT_EQ(v.size, 1234);
+}
+
+TEST(FilePropWidgets, DescriptionTakesNoMoreThanItsColumnHolds)
+{
+    CFileProp sheet(Entry(EntryType::File, "a.txt"));
+    QPlainTextEdit* edit = sheet.Description()->Edit();
+    edit->setPlainText(QString(250, 'd'));
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, "0123456789");
+    EXPECT_EQ(edit->toPlainText().toStdString(), std::string(250, 'd') + "01234");
+    edit->insertPlainText("pasted past the end");
+    EXPECT_EQ(sheet.Values().description, std::string(250, 'd') + "01234");
 }
 
 TEST(FilePropWidgets, BrowseSetsPathAndNameFromTheChosenFolder)

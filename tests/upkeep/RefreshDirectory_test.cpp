@@ -163,6 +163,42 @@ TEST_P(RefreshDirectoryTest, ANameThatChangesOnlyInCaseIsReplaced)
     EXPECT_NE(rows["README.txt"].id, old);
 }
 
+TEST_P(RefreshDirectoryTest, NamesKeepTheirBytesAndANameTheDatabaseCannotHoldIsLeftOut)
+{
+    // "ä.txt" and "ö.txt" differ only past ASCII; "caf\xe9.txt" is Latin-1, not UTF-8.
+    const std::string latin1 = "caf\xe9.txt";
+    for (const char* name : {"Gr\u00fc\u00dfe.txt", "\u65e5\u672c\u8a9e.txt", "\u00e4.txt", "\u00f6.txt"})
+        WriteFile(disk / name, name);
+    WriteFile(disk / latin1, "latin-1");
+    fs::create_directory(disk / "Ordner-\u00e9");
+    WriteFile(disk / "Ordner-\u00e9" / "Stra\u00dfe.txt", "s");
+    Run(Params(pub));
+    EXPECT_TRUE(op.Asked().empty());
+    EXPECT_TRUE(op.Told().empty());
+
+    auto rows = Children(pub);
+    // SQLite holds any bytes; PostgreSQL's database holds UTF-8 only, so that file stays unlisted.
+    std::vector<std::string> expected{"Gr\u00fc\u00dfe.txt", "Ordner-\u00e9", "\u00e4.txt", "\u00f6.txt",
+                                      "\u65e5\u672c\u8a9e.txt"};
+    if (engine() == Engine::SQLite)
+        expected.insert(expected.begin() + 2, latin1);
+    EXPECT_EQ(Names(rows), expected);
+    EXPECT_EQ(rows["\u00e4.txt"].size, 6);  // the name is the content: two bytes for "ä"
+    EXPECT_EQ(rows["\u00f6.txt"].size, 6);
+    EXPECT_EQ(rows["Ordner-\u00e9"].path, (disk / "Ordner-\u00e9").string());
+    EXPECT_EQ(Names(Children(rows["Ordner-\u00e9"].id)), std::vector<std::string>{"Stra\u00dfe.txt"});
+
+    // A second run finds every record under its name again: none is purged and added anew.
+    WriteFile(disk / "Gr\u00fc\u00dfe.txt", "longer now");
+    Run(Params(pub));
+    auto again = Children(pub);
+    EXPECT_EQ(Names(again), expected);
+    for (const auto& [name, row] : rows)
+        EXPECT_EQ(again[name].id, row.id) << name;
+    EXPECT_EQ(again["Gr\u00fc\u00dfe.txt"].size, 10);
+    EXPECT_TRUE(op.Told().empty());
+}
+
 TEST_P(RefreshDirectoryTest, OnlyDirectoryRecordsOfDirectPhysicalSubdirectoriesArePurged)
 {
     fs::create_directory(top / "elsewhere");

@@ -74,10 +74,15 @@ TEST(ReportOptions, TheWindowHasItsTextsLimitAndBoxes)
         EXPECT_FALSE(dialog.selectedOnly->isEnabled()) << "no node selected";
         EXPECT_FALSE(dialog.selectedOnly->isChecked());
         EXPECT_EQ(dialog.summariesOnly->isVisible(), c.kind == ReportKind::Files);
-        // A name is cut at the report's limit as it is typed.
+        // A name is cut at the report's limit as it is typed; the folder before it is not.
         dialog.output->clear();
         QTest::keyClicks(dialog.output, QString(200, 'x'));
         EXPECT_EQ(dialog.output->text().size(), c.limit ? c.limit : 200);
+        const QString folder = "/home/operator/" + QString(60, 'f') + "/";
+        dialog.output->setText(folder);
+        dialog.output->end(false);
+        QTest::keyClicks(dialog.output, QString(200, 'y'));
+        EXPECT_EQ(dialog.output->text(), folder + QString(c.limit ? c.limit : 200, 'y'));
         // Nothing is cut: every text fits its control.
         for (QAbstractButton* box : {static_cast<QAbstractButton*>(dialog.selectedOnly),
                                      static_cast<QAbstractButton*>(dialog.summariesOnly)})

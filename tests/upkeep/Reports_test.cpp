@@ -1,6 +1,9 @@
 // The four reports on both engines, compared byte for byte on a small tree.
 #include "tests/upkeep/DescriptionFixture.h"
+#include "upkeep/ReportCommands.h"
 #include "upkeep/Reports.h"
+
+#include <vector>
 
 namespace {
 
@@ -266,6 +269,68 @@ TEST_P(ReportTest, UnwritableOutputWritesNothing)
                        +[](const std::string& p) { return WriteLogReport(p, {}, kToday); }})
         EXPECT_FALSE(write(missing));
     EXPECT_FALSE(fs::exists(top / "missing"));
+}
+
+// Answers with a file name and notes each step, with whether the report file existed then.
+class CRecordingShell : public IReportShell {
+public:
+    explicit CRecordingShell(std::string path) : m_path(std::move(path)) {}
+    std::optional<ReportOptionsChoice> AskOptions(const ReportOptionsRequest& r) override
+    {
+        steps.push_back("ask " + r.title + " (" + r.defaultName + ", " + std::to_string(r.maxLength) + ")" +
+                        Written());
+        return ReportOptionsChoice{m_path, false, false};
+    }
+    void Busy(bool busy) override { steps.push_back(std::string(busy ? "busy" : "idle") + Written()); }
+    bool View(const std::string& path) override
+    {
+        steps.push_back("view " + path + Written());
+        return true;
+    }
+    std::vector<std::string> steps;
+
+private:
+    std::string Written() const { return fs::exists(m_path) ? " written" : ""; }
+    std::string m_path;
+};
+
+TEST_P(ReportTest, CommandIsBusyOnlyWhileItWrites)
+{
+    const struct {
+        ReportKind kind;
+        const char* ask;
+    } cases[] = {
+        {ReportKind::Users, "ask User Report (User Report.txt, 128)"},
+        {ReportKind::Files, "ask File Report (File Report.txt, 50)"},
+        {ReportKind::Tree, "ask Directory Tree Report (Tree Report.txt, 50)"},
+        {ReportKind::Log, "ask Log Report (Log Report.txt, 0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ask);
+        fs::remove(out);
+        CRecordingShell shell(out);
+        RunReport(c.kind, SelectedNodes{}, shell);
+        EXPECT_EQ(shell.steps, (std::vector<std::string>{c.ask, "busy", "idle written", "view " + out + " written"}));
+    }
+}
+
+TEST(ReportName, TheLimitAppliesToTheNameAsTypedNotToItsFolder)
+{
+    const std::string folder = "/home/operator/a-rather-long-folder-name-for-the-reports-of-this-year/";
+    const struct {
+        std::string chosen;
+        std::size_t limit;
+        std::string kept;
+    } cases[] = {
+        {folder + "File Report.txt", 50, folder + "File Report.txt"},
+        {folder + std::string(60, 'n'), 50, folder + std::string(50, 'n')},
+        {std::string(60, 'r'), 50, std::string(50, 'r')},
+        {folder + std::string(60, 'n'), 0, folder + std::string(60, 'n')},  // no limit
+        // Characters, not bytes: "ü" is two bytes and never split.
+        {folder + "\xc3\xbc\xc3\xbc\xc3\xbc.txt", 2, folder + "\xc3\xbc\xc3\xbc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LimitReportName(c.chosen, c.limit), c.kept) << c.chosen << " " << c.limit;
 }
 
 INSTANTIATE_ON_BOTH_ENGINES(ReportTest);

@@ -1,0 +1,74 @@
+// The Reports commands through the real main window and its file dialog: the name limit
+// applies to the name typed, and the wait cursor shows only while the report is written.
+#include "tests/app/FrameFixture.h"
+#include "admin/CommandTable.h"
+#include "platform/ServiceControl.h"
+#include "upkeep/QtReportShell.h"
+
+#include <QFileDialog>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+using ReportCommands = FrameTest;
+
+// The window's own shell; only the viewer is replaced, to see what it is given.
+class CWatchedShell : public CQtReportShell {
+public:
+    using CQtReportShell::CQtReportShell;
+    bool View(const std::string& path) override
+    {
+        viewed.push_back(path);
+        busyAtView = QApplication::overrideCursor() != nullptr;
+        return true;
+    }
+    std::vector<std::string> viewed;
+    bool busyAtView = true;
+};
+
+TEST_F(ReportCommands, NameLimitAndWaitCursor)
+{
+    const std::string folder = dir + "/a-rather-long-folder-name-for-the-reports";
+    std::filesystem::create_directory(folder);
+    const struct {
+        int command;
+        std::string typed;
+        std::string written;
+    } cases[] = {
+        {Command::FileReport, "File Report.txt", "File Report.txt"},
+        {Command::TreeReport, std::string(60, 't'), std::string(50, 't')},
+        {Command::UserReport, std::string(60, 'u'), std::string(60, 'u')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CServiceRun run(false, "BORVANE");
+        CMainFrame frame(run);
+        auto shell = std::make_unique<CWatchedShell>(&frame);
+        CWatchedShell* watched = shell.get();
+        frame.SetReportShell(std::move(shell));
+        bool answered = false, busyInDialog = true;
+        QTimer answer;  // ends with the case, so it never outlives what it touches
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                busyInDialog = QApplication::overrideCursor() != nullptr;
+                dialog->selectFile(QString::fromStdString(folder + "/" + c.typed));
+                answered = true;
+                answer.stop();
+                static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+            }
+        });
+        answer.start();
+        frame.OnCommand(c.command);
+        EXPECT_TRUE(answered);
+        EXPECT_FALSE(busyInDialog) << "the wait cursor over the file dialog";
+        EXPECT_EQ(watched->viewed, std::vector<std::string>{folder + "/" + c.written});
+        EXPECT_FALSE(watched->busyAtView);
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + c.written));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+}  // namespace
