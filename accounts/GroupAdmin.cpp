@@ -149,7 +149,7 @@ std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdmin
 bool DeleteGroup(std::int32_t groupId)
 {
     if (Operator().Ask("Caution: this will change all files and users that use the group.  Continue?",
-                       OperatorButtons::OkCancel, OperatorAnswer::Cancel, OperatorIcon::Question) != OperatorAnswer::Ok)
+                       OperatorButtons::OkCancel, OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
         return false;
     CDBGroup group;
     group.m_strFilter = SqlFormat("id=%d", groupId);

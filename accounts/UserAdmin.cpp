@@ -271,7 +271,7 @@ bool DeleteUser(std::int32_t userId)
 {
     if (Operator().Ask("Deleting User.  File records will be deleted, but the files will be left and must be "
                        "deleted manually.  Are you sure you want to do this?",
-                       OperatorButtons::YesNo, OperatorAnswer::No, OperatorIcon::Question) != OperatorAnswer::Yes)
+                       OperatorButtons::YesNo, OperatorAnswer::Yes, OperatorIcon::Question) != OperatorAnswer::Yes)
         return false;
     CDBUser user;
     user.m_strFilter = SqlFormat("id=%d", userId);

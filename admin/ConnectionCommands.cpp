@@ -8,8 +8,8 @@ std::size_t KillConnections(const std::vector<Handle>& threads)
 {
     if (threads.empty())
         return 0;
-    // Without an operator to answer, nobody is disconnected.
-    if (Operator().Ask("Really disconnect user(s)?", OperatorButtons::OkCancel, OperatorAnswer::Cancel,
+    // OK is the default, as on any box of OK and Cancel: Enter disconnects.
+    if (Operator().Ask("Really disconnect user(s)?", OperatorButtons::OkCancel, OperatorAnswer::Ok,
                        OperatorIcon::Question) != OperatorAnswer::Ok)
         return 0;
     std::size_t reached = 0;

@@ -222,9 +222,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::ClearLog()
 {
-    // Destructive: without an operator to answer, the default is to keep the log.
+    // OK is the default, as on any box of OK and Cancel.
     if (Operator().Ask("Clearing activity log.  Are you really sure?", OperatorButtons::OkCancel,
-                       OperatorAnswer::Cancel, OperatorIcon::Question) != OperatorAnswer::Ok)
+                       OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
         return;
     try {
         ExecuteSql("delete from log");
@@ -249,24 +249,17 @@ void CMainFrame::ConsoleMessage(const std::string& text)
         m_console->Append(text);
 }
 
-void CMainFrame::ShowChild(QWidget* child)
+template <class T>
+void CMainFrame::ShowChild(QPointer<T>& child)
 {
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(child->windowIcon());  // its own, or the program's
     // A child that closes itself clears the frame's reference and its check mark. Its QPointer
-    // still holds it while `destroyed` is being emitted.
-    connect(child, &QObject::destroyed, m_childWatch.get(), [this](QObject* gone) {
-        if (m_connectionsView.data() == gone)
-            m_connectionsView.clear();
-        if (m_console.data() == gone)
-            m_console.clear();
-        if (m_usersView.data() == gone)
-            m_usersView.clear();
-        if (m_groupsView.data() == gone)
-            m_groupsView.clear();
-        if (m_dirFrame.data() == gone)
-            m_dirFrame.clear();
+    // still holds it while `destroyed` is being emitted, when it is a T no longer: the reference
+    // is cleared without being read. A single-instance child is replaced only once it is gone.
+    connect(child, &QObject::destroyed, m_childWatch.get(), [this, &child] {
+        child.clear();
         SyncChildCommands();
         SyncChildMenus();
     });

@@ -75,7 +75,9 @@ private:
     void SpyOnSelected();
     // The commands of a child window are there only while it is open.
     void SyncChildCommands();
-    void ShowChild(QWidget* child);
+    // Shows a single-instance child and clears its reference when it goes.
+    template <class T>
+    void ShowChild(QPointer<T>& child);
 
     QMdiArea* m_mdi = nullptr;
     std::unique_ptr<CMainFrameUi> m_ui;

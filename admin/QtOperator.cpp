@@ -1,6 +1,7 @@
 #include "admin/QtOperator.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -88,4 +89,64 @@ std::optional<std::string> CQtOperator::AskText(const std::string& title, const 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue().left(static_cast<int>(maxLength)).toStdString();
+}
+
+class CShownWindowOperator::Watch : public QObject {
+public:
+    Watch(QWidget& window, std::atomic<bool>& shown) : m_window(&window), m_shown(shown)
+    {
+        m_shown = window.isVisible();
+        window.installEventFilter(this);
+        connect(&window, &QObject::destroyed, this, [this] { m_shown = false; });
+    }
+    bool Shown() const { return m_window && m_window->isVisible(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            m_shown = event->type() == QEvent::Show;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::atomic<bool>& m_shown;
+};
+
+CShownWindowOperator::CShownWindowOperator(QWidget& window) : m_watch(std::make_unique<Watch>(window, m_shown)) {}
+
+CShownWindowOperator::~CShownWindowOperator() = default;
+
+IOperator& CShownWindowOperator::Current()
+{
+    if (m_watch->Shown())
+        return m_boxes;
+    return m_console;
+}
+
+void CShownWindowOperator::Tell(const std::string& text, OperatorIcon icon)
+{
+    if (m_shown)
+        m_boxes.Tell(text, icon);
+    else
+        m_console.Tell(text, icon);
+}
+
+OperatorAnswer CShownWindowOperator::Ask(const std::string& text, OperatorButtons buttons,
+                                         OperatorAnswer defaultAnswer, OperatorIcon icon)
+{
+    return Current().Ask(text, buttons, defaultAnswer, icon);
+}
+
+int CShownWindowOperator::Pick(const std::string& title, const std::vector<std::string>& options,
+                               int defaultIndex)
+{
+    return Current().Pick(title, options, defaultIndex);
+}
+
+std::optional<std::string> CShownWindowOperator::AskText(const std::string& title, const std::string& prompt,
+                                                         std::size_t maxLength)
+{
+    return Current().AskText(title, prompt, maxLength);
 }

@@ -54,6 +54,11 @@ CServerHost::~CServerHost()
     RefreshState().WaitForWorker();
 }
 
+bool CServerHost::ListenAddress(std::string& address, unsigned& port) const
+{
+    return Listening() && m_listener->GetSockName(address, port);
+}
+
 Handle CServerHost::WindowHandle() const
 {
     return m_sink->handle();
@@ -172,6 +177,7 @@ CServerHost::CloseResult CServerHost::Close()
     }
     if (m_exitPending)
         return CloseResult::Waiting;
+    const bool wasListening = Listening();
     if (m_listener)
         m_listener->Close();
     if (!m_connections.Empty()) {
@@ -184,8 +190,12 @@ CServerHost::CloseResult CServerHost::Close()
                 end.wParam = kSessionEndShutdown;  // each client hears "421 Server shutting down."
                 CMessageThread::PostThreadMessage(t, std::move(end));
             }
-        } else if (m_run.IsService()) {
-            m_run.CancelStop();
+        } else {
+            if (m_run.IsService())
+                m_run.CancelStop();
+            // The operator keeps the server running: it takes new connections again.
+            if (wasListening)
+                m_listener->Resume();
         }
         return CloseResult::Waiting;
     }

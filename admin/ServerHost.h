@@ -46,6 +46,8 @@ public:
     CConnectionList& Connections() { return m_connections; }
     bool ExitPending() const { return m_exitPending; }
     bool Listening() const { return m_listener && m_listener->IsOpen(); }
+    // Where the listener listens; false when it does not.
+    bool ListenAddress(std::string& address, unsigned& port) const;
     CAutoRefresh& AutoRefresh() { return *m_autoRefresh; }
 
     // The stop control of a service, or Ctrl+C / SIGTERM: a close request.

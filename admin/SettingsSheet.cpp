@@ -195,14 +195,34 @@ std::string ServicePageText(const std::string& serviceState)
            "Start type and account are set in the unit file (WantedBy=, User=).";
 }
 
-CPropService::CPropService(const std::string& serviceState, QWidget* parent) : QWidget(parent)
+CPropService::CPropService(const std::string& serviceState, QWidget* parent)
+    : QWidget(parent), m_window(new QCheckBox(tr("Show the &window in service mode (from the next start)"), this))
 {
     auto* text = new QLabel(Q(ServicePageText(serviceState)), this);
     text->setObjectName("serviceText");
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_window->setObjectName("serviceWindow");
+    auto* tradeOff = new QLabel(tr("With a window, the service ends when its display goes away (the X server "
+                                   "stops or the session ends), and the FTP service with it. Without one, "
+                                   "there is no window for a second copy of the program to show."),
+                                this);
+    tradeOff->setObjectName("serviceWindowText");
+    tradeOff->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
+    layout->addWidget(m_window);
+    layout->addWidget(tradeOff);
     layout->addStretch();
+}
+
+void CPropService::Show(const SettingsValues& v)
+{
+    m_window->setChecked(v.serviceWindow);
+}
+
+void CPropService::Take(SettingsValues& v) const
+{
+    v.serviceWindow = m_window->isChecked();
 }
 
 CSettings::CSettings(CSettingsStore& store, const std::string& serviceState, QWidget* parent)
@@ -210,7 +230,8 @@ CSettings::CSettings(CSettingsStore& store, const std::string& serviceState, QWi
       m_store(store),
       m_general(new CSetGeneral),
       m_database(new CSetDatabase(UserDataSources())),
-      m_logging(new CSetLogging)
+      m_logging(new CSetLogging),
+      m_service(new CPropService(serviceState))
 {
     // Opening registers nothing: on Linux the service is installed as a systemd unit
     // by the administrator, not by the program.
@@ -220,13 +241,14 @@ CSettings::CSettings(CSettingsStore& store, const std::string& serviceState, QWi
     m_general->Show(v);
     m_database->Show(v);
     m_logging->Show(v);
+    m_service->Show(v);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName("pages");
     tabs->addTab(m_general, tr("General"));
     tabs->addTab(m_database, tr("Database"));
     tabs->addTab(m_logging, tr("Logging"));
-    tabs->addTab(new CPropService(serviceState), tr("NT Service"));
+    tabs->addTab(m_service, tr("NT Service"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -246,6 +268,7 @@ void CSettings::accept()
     }
     m_database->Take(v);
     m_logging->Take(v);
+    m_service->Take(v);
     if (WriteSettingsValues(m_store, v))
         Operator().Tell(kPortChangedMessage);
     LoadLogSwitches();

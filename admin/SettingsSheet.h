@@ -62,6 +62,11 @@ private:
 class CPropService : public QWidget {
 public:
     CPropService(const std::string& serviceState, QWidget* parent = nullptr);
+    void Show(const SettingsValues& v);
+    void Take(SettingsValues& v) const;
+
+private:
+    QCheckBox* m_window;
 };
 
 std::string ServicePageText(const std::string& serviceState);
@@ -77,4 +82,5 @@ private:
     CSetGeneral* m_general;
     CSetDatabase* m_database;
     CSetLogging* m_logging;
+    CPropService* m_service;
 };

@@ -27,6 +27,8 @@ struct SettingsValues {
     std::string dbPassword;
     // Logging: indexed by LogAction (1..12); slot 0 unused.
     std::array<bool, 13> log{};
+    // Service: whether service mode has a window (read at start-up).
+    bool serviceWindow = false;
 };
 
 inline constexpr int kTimeoutMin = 30, kTimeoutMax = 7200;
@@ -45,7 +47,8 @@ IntegerField ParseIntegerField(const std::string& text, int lo, int hi);
 // The refusal for the first out-of-range field, or empty when all are acceptable.
 std::string RefuseSettings(const SettingsValues& v);
 
-// Writes every key (strings, Lookup, Timeout, Port, the failed-login limits, the twelve log switches).
+// Writes every key (strings, Lookup, Timeout, Port, the failed-login limits, the twelve log switches,
+// ServiceWindow).
 // Returns true when the stored port differed, i.e. a restart is needed.
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v);
 

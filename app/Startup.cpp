@@ -12,6 +12,7 @@
 #include "platform/EventDispatcher.h"
 #include "platform/MessageThread.h"
 #include "platform/ServiceControl.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 
@@ -49,6 +50,17 @@ void QuietPlatformNotes(QtMsgType type, const QMessageLogContext&, const QString
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+// The one line that says the server takes connections, and where.
+void SayListening(const CServerHost& host)
+{
+    std::string address;
+    unsigned port = 0;
+    if (!host.ListenAddress(address, port))
+        return;
+    std::fprintf(stderr, "Borvane is listening on %s port %u.\n", address.c_str(), port);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 bool IsServiceCommandLine(int argc, char** argv)
@@ -59,11 +71,16 @@ bool IsServiceCommandLine(int argc, char** argv)
 int RunProgram(int argc, char** argv)
 {
     const bool service = IsServiceCommandLine(argc, argv);
+    CSettingsStore store(CSettingsStore::DefaultPath());
+    SetSettingsStore(&store);
     // Without a display nobody could see the window: the server runs without one, and
     // without the GUI's platform, fonts and widgets. An explicit QT_QPA_PLATFORM
-    // (offscreen, say) still gets the window.
+    // (offscreen, say) still gets the window. A service runs without one too unless asked:
+    // the window's platform ends the process when it loses its display, and the FTP
+    // service must not end with it.
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
-    const bool headless = !HasDisplay() && !(qpa && *qpa);
+    const bool display = HasDisplay() || (qpa && *qpa);
+    const bool headless = !display || (service && SettingInt("ServiceWindow") != 1);
     if (headless)
         qInstallMessageHandler(QuietPlatformNotes);
 
@@ -84,20 +101,27 @@ int RunProgram(int argc, char** argv)
     app->setApplicationName("Borvane");
     app->setOrganizationName("Calvenor");
 
-    CSettingsStore store(CSettingsStore::DefaultPath());
-    SetSettingsStore(&store);
-
-    CSingleInstance instance("Prevent2ndInst_BORVANE", DirectoryOf(store.Path()));
-    if (!instance.IsFirst()) {
-        instance.SignalFirst(WM_SHOW_MAIN_WINDOW);
-        return 0;
-    }
-
-    std::unique_ptr<CQtOperator> boxes;
+    // Interactive with a real display: message boxes. A service's window gets its boxes once
+    // it exists, for the times it is shown.
+    std::unique_ptr<IOperator> boxes;
     const bool offscreen = headless || (qpa && std::strcmp(qpa, "offscreen") == 0);
     if (!service && !offscreen) {
         boxes = std::make_unique<CQtOperator>();
         SetOperator(boxes.get());
+    }
+
+    CSingleInstance instance("Prevent2ndInst_BORVANE", DirectoryOf(store.Path()));
+    if (!instance.Error().empty()) {
+        // Taken for another copy, this would leave without a word; nothing runs at all.
+        Operator().Tell(instance.Error(), OperatorIcon::Error);
+        return 1;
+    }
+    if (!instance.IsFirst()) {
+        if (instance.SignalFirst(WM_SHOW_MAIN_WINDOW))
+            std::fprintf(stderr, "Borvane is already running; its window was asked to show.\n");
+        else
+            std::fprintf(stderr, "Borvane is already running, but did not answer the request to show its window.\n");
+        return 0;
     }
 
     CServiceRun run(service, "BORVANE");
@@ -130,6 +154,11 @@ int RunProgram(int argc, char** argv)
     int status = 0;
     if (headless) {
         CServerHost host(run, nullptr);
+        // Nobody can fix the port here: a server that serves nothing ends, so that its
+        // supervisor sees the failure (the reason is on standard error already).
+        if (!host.Listening())
+            return 1;
+        SayListening(host);
         // A second copy's request to show the window: there is none to show.
         instance.Listen([](unsigned) {});
         CStopSignalWatcher stop([&host](int) { host.OnStopControl(); });
@@ -137,6 +166,14 @@ int RunProgram(int argc, char** argv)
         status = app->exec();
     } else {
         CMainFrame frame(run, !service && !offscreen);
+        // Interactively the operator can set another port on the settings sheet and start again.
+        if (service && !frame.Host().Listening())
+            return 1;
+        SayListening(frame.Host());
+        if (service && !offscreen) {
+            boxes = std::make_unique<CShownWindowOperator>(frame);
+            SetOperator(boxes.get());
+        }
         instance.Listen([&frame](unsigned msg) {
             if (msg == WM_SHOW_MAIN_WINDOW)
                 frame.ShowFromOtherCopy();
@@ -146,6 +183,8 @@ int RunProgram(int argc, char** argv)
             frame.show();
         run.ReportRunning();
         status = app->exec();
+        if (service)
+            SetOperator(nullptr);  // the window's boxes go with it
     }
     CMessageThread::WaitForAll();
     SetOperator(nullptr);

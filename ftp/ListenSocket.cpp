@@ -5,25 +5,71 @@
 #include "ftp/UserThread.h"
 #include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
+#include "platform/SettingsStore.h"
 
 #include <cstdio>
 #include <sys/socket.h>
 
+PortSetting ReadPortSetting()
+{
+    constexpr int kLowest = 1, kHighest = 65535;
+    PortSetting s;
+    std::string shown;
+    switch (Settings().TypeOf("Settings", "Port")) {
+    case CSettingsStore::ValueType::Missing:
+        s.port = static_cast<unsigned>(SettingInt("Port"));
+        return s;
+    case CSettingsStore::ValueType::Int: {
+        const int port = SettingInt("Port");
+        if (port >= kLowest && port <= kHighest) {
+            s.port = static_cast<unsigned>(port);
+            return s;
+        }
+        shown = std::to_string(port);
+        break;
+    }
+    case CSettingsStore::ValueType::String:
+        // A text never stands for the default: the operator meant some port, and it is not this one.
+        shown = "\"" + SettingString("Port") + "\"";
+        break;
+    }
+    s.refusal = "The \"Port\" setting (" + shown + ") must be a whole number from " + std::to_string(kLowest) +
+                " to " + std::to_string(kHighest) + ".";
+    return s;
+}
+
 bool CListenSocket::Start()
+{
+    PortSetting setting = ReadPortSetting();
+    if (!setting.refusal.empty()) {
+        if (IsOpen())
+            Close();
+        m_port = 0;
+        Operator().Tell(setting.refusal, OperatorIcon::Error);
+        return false;
+    }
+    return Open(setting.port);
+}
+
+bool CListenSocket::Resume()
+{
+    return m_port != 0 && Open(m_port);
+}
+
+bool CListenSocket::Open(unsigned port)
 {
     if (IsOpen())
         Close();
-    int port = SettingInt("Port");
-    m_port = static_cast<unsigned>(port);
+    m_port = port;
     char text[128];
-    if (port < 0 || port > 65535 || !Create(m_port, FD_ACCEPT)) {
-        std::snprintf(text, sizeof text, "Failed to create socket for net port %d.  Error %d", port, GetLastError());
+    if (!Create(m_port, FD_ACCEPT)) {
+        std::snprintf(text, sizeof text, "Failed to create socket for net port %u.  Error %d", port, GetLastError());
         Operator().Tell(text, OperatorIcon::Error);
         return false;
     }
     // A backlog of a few connections drops bursts of clients for seconds; take what the system allows.
     if (!Listen(SOMAXCONN)) {
-        std::snprintf(text, sizeof text, "Unable to listen on net port %d.  Error %d.", port, GetLastError());
+        std::snprintf(text, sizeof text, "Unable to listen on net port %u.  Error %d.", port, GetLastError());
         Operator().Tell(text, OperatorIcon::Error);
         Close();
         return false;

@@ -8,6 +8,13 @@
 
 #include <string>
 
+// The "Port" setting as a port to listen on, or the refusal that names the key and its range.
+struct PortSetting {
+    unsigned port = 0;
+    std::string refusal;  // empty when the port is acceptable
+};
+PortSetting ReadPortSetting();
+
 class CListenSocket : public CAsyncSocket {
 public:
     struct Domain {
@@ -30,12 +37,15 @@ public:
 
     // Reads "Port" and listens on all local addresses; tells the operator on failure.
     bool Start();
+    // Listens again on the port of the last Start, after a close the operator took back.
+    bool Resume();
     unsigned Port() const { return m_port; }
 
 protected:
     void OnAccept(int error) override;
 
 private:
+    bool Open(unsigned port);
     Host& m_host;
     unsigned m_port = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/MessageTarget.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <condition_variable>
@@ -15,6 +16,7 @@ struct LiveThreads {
     std::mutex lock;
     std::condition_variable changed;
     int running = 0;
+    int undeleted = 0;  // started, and not yet deleted by their queued self-deletion
 };
 
 LiveThreads& Live()
@@ -52,6 +54,7 @@ struct CMessageThread::Impl {
     std::unique_ptr<ThreadTarget> target;
     std::unique_ptr<LoopThread> thread;
     Handle id = 0;
+    bool counted = false;
 };
 
 CMessageThread::CMessageThread() : d(std::make_unique<Impl>())
@@ -75,6 +78,10 @@ CMessageThread::~CMessageThread()
 {
     if (d->thread->isRunning())
         d->thread->wait();
+    if (d->counted) {
+        std::lock_guard g(Live().lock);
+        --Live().undeleted;
+    }
 }
 
 bool CMessageThread::CreateThread()
@@ -82,6 +89,8 @@ bool CMessageThread::CreateThread()
     {
         std::lock_guard g(Live().lock);
         ++Live().running;
+        ++Live().undeleted;
+        d->counted = true;
     }
     auto* self = this;
     QObject::connect(d->thread.get(), &QThread::finished, QCoreApplication::instance(),
@@ -90,6 +99,8 @@ bool CMessageThread::CreateThread()
     if (!d->thread->isRunning() && d->thread->isFinished() == false) {
         std::lock_guard g(Live().lock);
         --Live().running;
+        --Live().undeleted;
+        d->counted = false;
         return false;
     }
     return true;
@@ -116,6 +127,19 @@ void CMessageThread::WaitForAll()
         std::unique_lock g(Live().lock);
         Live().changed.wait(g, [] { return Live().running == 0; });
     }
-    // Let the queued self-deletions run.
-    QCoreApplication::processEvents();
+    // Let the queued self-deletions run. A thread signals that it has finished only after its
+    // run has counted itself out, so its deletion may not be queued yet: wait for it (boundedly).
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents();
+        {
+            std::lock_guard g(Live().lock);
+            if (Live().undeleted == 0)
+                return;
+        }
+        if (waited.elapsed() > 5000)
+            return;
+        QThread::msleep(1);
+    }
 }

@@ -47,6 +47,7 @@ const SettingKey kSettingKeys[] = {
     {S, "RefOtherRead", true, 1, {}},
     {S, "RefOtherWrite", true, 0, {}},
     {S, "RefOtherExecute", true, 1, {}},
+    {S, "ServiceWindow", true, 0, {}},
     {P, "VSplit", true, 200, {}},
     {P, "FileInfo0", true, 110, {}},
     {P, "FileInfo1", true, 60, {}},

@@ -161,6 +161,14 @@ const CSettingsStore::Entry* CSettingsStore::Find(const std::string& section, co
     return nullptr;
 }
 
+CSettingsStore::ValueType CSettingsStore::TypeOf(const std::string& section, const std::string& key) const
+{
+    std::lock_guard g(m_lock);
+    ReloadIfChanged();
+    const Entry* e = Find(section, key);
+    return !e ? ValueType::Missing : e->isInt ? ValueType::Int : ValueType::String;
+}
+
 int CSettingsStore::GetInt(const std::string& section, const std::string& key, int defaultValue) const
 {
     std::lock_guard g(m_lock);

@@ -18,6 +18,10 @@ public:
 
     const std::string& Path() const { return m_path; }
 
+    enum class ValueType { Missing, Int, String };
+    // What is stored under a key, for a reader that must tell a missing value from one of the other type.
+    ValueType TypeOf(const std::string& section, const std::string& key) const;
+
     int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
     std::string GetString(const std::string& section, const std::string& key,
                           const std::string& defaultValue) const;

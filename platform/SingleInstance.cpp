@@ -4,6 +4,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,11 +18,18 @@ CSingleInstance::CSingleInstance(const std::string& name, const std::string& dir
         if (p == dir.size() || dir[p] == '/')
             ::mkdir(dir.substr(0, p).c_str(), 0700);
     int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_error = "Cannot create the lock file " + m_lockPath + ": " + std::strerror(errno);
+        return;
+    }
     // The kernel drops the lock with the process, so a crashed copy never blocks the next.
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         m_lockFd = fd;
-    else if (fd >= 0)
-        ::close(fd);
+        return;
+    }
+    if (errno != EWOULDBLOCK)
+        m_error = "Cannot lock the file " + m_lockPath + ": " + std::strerror(errno);
+    ::close(fd);
 }
 
 CSingleInstance::~CSingleInstance()

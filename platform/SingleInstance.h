@@ -19,6 +19,9 @@ public:
     ~CSingleInstance() override;
 
     bool IsFirst() const { return m_lockFd >= 0; }
+    // Why the lock could not be taken when no other copy holds it (the folder or file is
+    // unusable), naming the path; empty otherwise.
+    const std::string& Error() const { return m_error; }
     // Later copies: deliver a message number to the first copy. False when it could not be reached.
     bool SignalFirst(unsigned message, int timeoutMs = 5000);
     // First copy: start taking messages from later copies, in the calling thread.
@@ -28,6 +31,7 @@ private:
     std::string m_lockPath;
     std::string m_socketPath;
     int m_lockFd = -1;
+    std::string m_error;
     std::unique_ptr<QLocalServer> m_server;
     std::function<void(unsigned)> m_onMessage;
 };

@@ -1,25 +1,29 @@
 // borvane-db: prepares a data source for the server.
 //
-//   borvane-db init [--force] [--uid LOGIN] [--pwd PASSWORD] (--dsn NAME | --connect STRING | --sqlite FILE)
-//                   [--register-dsn NAME]
+//   borvane-db init [--force | --if-empty] [--uid LOGIN] [--pwd PASSWORD]
+//                   (--dsn NAME | --connect STRING | --sqlite FILE) [--register-dsn NAME]
 //   borvane-db register-dsn NAME DRIVER [KEY=VALUE ...]
 //   borvane-db demo --dsn NAME DIR
 //
 // demo maps the folders of DIR under the Default domain's anonymous root (a `make run` instance).
 //
 // init creates the tables, saved queries and fixed rows in an empty database and refuses one
-// that holds tables unless --force. With --sqlite it also registers the file as a user DSN
-// when --register-dsn is given. The password may also come from BORVANE_DB_PASSWORD.
+// that holds tables unless --force. --if-empty leaves a database that already holds every table
+// and query of ours alone, and refuses one that holds only some of them or others. With
+// --sqlite it also registers the file as a user DSN when --register-dsn is given. The password may also come from BORVANE_DB_PASSWORD.
 
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/OdbcConnection.h"
+#include "db/SchemaCatalogue.h"
 #include "db/SchemaInstaller.h"
 #include "db/SharedRecords.h"
 #include "db/tool/DemoTree.h"
 
 #include <odbcinst.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +39,7 @@ const char* const kSqliteOptions[][2] = {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: borvane-db init [--force] [--uid LOGIN] [--pwd PASSWORD]\n"
+                 "usage: borvane-db init [--force | --if-empty] [--uid LOGIN] [--pwd PASSWORD]\n"
                  "                       (--dsn NAME | --connect STRING | --sqlite FILE) [--register-dsn NAME]\n"
                  "       borvane-db register-dsn NAME DRIVER [KEY=VALUE ...]\n"
                  "       borvane-db demo --dsn NAME DIR\n");
@@ -52,8 +56,21 @@ bool RegisterDsn(const std::string& name, const std::vector<std::pair<std::strin
     return ok;
 }
 
+// Our tables and queries that the database lacks, compared without case.
+std::vector<std::string> MissingSources(const std::vector<std::string>& existing) {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    std::vector<std::string> missing;
+    for (const CatalogueSource& s : Catalogue())
+        if (std::none_of(existing.begin(), existing.end(), [&](const std::string& e) { return lower(e) == lower(s.name); }))
+            missing.push_back(s.name);
+    return missing;
+}
+
 int Init(int argc, char** argv) {
-    bool force = false;
+    bool force = false, ifEmpty = false;
     std::string dsn, connect, sqlite, uid, registerAs;
     const char* envPassword = std::getenv("BORVANE_DB_PASSWORD");
     std::string pwd = envPassword ? envPassword : "";
@@ -65,6 +82,7 @@ int Init(int argc, char** argv) {
             return true;
         };
         if (a == "--force") force = true;
+        else if (a == "--if-empty") ifEmpty = true;
         else if (a == "--dsn" && next(dsn)) {}
         else if (a == "--connect" && next(connect)) {}
         else if (a == "--sqlite" && next(sqlite)) {}
@@ -73,7 +91,7 @@ int Init(int argc, char** argv) {
         else if (a == "--register-dsn" && next(registerAs)) {}
         else return Usage();
     }
-    if ((!dsn.empty()) + (!connect.empty()) + (!sqlite.empty()) != 1) return Usage();
+    if ((!dsn.empty()) + (!connect.empty()) + (!sqlite.empty()) != 1 || (force && ifEmpty)) return Usage();
     if (!registerAs.empty() && sqlite.empty()) {
         std::fprintf(stderr, "borvane-db: --register-dsn goes with --sqlite\n");
         return 2;
@@ -93,9 +111,19 @@ int Init(int argc, char** argv) {
     int status = 0;
     try {
         CConnection connection(env, connectString);
-        InstallSchema(connection, force);
-        std::printf("borvane-db: schema created (%s)\n",
-                    connection.engine() == Engine::PostgreSQL ? "PostgreSQL" : "SQLite");
+        const std::vector<std::string> existing = ifEmpty ? ExistingTables(connection) : std::vector<std::string>{};
+        if (!existing.empty()) {
+            const std::vector<std::string> missing = MissingSources(existing);
+            if (!missing.empty()) {
+                std::string list;
+                for (const std::string& n : missing) list += (list.empty() ? "" : ", ") + n;
+                throw CDBException("The database holds tables, but not all of ours (missing: " + list + ")", "42S01");
+            }
+        } else {
+            InstallSchema(connection, force);
+            std::printf("borvane-db: schema created (%s)\n",
+                        connection.engine() == Engine::PostgreSQL ? "PostgreSQL" : "SQLite");
+        }
     } catch (const CDBException& e) {
         std::fprintf(stderr, "borvane-db: %s\n", MaskPassword(e.what(), pwd).c_str());
         status = 1;

@@ -22,11 +22,17 @@ public:
         std::function<void(GroupSheetValues&)> edit;
         std::optional<std::function<void(std::vector<std::int32_t>&)>> site;  // set: the page is opened
     };
+    static Step Cancelled()
+    {
+        Step s;
+        s.cancel = true;
+        return s;
+    }
     std::optional<GroupSheetResult> Show(const GroupSheetValues& values,
                                          const std::function<SitePage()>& openSitePage) override
     {
         shown.push_back(values);
-        Step step = steps.empty() ? Step{true} : steps.front();
+        Step step = steps.empty() ? Cancelled() : steps.front();
         if (!steps.empty())
             steps.pop_front();
         if (step.cancel)
@@ -174,7 +180,7 @@ TEST_P(GroupAdmin, RenamesThatAreRefusedWriteNothing)
         EXPECT_EQ(g.m_Comment.Value(), "c");
         EXPECT_EQ(Rights(web), std::vector<std::int32_t>{9});
     }
-    sheet.steps.push_back({true});
+    sheet.steps.push_back(CScriptedGroupSheet::Cancelled());
     EXPECT_EQ(EditGroup(web, Seams()), std::nullopt);
 }
 
@@ -196,6 +202,16 @@ TEST_P(GroupAdmin, TheSystemGroupKeepsItsNameAndCannotBeDeleted)
     EXPECT_FALSE(DeleteGroup(systemGroup));
     EXPECT_EQ(op.told, std::vector<std::string>{"Cannot delete the 'system' group."});
     EXPECT_EQ(GetGroupName(systemGroup), "system");
+}
+
+// Nobody answers: the question's default is taken, OK, as Enter takes it on a box of OK and Cancel.
+TEST_P(GroupAdmin, TheDeleteQuestionDefaultsToOk)
+{
+    const std::int32_t web = Add("web");
+    ASSERT_TRUE(op.answers.empty());
+    EXPECT_TRUE(DeleteGroup(web));
+    EXPECT_EQ(op.asked.size(), 1u);
+    EXPECT_EQ(GetGroupName(web), "<Unknown>");
 }
 
 TEST_P(GroupAdmin, DeletingMovesFilesAndUsersToTheSystemGroup)

@@ -340,6 +340,17 @@ TEST_P(UserAdmin, DeletingRemovesEveryFilesRowOfTheUser)
     EXPECT_EQ(Find("bob"), 0);
 }
 
+// Nobody answers: the question's default is taken, Yes, as Enter takes it on a box of Yes and No.
+TEST_P(UserAdmin, TheDeleteQuestionDefaultsToYes)
+{
+    const std::int32_t bob = Add("bob");
+    ASSERT_NE(bob, 0);
+    ASSERT_TRUE(op.answers.empty());
+    EXPECT_TRUE(DeleteUser(bob));
+    EXPECT_EQ(op.asked.size(), 1u);
+    EXPECT_EQ(Find("bob"), 0);
+}
+
 TEST_P(UserAdmin, ReservedUsersCannotBeDeleted)
 {
     for (const char* login : {"anonymous", "system"}) {

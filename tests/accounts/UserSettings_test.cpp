@@ -173,10 +173,12 @@ TEST_F(UserSettingsWindow, NothingIsCutAndNoMnemonicShowsAsText)
         d.Pages()->setCurrentIndex(page);
         for (QLabel* label : d.Pages()->widget(page)->findChildren<QLabel*>()) {
             const QString text = label->text();
-            if (text.contains('&') && !text.contains("&&"))
+            if (text.contains('&') && !text.contains("&&")) {
                 EXPECT_NE(label->buddy(), nullptr) << text.toStdString();
-            if (!text.isEmpty())
+            }
+            if (!text.isEmpty()) {
                 EXPECT_GE(label->width(), label->sizeHint().width()) << text.toStdString();
+            }
         }
     }
 }

@@ -209,8 +209,9 @@ TEST(MainFrameMenus, ChildMenusHoldTheirWindowsCommands)
     for (QAction* a : places)
         EXPECT_FALSE(a->isEnabled());
     for (QAction* a : f.ui->Actions(32808))
-        if (a != f.ui->Action(32808))
+        if (a != f.ui->Action(32808)) {
             EXPECT_TRUE(a->shortcuts().isEmpty()) << "a second Ctrl+G would make the key ambiguous";
+        }
 }
 
 TEST(MainFrameMenus, EveryCommandHasItsMenuTextPromptShortcutsAndState)

@@ -71,6 +71,7 @@ TEST_F(SettingsSheet, ShowsPagesInOrderAndFieldsFromTheStore)
     const QString service = Child<QLabel>(sheet, "serviceText")->text();
     EXPECT_TRUE(service.contains("interactive, STOPPED"));
     EXPECT_TRUE(service.contains("packaging/borvane.service"));
+    EXPECT_FALSE(Child<QCheckBox>(sheet, "serviceWindow")->isChecked());
 }
 
 TEST_F(SettingsSheet, ServicePageShowsItsPathsAndCommandsWhole)
@@ -95,11 +96,13 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     Child<QCheckBox>(sheet, "LogLOGIN")->setChecked(true);
     Child<QLineEdit>(sheet, "banFailures")->setText("10");
     Child<QLineEdit>(sheet, "banMinutes")->setText("30");
+    Child<QCheckBox>(sheet, "serviceWindow")->setChecked(true);
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(store.GetInt("Settings", "BanFailures", 0), 10);
     EXPECT_EQ(store.GetInt("Settings", "BanMinutes", 0), 30);
     EXPECT_EQ(store.GetInt("Settings", "LoginFailDelay", 0), 1000);
+    EXPECT_EQ(store.GetInt("Settings", "ServiceWindow", -1), 1);
     EXPECT_EQ(store.GetInt("Settings", "Port", 0), 2121);
     EXPECT_EQ(store.GetString("Settings", "Mail", ""), "ops@example.org");
     EXPECT_EQ(store.GetInt("Settings", "Timeout", 0), 600);

@@ -32,6 +32,7 @@ TEST_F(SettingsValuesTest, EmptyStoreGivesTheKeyTableDefaults)
     EXPECT_EQ(v.banMinutes, 0);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         EXPECT_FALSE(v.log[a]) << LogSettingName(a);
+    EXPECT_FALSE(v.serviceWindow);
 }
 
 TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
@@ -50,6 +51,7 @@ TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
     v.banMinutes = 15;
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = a % 2 == 1;
+    v.serviceWindow = true;
     EXPECT_TRUE(WriteSettingsValues(store, v));  // 21 -> 2121
 
     CSettingsStore reread(path);
@@ -67,9 +69,12 @@ TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         EXPECT_EQ(reread.GetInt("Settings", std::string(LogSettingName(a)), -1), a % 2) << LogSettingName(a);
 
+    EXPECT_EQ(reread.GetInt("Settings", "ServiceWindow", -1), 1);
+
     const SettingsValues back = LoadSettingsValues(reread);
     EXPECT_EQ(back.log, v.log);
     EXPECT_EQ(back.port, 2121);
+    EXPECT_TRUE(back.serviceWindow);
 }
 
 TEST_F(SettingsValuesTest, PortChangeIsReportedOnlyWhenTheStoredPortDiffers)

@@ -230,7 +230,7 @@ TEST(SpyFrameAlone, StatusPaneShowsItsFileLineWhole)
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     auto* frame = new CSpyFrame(0);
-    QMdiSubWindow* sub = area.addSubWindow(frame);
+    area.addSubWindow(frame);
     frame->show();
     QTest::qWait(50);  // laid out as the operator first sees it
     auto* split = frame->findChild<QSplitter*>();

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -123,6 +124,7 @@ protected:
         store->WriteInt("Settings", "Port", port);
         SetSettingsStore(store.get());
         SetOperator(&op);
+        EmptyTestDatabase(Engine::SQLite);  // each test starts on empty tables
         std::string error;
         ASSERT_TRUE(OpenDatabase(CDbTestEnvironment::Get().ConnectString(Engine::SQLite), error)) << error;
         OpenSharedRecords();
@@ -131,6 +133,10 @@ protected:
     void TearDown() override
     {
         CMessageThread::WaitForAll();
+        // A host that closed told the application to quit, and a later test's modal dialogs would
+        // return at once; a loop that runs to its end clears that.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         CloseSharedRecords();
         CloseDatabase();
         SetOperator(nullptr);

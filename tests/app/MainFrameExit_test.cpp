@@ -34,7 +34,7 @@ TEST_F(MainFrameExit, ConfirmedExitEndsEverySessionThenCloses)
     EXPECT_EQ(op.asked.size(), 1u);  // the second close request found nobody left
 }
 
-TEST_F(MainFrameExit, CancelledExitKeepsSessionsAndRefusesNewOnes)
+TEST_F(MainFrameExit, CancelledExitKeepsSessionsAndListensAgain)
 {
     CServiceRun run(false, "BORVANE");
     CMainFrame frame(run);
@@ -46,7 +46,17 @@ TEST_F(MainFrameExit, CancelledExitKeepsSessionsAndRefusesNewOnes)
     frame.close();
     EXPECT_TRUE(frame.isVisible());
     EXPECT_FALSE(frame.Host().ExitPending());
-    EXPECT_TRUE(NewConnectionRefused());
+    // The server goes on as before, on the same port: a new client is greeted.
+    EXPECT_TRUE(frame.Host().Listening());
+    Client later;
+    ASSERT_TRUE(later.Connect(port));
+    ASSERT_TRUE(PumpUntil([&] {
+        later.Poll();
+        return later.in.find("\r\n") != std::string::npos;
+    }));
+    EXPECT_EQ(later.in.rfind("220 Borvane Version 4.00,  ", 0), 0u) << later.in;
+    ASSERT_EQ(::send(later.fd, "QUIT\r\n", 6, 0), 6);
+    ASSERT_TRUE(PumpUntil([&] { return frame.Host().Connections().Size() == 20u; }));
     for (auto& c : clients) {
         c.in.clear();
         ASSERT_EQ(::send(c.fd, "NOOP\r\n", 6, 0), 6);
@@ -86,7 +96,7 @@ TEST_F(MainFrameExit, ServiceCloseOnlyHidesUntilTheStopControl)
     ASSERT_TRUE(PumpUntil([&] { return !op.asked.empty(); }));
     EXPECT_EQ(run.Status().currentState, static_cast<uint32_t>(SERVICE_RUNNING));
     EXPECT_FALSE(run.StopRequested());
-    EXPECT_FALSE(frame.Host().Listening());
+    EXPECT_TRUE(frame.Host().Listening());
     EXPECT_EQ(frame.Host().Connections().Size(), 3u);
 
     // The next stop goes through: STOP_PENDING, every session ended, then STOPPED.

@@ -159,6 +159,7 @@ protected:
         store = std::make_unique<CSettingsStore>(dir + "/Borvane.ini");
         SetSettingsStore(store.get());
         SetOperator(&op);
+        EmptyTestDatabase(Engine::SQLite);  // each test starts on empty tables
         std::string error;
         ASSERT_TRUE(OpenDatabase(CDbTestEnvironment::Get().ConnectString(Engine::SQLite), error)) << error;
         OpenSharedRecords();

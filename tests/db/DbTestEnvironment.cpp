@@ -110,8 +110,8 @@ std::string CDbTestEnvironment::Password(Engine engine) const {
     return engine == Engine::PostgreSQL ? kPgPassword : "";
 }
 
-void EngineTest::SetUp() {
-    WithConnection(engine(), [](CConnection& c) {
+void EmptyTestDatabase(Engine engine) {
+    WithConnection(engine, [](CConnection& c) {
         if (c.engine() == Engine::PostgreSQL) {
             c.Execute("TRUNCATE \"Home\", \"Users\", \"Groups\", \"Files\", \"Block\", \"Log\", \"Site List\", "
                       "\"TempDirUsage\" RESTART IDENTITY");
@@ -121,6 +121,10 @@ void EngineTest::SetUp() {
             c.Execute("DELETE FROM sqlite_sequence");
         }
     });
+}
+
+void EngineTest::SetUp() {
+    EmptyTestDatabase(engine());
     std::string error;
     ASSERT_TRUE(OpenDatabase(CDbTestEnvironment::Get().ConnectString(engine()), error)) << error;
     OpenSharedRecords();

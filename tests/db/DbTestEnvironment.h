@@ -30,6 +30,10 @@ private:
 
 const char* EngineName(Engine engine);
 
+// Empties the tables of an engine's test database; the fixed rows of Site Commands and
+// Action List stay. The process database must be closed.
+void EmptyTestDatabase(Engine engine);
+
 // Opens the process database and the shared records on `engine`, on empty tables (the fixed
 // rows of Site Commands and Action List stay); closes them again at the end of the test.
 class EngineTest : public ::testing::TestWithParam<Engine> {

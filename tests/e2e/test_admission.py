@@ -181,7 +181,8 @@ class RefusedPeerCases:
             c.wait_eof(5)
         rows = wait_until(lambda: seed.query('SELECT "ActionID", "UserID", "IP" FROM "Log"'), 5)
         self.assertEqual(rows, [(4, 0, "")])
-        self.assertFalse(server.stderr(), server.stderr())
+        # Nothing for the operator: the start-up line that says where it listens is all.
+        self.assertEqual(server.stderr(), f"Borvane is listening on 0.0.0.0 port {server.port}.\n")
 
 
 LOG_COLUMNS = '"ActionID", "UserID", "IP", "FileID", "More", "OtherUserID"'

@@ -286,6 +286,8 @@ class SiteCommands(unittest.TestCase):
         before = self.w.last_log_id()
         self.assertEqual(c.command("SITE MSG disk two is nearly full"), [MSG_SENT])
         self.assertEqual(c.command("SITE msg "), [MSG_SENT])
+        # The reply can come before the log row is written.
+        wait_until(lambda: len(self.w.log_since(before)) >= 2, 5)
         self.assertEqual(self.w.log_since(before),
                          [(LOG_CONSOLE, self.w.oper.id, "", 0, "disk two is nearly full"),
                           (LOG_CONSOLE, self.w.oper.id, "", 0, "")])

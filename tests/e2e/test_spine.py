@@ -177,20 +177,31 @@ class GreetingAndCommands(unittest.TestCase):
 
 
 class Listener(unittest.TestCase):
-    def test_port_in_use_is_reported_and_the_program_keeps_running(self):
+    def test_port_in_use_is_reported(self):
+        # Without a window, or as a service, nobody could set another port: the process ends
+        # with status 1 for its supervisor. A window stays, for its settings sheet.
+        offscreen = {"QT_QPA_PLATFORM": "offscreen"}
+        cases = [([], {}, {}, 1), (["-s"], {}, {}, 1), (["-s"], offscreen, {"ServiceWindow": 1}, 1),
+                 ([], offscreen, {}, None)]
         with socket.socket() as holder:
             holder.bind(("127.0.0.1", 0))
             holder.listen(1)
             port = holder.getsockname()[1]
-            server = start_server(self, settings={"Port": port}, wait_listen=False)
-            m = server.wait_stderr(r"^(Failed to create socket for net port|Unable to listen on net port) "
-                                   r"(\d+)\.  Error (\d+)", 10)
-            self.assertIsNotNone(m, server.stderr())
-            self.assertEqual(int(m.group(2)), port)
-            self.assertNotEqual(int(m.group(3)), 0)
-            self.assertIsNone(server.returncode)
-            self.assertFalse(server.listens())
-        self.assertEqual(server.stop(), 0, server.stderr())
+            for args, env, settings, status in cases:
+                with self.subTest(args=args, env=env, settings=settings):
+                    server = start_server(self, settings={"Port": port, **settings}, args=args, env=env,
+                                          wait_listen=False)
+                    m = server.wait_stderr(r"^(Failed to create socket for net port|Unable to listen on net port) "
+                                           r"(\d+)\.  Error (\d+)", 10)
+                    self.assertIsNotNone(m, server.stderr())
+                    self.assertEqual(int(m.group(2)), port)
+                    self.assertNotEqual(int(m.group(3)), 0)
+                    self.assertEqual(server.wait(10 if status is not None else 1), status, server.stderr())
+                    self.assertNotIn("BORVANE: service RUNNING", server.stderr())
+                    self.assertNotIn("listening on", server.stderr())
+                    if status is None:
+                        self.assertFalse(server.listens())
+                        self.assertEqual(server.stop(), 0, server.stderr())
 
 
 class HostLookup(unittest.TestCase):
@@ -335,6 +346,7 @@ class SecondCopy(unittest.TestCase):
             with self.subTest(args=args):
                 copy = self.second(args)
                 self.assertEqual(copy.wait(10), 0, copy.stderr())
+                self.assertEqual(copy.stderr(), "Borvane is already running; its window was asked to show.\n")
                 self.assertIsNone(self.first.returncode, self.first.stderr())
                 self.assertEqual(session.voidcmd("NOOP"), NOOP_OK)
                 with self.first.ftp() as fresh:

@@ -28,8 +28,9 @@ TEST(LoginBans, FailuresWithinTheWindowBanUntilItHasPassed)
         {243, "10.0.0.1", true, false, false},   // counting starts afresh
     };
     for (const Step& s : steps) {
-        if (s.failed)
+        if (s.failed) {
             EXPECT_EQ(bans.Failed(s.address, s.at, failures, minutes), s.bans) << s.at;
+        }
         EXPECT_EQ(bans.IsBanned(s.address, s.at, failures, minutes), s.bannedAfter) << s.at;
     }
 }

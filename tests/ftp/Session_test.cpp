@@ -75,6 +75,7 @@ protected:
             CMessageThread::PostThreadMessage(threadId, Message(WM_SESSION_END));
             WaitClosed();
         }
+        CMessageThread::WaitForAll();  // the thread object deletes itself through our queue
         SetSettingsStore(nullptr);
         std::system(("rm -rf '" + dir + "'").c_str());
     }

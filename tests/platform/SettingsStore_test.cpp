@@ -53,24 +53,28 @@ TEST_F(SettingsStoreTest, SectionAndKeyIgnoreCase)
 
 TEST_F(SettingsStoreTest, OtherTypeReadsAsDefault)
 {
+    using T = CSettingsStore::ValueType;
     struct Case {
         const char* line;
         int asInt;
         const char* asString;
+        T type;
     } cases[] = {
-        {"V=42", 42, "dflt"},
-        {"V=-7", -7, "dflt"},
-        {"V=\"42\"", 0, "42"},
-        {"V=plain text", 0, "plain text"},
-        {"V=99999999999", 0, "99999999999"},  // beyond 32 bits: not an integer
-        {"V=\"with \\\"quote\\\" and \\\\\"", 0, "with \"quote\" and \\"},
-        {"V=", 0, ""},
+        {"V=42", 42, "dflt", T::Int},
+        {"V=-7", -7, "dflt", T::Int},
+        {"V=\"42\"", 0, "42", T::String},
+        {"V=plain text", 0, "plain text", T::String},
+        {"V=99999999999", 0, "99999999999", T::String},  // beyond 32 bits: not an integer
+        {"V=\"with \\\"quote\\\" and \\\\\"", 0, "with \"quote\" and \\", T::String},
+        {"V=", 0, "", T::String},
+        {"Other=1", 0, "dflt", T::Missing},
     };
     for (const auto& c : cases) {
         WriteFile(std::string("[Settings]\n") + c.line + "\n");
         CSettingsStore store(path);
         EXPECT_EQ(store.GetInt("Settings", "V", 0), c.asInt) << c.line;
         EXPECT_EQ(store.GetString("Settings", "V", "dflt"), c.asString) << c.line;
+        EXPECT_EQ(store.TypeOf("settings", "v"), c.type) << c.line;
     }
 }
 

@@ -160,8 +160,9 @@ TEST_P(EntryPropertiesTest, ARenameOfOnlyTheLetterCaseIsNoClashWithItself)
         EXPECT_EQ(name, c.newName);
         CDBFile f;
         EXPECT_EQ(Reopen(f, c.id)->m_Name.Value(), c.newName);
-        if (c.onDisk)
+        if (c.onDisk) {
             EXPECT_TRUE(disk.Exists(c.onDisk));
+        }
     }
     EXPECT_FALSE(disk.Exists("pub/a.txt"));
 }

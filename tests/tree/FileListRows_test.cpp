@@ -58,9 +58,11 @@ TEST(FileListColumns, HeadingsWidthsAndTexts)
     }
     CDirListItem i = Item(1, "a.txt", 123456, 0, "staff", "alice", "a comment");
     const char* texts[] = {"a.txt", "123456", nullptr, "--/--/--", "staff", "alice", "a comment"};
-    for (int c = 0; c < 7; ++c)
-        if (texts[c])
+    for (int c = 0; c < 7; ++c) {
+        if (texts[c]) {
             EXPECT_EQ(ColumnText(i, c), texts[c]) << c;
+        }
+    }
     EXPECT_FALSE(ColumnText(i, 2).empty());
 }
 

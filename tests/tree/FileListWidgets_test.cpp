@@ -62,8 +62,9 @@ TEST_P(FileListWidgetTest, ColumnsRowsAndHeadingClicks)
         for (int c = 0; c < 7; ++c) {
             EXPECT_GE(pane.columnWidth(c), widths[c]) << c;
             EXPECT_GE(pane.columnWidth(c), pane.fontMetrics().horizontalAdvance(headings[c])) << "heading cut: " << c;
-            if (c != 2 && c != 3)
+            if (c != 2 && c != 3) {
                 EXPECT_EQ(pane.columnWidth(c), widths[c]) << c;
+            }
         }
         EXPECT_EQ(pane.columnWidth(6), 321);
 

@@ -87,8 +87,9 @@ TEST(FilePropWidgets, CaptionPagesAndTheFieldsEachTypeShows)
         EXPECT_EQ(Shown(general->BrowseButton()), c.pathShown);
         EXPECT_EQ(Shown(general->Value("Link to:")), c.linkShown);
         EXPECT_EQ(Shown(general->findChild<QLabel*>("RootLabel")), c.rootLabelShown);
-        if (c.linkShown)
+        if (c.linkShown) {
             EXPECT_EQ(general->Value("Link to:")->text(), "alice//pub");
+        }
         EXPECT_EQ(general->Value("Size:")->text(), c.size);
         EXPECT_EQ(general->Value("Downloads:")->text(), "7");
         for (const char* date : {"Last Write:", "Creation:", "Last Read:"})

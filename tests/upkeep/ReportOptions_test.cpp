@@ -86,8 +86,9 @@ TEST(ReportOptions, TheWindowHasItsTextsLimitAndBoxes)
         // Nothing is cut: every text fits its control.
         for (QAbstractButton* box : {static_cast<QAbstractButton*>(dialog.selectedOnly),
                                      static_cast<QAbstractButton*>(dialog.summariesOnly)})
-            if (box->isVisible())
+            if (box->isVisible()) {
                 EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+            }
         for (QLabel* label : dialog.findChildren<QLabel*>())
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     }
