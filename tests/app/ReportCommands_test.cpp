@@ -66,7 +66,11 @@ TEST_F(ReportCommands, NameLimitAndWaitCursor)
                 QMetaObject::invokeMethod(options->browse, &QPushButton::click, Qt::QueuedConnection);
                 step = 1;
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); step == 1 && dialog) {
-                dialog->selectFile(QString::fromStdString(folder + "/" + c.typed));
+                // Typed into its name field, as a user does: selectFile() would race the
+                // dialog's own loading of the folder it opened in.
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                name->setText(QString::fromStdString(folder + "/" + c.typed));
                 static_cast<QDialog*>(dialog)->accept();  // as the Save button does
                 step = 2;
             } else if (step == 2 && options) {
