@@ -4,7 +4,7 @@
 #include "accounts/PasswordField.h"
 #include "accounts/SheetLimits.h"
 #include "platform/Operator.h"
-#include "tree/LimitedTextEdit.h"
+#include "accounts/LimitedTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

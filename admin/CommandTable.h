@@ -10,6 +10,9 @@
 // The command numbers the frame and its children act on.
 namespace Command {
 inline constexpr int Domains = 32771;
+inline constexpr int Refresh = 32775;
+inline constexpr int Properties = 32776;
+inline constexpr int ListProperties = 32777;
 inline constexpr int Delete = 32778;
 inline constexpr int Users = 32779;
 inline constexpr int Connections = 32780;
@@ -22,7 +25,21 @@ inline constexpr int AddUser = 32806;
 inline constexpr int AddDomain = 32807;
 inline constexpr int AddGroup = 32808;
 inline constexpr int DirectoryBar = 32816;
+inline constexpr int AddDirectory = 32817;
+inline constexpr int BuildIndexes = 32818;
+inline constexpr int ByName = 32821;
+inline constexpr int BySize = 32822;
+inline constexpr int ByDate = 32823;
+inline constexpr int ByComment = 32824;
+inline constexpr int Reverse = 32825;
+inline constexpr int ByOwner = 32826;
+inline constexpr int SetUser = 32834;
+inline constexpr int SetGroup = 32835;
+inline constexpr int SetSecurity = 32836;
+inline constexpr int AddDescriptions = 32837;
+inline constexpr int ByGroup = 32838;
 inline constexpr int Console = 32839;
+inline constexpr int RootProperties = 32842;
 inline constexpr int UserReport = 32844;
 inline constexpr int FileReport = 32845;
 inline constexpr int TreeReport = 32846;
@@ -32,6 +49,7 @@ inline constexpr int LogReport = 32850;
 inline constexpr int ClearLog = 32851;
 inline constexpr int ClearConsole = 32852;
 inline constexpr int AutoRefresh = 32855;
+inline constexpr int AddSharedDirectory = 32856;
 inline constexpr int Copy = 57634;
 inline constexpr int Cut = 57635;
 inline constexpr int Paste = 57637;
@@ -51,7 +69,7 @@ inline constexpr int StatusBar = 59393;
 }  // namespace Command
 
 // Menus of the menu bar, in the order they appear; None = keyboard only.
-enum class MenuId { None, System, Reports, Add, View, Connection, Console, Window, Help };
+enum class MenuId { None, System, Reports, Edit, Add, Domain, File, Users, Groups, View, Connection, Console, Window, Help };
 
 // The toolbar a command has a button on.
 enum class BarId { None, Tools, Rebar };
@@ -78,6 +96,35 @@ struct MenuTitle {
 
 extern const MenuTitle kMenuTitles[];
 extern const std::size_t kMenuTitleCount;
+
+// A command's further places: a child window's menu holding a command that already has its
+// row, under the text it has there. Only the row's place carries the shortcut.
+struct MenuPlacement {
+    MenuId menu;
+    int id;
+    std::string_view text;
+    bool separatorBefore;
+};
+
+extern const MenuPlacement kMoreMenuPlaces[];
+extern const std::size_t kMoreMenuPlaceCount;
+
+// The child windows that bring menus of their own.
+enum class ChildKind { None, Directories, Users, Groups, Connections, Console };
+
+// Which menus a child window brings: the menu bar shows them only while that child is the
+// active one. A menu named by no row here is always shown.
+struct ChildMenu {
+    ChildKind child;
+    MenuId menu;
+};
+
+extern const ChildMenu kChildMenus[];
+extern const std::size_t kChildMenuCount;
+
+// Whether the menu belongs to a child window, and whether that child brings it.
+bool IsChildMenu(MenuId menu);
+bool ChildBringsMenu(ChildKind child, MenuId menu);
 
 // The table's row for a number, or null.
 const MenuCommand* FindMenuCommand(int id);

@@ -24,9 +24,32 @@ disks. <b>Clear Log</b> empties the activity log. <b>Broadcast</b> sends a messa
 every connection. <b>Exit</b> stops the server; with users connected it asks first.</p>
 <h3>Reports</h3>
 <p>Writes reports of users, files, the directory tree and the activity log to text
-files.</p>
+files. With a domain, group, user or directory selected in the Directories window, the
+report's options offer <b>Selected Domain Only</b> or <b>Selected Entry Only</b> to keep
+the report to that node; the file report can also give <b>Directory Summaries Only</b>.</p>
 <h3>Add</h3>
-<p>Adds a user (Ctrl+U), a domain (Ctrl+D) or a group (Ctrl+G).</p>
+<p>Adds a user (Ctrl+U), a domain (Ctrl+D) or a group (Ctrl+G). With the Directories
+window active, a user goes into the selected group and a group into the selected domain;
+otherwise you are asked for the domain (and the group).</p>
+<h3>Directories</h3>
+<p><b>View &rarr; Domains</b> opens the Directories window: on the left the domains (in
+bold), their groups, the users of each group, the directories a group shares, and below
+each user or shared directory its directories and links; on the right the files of the
+selected directory (a link shows its target's files). A node is read from the database the
+first time it is opened. While the window is active, its <b>Edit</b>, <b>Domain</b> and
+<b>File</b> menus hold its commands; the context menu of a node (right click, the Menu key
+or Shift+F10) holds those of that node.</p>
+<p><b>Properties</b> edits the selected domain, group, user, directory or link; <b>Root
+Properties</b> a user's root directory. <b>Delete</b> (Del) deletes the node after asking,
+or, with the file list focused, the selected files. <b>Refresh</b> brings a directory in
+step with its folder on disk; <b>Create Index</b> writes index.txt files and <b>Add
+Descriptions</b> gathers titles and descriptions. The File menu sorts the files and sets
+the owner, group or permission bits of the selected files. Adding, moving and linking
+directories are shown greyed in this version.</p>
+<h3>Users and groups</h3>
+<p>The Users and Groups windows list every account and group; their menus and context
+menus hold <b>Properties</b> (and <b>Root Properties</b> for a user), and <b>Edit &rarr;
+Delete</b> or the Del key deletes the selected one. The Insert key adds one.</p>
 <h3>Connections and console</h3>
 <p>In the Connections window, <b>Kill</b> disconnects the selected user, <b>Spy</b>
 shows what the user is doing and <b>Message</b> sends the user a message. The console

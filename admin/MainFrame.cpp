@@ -16,8 +16,13 @@
 #include "admin/SettingsSheet.h"
 #include "admin/SplashWindow.h"
 #include "admin/SpyFrame.h"
+#include "tree/AddDomain.h"
 #include "tree/Choosers.h"
+#include "tree/DirFrame.h"
+#include "tree/DirTree.h"
 #include "tree/EntryProperties.h"
+#include "tree/QtDeletionPrompts.h"
+#include "tree/QtFileListChoices.h"
 #include "tree/QtPropertySheets.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -26,7 +31,9 @@
 #include "platform/SettingsStore.h"
 #include "upkeep/AutoRefresh.h"
 #include "upkeep/AutoRefreshDialog.h"
+#include "upkeep/DescriptionDialogs.h"
 #include "upkeep/QtReportShell.h"
+#include "upkeep/RefreshOptionsDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,7 +51,19 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     m_userSheet = std::make_unique<CUserSettings>(this);
     m_groupSheet = std::make_unique<CGroupSettings>(this);
     m_reportShell = std::make_unique<CQtReportShell>(this);
+    m_sheets = std::make_unique<CQtPropertySheets>(this);
+    m_prompts = std::make_unique<CQtDeletionPrompts>(this);
+    m_choices = std::make_unique<CQtFileListChoices>(this);
     m_ui = std::make_unique<CMainFrameUi>(*this, [this](int id) { OnCommand(id); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, m_childWatch.get(), [this] { SyncChildMenus(); });
+    // The File menu's sort marks show the file list's order as it stands.
+    connect(m_ui->Menu(MenuId::File), &QMenu::aboutToShow, m_childWatch.get(), [this] {
+        if (!m_dirFrame)
+            return;
+        for (int id : {Command::ByName, Command::BySize, Command::ByDate, Command::ByGroup, Command::ByOwner,
+                       Command::ByComment, Command::Reverse})
+            m_ui->SetChecked(id, m_dirFrame->IsChecked(id));
+    });
     if (withSplash)
         new CSplashWindow(this);  // shows itself, and goes by itself
     m_host = std::make_unique<CServerHost>(run, static_cast<CServerHost::Window*>(this));
@@ -84,6 +103,8 @@ void CMainFrame::RequestClose()
 
 void CMainFrame::OnCommand(int id)
 {
+    if (RouteToActiveChild(id))
+        return;
     switch (id) {
     case Command::Exit:
         close();
@@ -122,6 +143,12 @@ void CMainFrame::OnCommand(int id)
         break;
     case Command::AddUser:
         RunCommand([this] { AddUser(0, 0, UserSeams()); });
+        break;
+    case Command::Domains:
+        ToggleDomains();
+        break;
+    case Command::AddDomain:
+        AddDomainFromMenu();
         break;
     case Command::Groups:
         ToggleGroups();
@@ -166,13 +193,19 @@ void CMainFrame::SetReportShell(std::unique_ptr<IReportShell> shell)
 
 void CMainFrame::RunReportCommand(int id)
 {
-    // No directory window yet, so no selected node: every report runs unrestricted.
+    // The node selected in the directory window, when it is open.
+    SelectedNodes selected;
+    if (m_dirFrame) {
+        const CDirTree* tree = m_dirFrame->Tree();
+        selected = {tree->GetSelectedDomain(), tree->GetSelectedGroup(), tree->GetSelectedUser(),
+                    tree->GetSelectedDirectory()};
+    }
     const ReportKind kind = id == Command::UserReport   ? ReportKind::Users
                             : id == Command::FileReport ? ReportKind::Files
                             : id == Command::TreeReport ? ReportKind::Tree
                                                         : ReportKind::Log;
     try {
-        RunReport(kind, ReportScope{}, *m_reportShell);
+        RunReport(kind, selected, *m_reportShell);
     } catch (const CDBException& e) {
         Operator().Tell(e.Message(), OperatorIcon::Error);
     }
@@ -228,8 +261,11 @@ void CMainFrame::ShowChild(QPointer<T>& child)
     connect(child, &QObject::destroyed, m_childWatch.get(), [this, &child] {
         child.clear();
         SyncChildCommands();
+        SyncChildMenus();
     });
     child->show();
+    m_mdi->setActiveSubWindow(sub);
+    SyncChildMenus();
 }
 
 void CMainFrame::ToggleConnections()
@@ -272,6 +308,8 @@ UserAdminSeams CMainFrame::UserSeams()
     seams.userAdded = [this](std::int32_t id) {
         if (m_usersView)
             m_usersView->AppendUser(id);
+        if (m_dirFrame)
+            m_dirFrame->Tree()->InsertUserNode(id);
     };
     return seams;
 }
@@ -295,6 +333,8 @@ GroupAdminSeams CMainFrame::GroupSeams()
     seams.groupAdded = [this](std::int32_t id) {
         if (m_groupsView)
             m_groupsView->AppendGroup(id);
+        if (m_dirFrame)
+            m_dirFrame->Tree()->InsertGroupNode(id);
     };
     return seams;
 }
@@ -319,6 +359,109 @@ void CMainFrame::SpyOnSelected()
         OpenSpyWindow(m_mdi, thread);
 }
 
+DirWindowSeams CMainFrame::DirSeams()
+{
+    DirWindowSeams seams;
+    seams.sheets = m_sheets.get();
+    seams.prompts = m_prompts.get();
+    seams.choices = m_choices.get();
+    seams.users = UserSeams();
+    seams.groups = GroupSeams();
+    seams.refresh = [this](std::int32_t directoryId) -> std::optional<bool> {
+        const std::optional<RefreshOutcome> outcome = RefreshDirectoryByHand(directoryId, this);
+        if (!outcome)
+            return std::nullopt;
+        return outcome->directoriesAdded;
+    };
+    seams.buildIndex = [this](std::int32_t directoryId) { BuildIndexByHand(directoryId, this); };
+    seams.addDescriptions = [this](std::int32_t directoryId) { return AddDescriptionsByHand(directoryId, this); };
+    return seams;
+}
+
+void CMainFrame::ToggleDomains()
+{
+    if (m_dirFrame) {
+        m_dirFrame->parentWidget()->close();
+        return;
+    }
+    RunCommand([this] { m_dirFrame = new CDirFrame(DirSeams(), Settings()); });
+    if (!m_dirFrame)
+        return;
+    ShowChild(m_dirFrame);
+    // As large as its tree and columns ask, within the area it opens in.
+    if (m_mdi->isVisible())
+        m_dirFrame->parentWidget()->resize(m_dirFrame->parentWidget()->size().boundedTo(m_mdi->viewport()->size()));
+    SyncChildCommands();
+}
+
+void CMainFrame::AddDomainFromMenu()
+{
+    // The same procedure whether or not the directory window is open; it shows the new domain.
+    if (m_dirFrame) {
+        m_dirFrame->Tree()->AddDomain();
+        return;
+    }
+    AddDomain(Operator(), *m_sheets);
+}
+
+ChildKind CMainFrame::ActiveChild() const
+{
+    const QMdiSubWindow* sub = m_mdi->currentSubWindow();
+    const QWidget* child = sub ? sub->widget() : nullptr;
+    if (!child)
+        return ChildKind::None;
+    if (child == m_dirFrame.data())
+        return ChildKind::Directories;
+    if (child == m_usersView.data())
+        return ChildKind::Users;
+    if (child == m_groupsView.data())
+        return ChildKind::Groups;
+    if (child == m_connectionsView.data())
+        return ChildKind::Connections;
+    if (child == m_console.data())
+        return ChildKind::Console;
+    return ChildKind::None;
+}
+
+void CMainFrame::SyncChildMenus()
+{
+    m_ui->ShowChildMenus(ActiveChild());
+}
+
+bool CMainFrame::RouteToActiveChild(int id)
+{
+    switch (ActiveChild()) {
+    case ChildKind::Directories:
+        // Adding a domain is the frame's own, so that it runs the same way with the window closed.
+        return id != Command::AddDomain && m_dirFrame->OnCommand(id);
+    case ChildKind::Users:
+        if (id == Command::Properties)
+            m_usersView->Properties();
+        else if (id == Command::RootProperties)
+            m_usersView->RootProperties();
+        else if (id == Command::Delete)
+            m_usersView->Delete();
+        else
+            return false;
+        return true;
+    case ChildKind::Groups:
+        if (id == Command::Properties)
+            m_groupsView->Properties();
+        else if (id == Command::Delete)
+            m_groupsView->Delete();
+        else
+            return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+CDirFrame* CMainFrame::DirectoriesView() const
+{
+    return m_dirFrame;
+}
+
 void CMainFrame::SyncChildCommands()
 {
     const bool view = !m_connectionsView.isNull(), console = !m_console.isNull();
@@ -326,6 +469,7 @@ void CMainFrame::SyncChildCommands()
     m_ui->SetChecked(Command::Console, console);
     m_ui->SetChecked(Command::Users, !m_usersView.isNull());
     m_ui->SetChecked(Command::Groups, !m_groupsView.isNull());
+    m_ui->SetChecked(Command::Domains, !m_dirFrame.isNull());
     for (int id : {Command::Kill, Command::Spy, Command::Message})
         m_ui->SetEnabled(id, view);
     m_ui->SetEnabled(Command::ClearConsole, console);

@@ -2,6 +2,7 @@
 // The administration window: it shows the server host (listener, timer,
 // connection bookkeeping, exit sequence) and carries the menus and child windows.
 
+#include "admin/CommandTable.h"
 #include "admin/ServerHost.h"
 
 #include <QMainWindow>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class CConnections;
+class CDirFrame;
 class CUserListView;
 class CGroupListView;
 class IGroupSheet;
@@ -21,6 +23,10 @@ class QMdiArea;
 class CServiceRun;
 class CMainFrameUi;
 class IReportShell;
+class IPropertySheets;
+class IDeletionPrompts;
+class IFileListChoices;
+struct DirWindowSeams;
 
 class CMainFrame : public QMainWindow, private CServerHost::Window {
     Q_OBJECT
@@ -36,6 +42,9 @@ public:
     CConsole* Console() const;
     CUserListView* UsersView() const;
     CGroupListView* GroupsView() const;
+    CDirFrame* DirectoriesView() const;
+    // The child window whose menus the menu bar shows.
+    ChildKind ActiveChild() const;
     // The frame's commands by number, as the menus and toolbars trigger them.
     void OnCommand(int id);
     void ShowFromOtherCopy() override;
@@ -57,6 +66,12 @@ private:
     UserAdminSeams UserSeams();
     void ToggleGroups();
     GroupAdminSeams GroupSeams();
+    void ToggleDomains();
+    DirWindowSeams DirSeams();
+    void AddDomainFromMenu();
+    // A command the active child window takes; false when it does not.
+    bool RouteToActiveChild(int id);
+    void SyncChildMenus();
     void SpyOnSelected();
     // The commands of a child window are there only while it is open.
     void SyncChildCommands();
@@ -74,6 +89,10 @@ private:
     QPointer<CGroupListView> m_groupsView;
     std::unique_ptr<IGroupSheet> m_groupSheet;
     std::unique_ptr<IReportShell> m_reportShell;
+    QPointer<CDirFrame> m_dirFrame;
+    std::unique_ptr<IPropertySheets> m_sheets;
+    std::unique_ptr<IDeletionPrompts> m_prompts;
+    std::unique_ptr<IFileListChoices> m_choices;
     // Context of the children's end notices; declared last so it goes first, before the
     // menus those notices touch, when the frame itself is destroyed.
     std::unique_ptr<QObject> m_childWatch = std::make_unique<QObject>();

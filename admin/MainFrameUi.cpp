@@ -113,6 +113,26 @@ CMainFrameUi::CMainFrameUi(QMainWindow& frame, std::function<void(int)> onComman
         }
         const int id = c.id;
         QObject::connect(action, &QAction::triggered, m_owner.get(), [this, id](bool checked) { OnTriggered(id, checked); });
+        // A child's menu is hidden while another child is active; its keys still reach the frame,
+        // which passes them to the active child.
+        if (IsChildMenu(c.menu) && !c.keys.empty())
+            frame.addAction(action);
+    }
+    for (std::size_t i = 0; i < kMoreMenuPlaceCount; ++i) {
+        const MenuPlacement& p = kMoreMenuPlaces[i];
+        const QAction* row = Action(p.id);
+        auto* action = new QAction(Text(p.text), m_owner.get());
+        action->setStatusTip(row->statusTip());
+        action->setIcon(row->icon());
+        action->setCheckable(row->isCheckable());
+        action->setEnabled(row->isEnabled());
+        m_places.emplace(p.id, action);
+        QMenu* menu = m_menus[p.menu];
+        if (p.separatorBefore)
+            menu->addSeparator();
+        menu->addAction(action);
+        const int id = p.id;
+        QObject::connect(action, &QAction::triggered, m_owner.get(), [this, id](bool checked) { OnTriggered(id, checked); });
     }
 
     m_status = frame.statusBar();
@@ -121,6 +141,7 @@ CMainFrameUi::CMainFrameUi(QMainWindow& frame, std::function<void(int)> onComman
     m_locks = std::make_unique<CLockIndicators>(*m_status);
     m_clock = std::make_unique<CStatusClock>(*m_status);
     SyncBarChecks();
+    ShowChildMenus(ChildKind::None);
 }
 
 CMainFrameUi::~CMainFrameUi() = default;
@@ -131,16 +152,34 @@ QAction* CMainFrameUi::Action(int id) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
+std::vector<QAction*> CMainFrameUi::Actions(int id) const
+{
+    std::vector<QAction*> all;
+    if (QAction* a = Action(id))
+        all.push_back(a);
+    const auto [from, to] = m_places.equal_range(id);
+    for (auto it = from; it != to; ++it)
+        all.push_back(it->second);
+    return all;
+}
+
 void CMainFrameUi::SetEnabled(int id, bool enabled)
 {
-    if (QAction* a = Action(id))
+    for (QAction* a : Actions(id))
         a->setEnabled(enabled);
 }
 
 void CMainFrameUi::SetChecked(int id, bool checked)
 {
-    if (QAction* a = Action(id))
+    for (QAction* a : Actions(id))
         a->setChecked(checked);
+}
+
+void CMainFrameUi::ShowChildMenus(ChildKind active)
+{
+    for (const auto& [id, menu] : m_menus)
+        if (IsChildMenu(id))
+            menu->menuAction()->setVisible(ChildBringsMenu(active, id));
 }
 
 QLabel* CMainFrameUi::ClockPane() const
@@ -180,8 +219,9 @@ void CMainFrameUi::OnTriggered(int id, bool checked)
         return;
     }
     // The frame knows whether the child opened; the mark shows only what it sets.
-    if (QAction* a = Action(id); a && a->isCheckable())
-        a->setChecked(!checked);
+    for (QAction* a : Actions(id))
+        if (a->isCheckable())
+            a->setChecked(!checked);
     if (m_onCommand)
         m_onCommand(id);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <QPointer>
 #include <QStatusBar>
@@ -29,11 +30,17 @@ public:
     CMainFrameUi(const CMainFrameUi&) = delete;
     CMainFrameUi& operator=(const CMainFrameUi&) = delete;
 
-    // Null for a number that is not in the command table.
+    // Null for a number that is not in the command table. The action of the command's row;
+    // a command placed in further menus has one more action there (Actions).
     QAction* Action(int id) const;
+    std::vector<QAction*> Actions(int id) const;
+    // Both apply to every place of the command.
     void SetEnabled(int id, bool enabled);
     // The frame sets the check marks of the View toggles: choosing one does not.
     void SetChecked(int id, bool checked);
+
+    // The menus the active child window brings are shown, every other child's hidden.
+    void ShowChildMenus(ChildKind active);
 
     // The bar layout, in the settings under section "DockState": key "Layout"
     // (the toolbars' places and visibility) and key "StatusBar" (1 shown, 0 hidden).
@@ -55,6 +62,7 @@ private:
     std::function<void(int)> m_onCommand;
     std::unique_ptr<QObject> m_owner;  // the actions, and the context of every connection
     std::map<int, QAction*> m_actions;
+    std::multimap<int, QAction*> m_places;  // the further places of commands
     std::map<MenuId, QMenu*> m_menus;
     QPointer<QToolBar> m_tools;
     QPointer<QToolBar> m_rebar;

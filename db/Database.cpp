@@ -42,6 +42,7 @@ CDatabase::CDatabase(std::string connectString, size_t maxConnections)
     SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     try {
         auto first = std::make_unique<CConnection>(m_env, m_connectString);
+        first->Watch(&m_statements);
         m_dialect = CDialect(first->engine());
         m_idle.push_back(first.get());
         m_all.push_back(std::move(first));
@@ -94,6 +95,7 @@ CConnection* CDatabase::Acquire() {
         std::unique_ptr<CConnection> fresh;
         try {
             fresh = std::make_unique<CConnection>(m_env, m_connectString);
+            fresh->Watch(&m_statements);
         } catch (...) {
             std::lock_guard<std::mutex> hold(m_lock);
             m_all.erase(std::find(m_all.begin(), m_all.end(), nullptr));
@@ -116,7 +118,9 @@ CConnection* CDatabase::Adopt(CConnection& own) {
 }
 
 std::unique_ptr<CConnection> CDatabase::ConnectUnpooled() {
-    return std::make_unique<CConnection>(m_env, m_connectString);
+    auto own = std::make_unique<CConnection>(m_env, m_connectString);
+    own->Watch(&m_statements);
+    return own;
 }
 
 CConnection* CDatabase::Current() const {

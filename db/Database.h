@@ -108,6 +108,9 @@ public:
     // forget them: lookups kept there may show a Downloads count a moment old.
     CLookupCache& Lookups() { return m_lookups; }
 
+    // Every statement this database's connections run (see CStatementWatch).
+    CStatementWatch& Statements() { return m_statements; }
+
 private:
     CConnection* Acquire();
     CConnection* Adopt(CConnection& own);
@@ -130,6 +133,7 @@ private:
     std::shared_mutex m_translationLock;
     std::unordered_map<std::string, std::string> m_translations;  // record objects' SELECT and WHERE texts
     CLookupCache m_lookups;
+    CStatementWatch m_statements;
     std::once_flag m_writeBehindStarted;
     std::unique_ptr<CWriteBehind> m_writeBehind;  // goes first: its writer uses the pool
 };

@@ -63,7 +63,21 @@ std::int64_t ParseDbTime(std::string_view text) {
     return FromLocalTime(y, mo, d, h, mi, s);
 }
 
-CStatement::CStatement(SQLHDBC dbc, Engine engine, const std::string& sql) : m_engine(engine), m_sql(sql) {
+void CStatementWatch::Executed(const std::string& sql) {
+    m_count.fetch_add(1, std::memory_order_relaxed);
+    if (!m_observed.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_observer) m_observer(sql);
+}
+
+void CStatementWatch::SetObserver(Observer observer) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_observer = std::move(observer);
+    m_observed.store(static_cast<bool>(m_observer), std::memory_order_release);
+}
+
+CStatement::CStatement(SQLHDBC dbc, Engine engine, const std::string& sql, CStatementWatch* watch)
+    : m_engine(engine), m_sql(sql), m_watch(watch) {
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt)))
         throw CDBException::FromHandle(SQL_HANDLE_DBC, dbc, "allocating a statement");
     SQLRETURN rc = SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(m_sql.c_str())), SQL_NTS);
@@ -86,6 +100,7 @@ void CStatement::Fail(const char* what) {
 }
 
 long long CStatement::Execute(const std::vector<DbValue>& params) {
+    if (m_watch) m_watch->Executed(m_sql);
     SQLFreeStmt(m_stmt, SQL_CLOSE);
     SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
     m_buffers.assign(params.size(), Buffer{});
@@ -303,7 +318,7 @@ CStatement& CConnection::Prepared(const std::string& sql) {
         m_cache.erase(m_order.front());
         m_order.pop_front();
     }
-    auto statement = std::make_unique<CStatement>(m_dbc, m_engine, sql);
+    auto statement = std::make_unique<CStatement>(m_dbc, m_engine, sql, m_watch);
     CStatement& ref = *statement;
     m_cache.emplace(sql, std::move(statement));
     m_order.push_back(sql);

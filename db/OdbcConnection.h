@@ -9,8 +9,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,9 +36,27 @@ std::string FormatDbTime(std::int64_t seconds);
 // Reads that form (fractions ignored); 0 when it is not a date.
 std::int64_t ParseDbTime(std::string_view text);
 
+// The statements one database's connections run, for the tests and benchmarks that count what
+// a command reads: a running count, and an observer told each statement's text as it runs.
+class CStatementWatch {
+public:
+    using Observer = std::function<void(const std::string& sql)>;
+    void Executed(const std::string& sql);
+    std::uint64_t Count() const { return m_count.load(std::memory_order_relaxed); }
+    // Called on the thread that runs the statement, until an empty observer replaces it; it
+    // must not run statements itself.
+    void SetObserver(Observer observer);
+
+private:
+    std::atomic<std::uint64_t> m_count{0};
+    std::atomic<bool> m_observed{false};
+    std::mutex m_lock;
+    Observer m_observer;
+};
+
 class CStatement {
 public:
-    CStatement(SQLHDBC dbc, Engine engine, const std::string& sql);
+    CStatement(SQLHDBC dbc, Engine engine, const std::string& sql, CStatementWatch* watch = nullptr);
     ~CStatement();
     CStatement(const CStatement&) = delete;
     CStatement& operator=(const CStatement&) = delete;
@@ -59,6 +80,7 @@ private:
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     Engine m_engine;
     std::string m_sql;
+    CStatementWatch* m_watch;
     // Parameter buffers stay alive until the next Execute.
     struct Buffer {
         std::int64_t integer = 0;
@@ -81,6 +103,8 @@ public:
 
     Engine engine() const { return m_engine; }
     SQLHDBC handle() const { return m_dbc; }
+    // Where this connection's statements are counted; set before the first statement.
+    void Watch(CStatementWatch* watch) { m_watch = watch; }
 
     // A prepared statement for `sql`, from this connection's cache.
     CStatement& Prepared(const std::string& sql);
@@ -108,6 +132,7 @@ private:
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     Engine m_engine = Engine::SQLite;
     bool m_broken = false;
+    CStatementWatch* m_watch = nullptr;
     bool m_inTransaction = false;
     std::unordered_map<std::string, std::unique_ptr<CStatement>> m_cache;
     std::list<std::string> m_order;  // oldest first, for trimming the cache

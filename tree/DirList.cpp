@@ -1,15 +1,18 @@
 #include "tree/DirList.h"
 
 #include "platform/SettingsStore.h"
+#include "tree/DirTreeImages.h"
 #include "tree/FileListCommandIds.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+
 #include <QStyle>
 
 #include <algorithm>
+#include <ctime>
 #include <set>
 
 namespace {
@@ -28,14 +31,31 @@ constexpr MenuItem kSortItems[] = {
     {"&Reverse", FileListCommand::Reverse},
 };
 
+// A date and time as wide as the locale writes them, for the Date column's first width.
+CDirListItem WidestDateRow()
+{
+    CDirListItem row;
+    std::tm t{};
+    t.tm_year = 2028 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 28;
+    t.tm_hour = 22;
+    t.tm_min = 58;
+    t.tm_sec = 58;
+    t.tm_isdst = -1;
+    row.modified = static_cast<std::int64_t>(std::mktime(&t));
+    return row;
+}
+
 }  // namespace
 
 CDirList::CDirList(CFileList& list, CSettingsStore& settings, QWidget* parent)
-    : QTreeWidget(parent), m_list(list), m_settings(settings)
+    : QTreeWidget(parent), m_list(list), m_settings(settings), m_rowIcon(DirTreeIcon(DirTreeStrip(), kFileImage))
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setSortingEnabled(false);  // the rows come sorted from CFileList
+    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setColumnCount(kColumns);
     QStringList headings;
@@ -46,9 +66,12 @@ CDirList::CDirList(CFileList& list, CSettingsStore& settings, QWidget* parent)
     header()->setStretchLastSection(false);
     for (int c = 0; c < kColumns; ++c) {
         const FileListColumnInfo& info = ColumnInfo(c);
-        setColumnWidth(c, m_settings.GetInt(kSection, info.widthKey, info.defaultWidth));
         if (info.rightAligned)
             headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        // A width the operator left is kept as it was; the first one is never narrower than the
+        // heading, nor than a date or the flags as this font draws them.
+        const int saved = m_settings.GetInt(kSection, info.widthKey, -1);
+        setColumnWidth(c, saved >= 0 ? saved : std::max(info.defaultWidth, NeededWidth(c)));
     }
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
         m_list.HeadingClicked(column);
@@ -56,6 +79,20 @@ CDirList::CDirList(CFileList& list, CSettingsStore& settings, QWidget* parent)
     });
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { OnCommand(FileListCommand::Properties); });
     Refill();
+}
+
+int CDirList::NeededWidth(int column) const
+{
+    int needed = header()->sectionSizeHint(column);
+    std::string widest;
+    if (column == static_cast<int>(FileListColumn::Date))
+        widest = ColumnText(WidestDateRow(), column);
+    else if (column == static_cast<int>(FileListColumn::Flags))
+        widest = "rw/rw/rw";
+    if (!widest.empty())
+        needed = std::max(needed, fontMetrics().horizontalAdvance(QString::fromStdString(widest)) +
+                                      2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8);
+    return needed;
 }
 
 CDirList::~CDirList()
@@ -94,18 +131,25 @@ void CDirList::Refill()
     for (QTreeWidgetItem* item : selectedItems())
         selected.insert(item->data(0, Qt::UserRole).toInt());
     clear();
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    // Built apart and added at once: one insertion for the view, however many rows.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(m_list.Rows().size()));
     for (const CDirListItem& row : m_list.Rows()) {
-        auto* item = new QTreeWidgetItem(this);
+        auto* item = new QTreeWidgetItem;
         for (int c = 0; c < kColumns; ++c) {
             item->setText(c, QString::fromStdString(ColumnText(row, c)));
             if (ColumnInfo(c).rightAligned)
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         }
-        item->setIcon(0, icon);
+        item->setIcon(0, m_rowIcon);
         item->setData(0, Qt::UserRole, row.id);
-        item->setSelected(selected.count(row.id) != 0);
+        items.push_back(item);
     }
+    addTopLevelItems(items);
+    if (!selected.empty())
+        for (QTreeWidgetItem* item : items)
+            if (selected.count(item->data(0, Qt::UserRole).toInt()) != 0)
+                item->setSelected(true);
 }
 
 void CDirList::FillContextMenu(QMenu& menu)

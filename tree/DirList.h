@@ -6,6 +6,7 @@
 
 #include "tree/FileList.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 
 class CSettingsStore;
@@ -31,7 +32,9 @@ protected:
 private:
     void Refill();
     void PopUp(const QPoint& global);
+    int NeededWidth(int column) const;
 
     CFileList& m_list;
     CSettingsStore& m_settings;
+    QIcon m_rowIcon;
 };

@@ -1,6 +1,6 @@
 #include "tree/DomainPages.h"
 
-#include "tree/LimitedTextEdit.h"
+#include "accounts/LimitedTextEdit.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -16,7 +16,7 @@ std::size_t Characters(const std::string& utf8)
 
 }  // namespace
 
-bool CDomainProperties::EditDomainProperties(CDBHome& home)
+bool CDomainProperties::EditDomainProperties(CDBHome& home, std::optional<std::vector<BlockRule>>* newDomainRules)
 {
     DomainSheetValues shown;
     shown.id = home.m_ID;
@@ -42,8 +42,12 @@ bool CDomainProperties::EditDomainProperties(CDBHome& home)
     // The rules are the Blocking page's own: its OK writes them whatever the other pages hold.
     if (edited->rulesShown && edited->id != 0)
         SaveBlockRules(edited->id, edited->rules);
-    if (!CheckDomainEdit(home.m_Name, edited->name, edited->ip))
+    // A new domain's name is always checked: the row is found again by its name.
+    const bool isNew = shown.id == 0;
+    if (!CheckDomainEdit(isNew ? std::string() : home.m_Name.Value(), edited->name, edited->ip))
         return false;
+    if (isNew && newDomainRules && edited->rulesShown)
+        *newDomainRules = edited->rules;
     home.m_Name = edited->name;
     home.m_IP = edited->ip;
     home.m_MOTD = edited->motd;

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // What Home.[Text Header] and Home.[Text Footer] hold; the page takes up to 512 characters.
 constexpr std::size_t kTextIndexColumnLimit = 255;
@@ -18,9 +20,11 @@ public:
     CDomainProperties(IOperator& op, IPropertySheets& sheets) : m_op(op), m_sheets(sheets) {}
 
     // True when confirmed and allowed; the record then holds the edited fields. Confirming
-    // rewrites the domain's admission rules when the Blocking page was opened. Throws
-    // CDBException.
-    bool EditDomainProperties(CDBHome& home);
+    // rewrites the domain's admission rules when the Blocking page was opened. A record with
+    // no ID yet (a domain being added) has no rules to rewrite: they go to `newDomainRules`,
+    // for the caller to save once the row exists, and its name is checked even when it is
+    // left as it was. Throws CDBException.
+    bool EditDomainProperties(CDBHome& home, std::optional<std::vector<BlockRule>>* newDomainRules = nullptr);
 
     // The domain's name after editing: the old one when nothing was saved. A database error is
     // told to the operator and nothing more is saved.

@@ -5,7 +5,7 @@
 #include "platform/Operator.h"
 #include "tree/Choosers.h"
 #include "tree/EntryNames.h"
-#include "tree/LimitedTextEdit.h"
+#include "accounts/LimitedTextEdit.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

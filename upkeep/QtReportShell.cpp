@@ -1,8 +1,9 @@
 #include "upkeep/QtReportShell.h"
 
+#include "upkeep/ReportOptionsDialog.h"
+
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -16,14 +17,12 @@ bool Headless()
 
 }  // namespace
 
-std::optional<std::string> CQtReportShell::AskFileName(const std::string& title, const std::string& defaultName,
-                                                       std::size_t maxLength)
+std::optional<ReportOptionsChoice> CQtReportShell::AskOptions(const ReportOptionsRequest& request)
 {
-    const QString chosen = QFileDialog::getSaveFileName(m_parent, QString::fromStdString(title),
-                                                        QString::fromStdString(defaultName));
-    if (chosen.isEmpty())
+    CReportOptionsDialog dialog(request, m_parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return LimitReportName(chosen.toStdString(), maxLength);
+    return dialog.Choice();
 }
 
 void CQtReportShell::Busy(bool busy)

@@ -1,6 +1,6 @@
 #pragma once
-// The report shell of the window: a save dialog for the file name and the desktop's viewer
-// for the result. Without a display (offscreen or minimal platform) nothing is opened.
+// The report shell of the window: the report's options window and the desktop's viewer for
+// the result. Without a display (offscreen or minimal platform) nothing is opened.
 
 #include "upkeep/ReportCommands.h"
 
@@ -9,8 +9,7 @@ class QWidget;
 class CQtReportShell : public IReportShell {
 public:
     explicit CQtReportShell(QWidget* parent) : m_parent(parent) {}
-    std::optional<std::string> AskFileName(const std::string& title, const std::string& defaultName,
-                                           std::size_t maxLength) override;
+    std::optional<ReportOptionsChoice> AskOptions(const ReportOptionsRequest& request) override;
     bool View(const std::string& path) override;
     // The wait cursor.
     void Busy(bool busy) override;

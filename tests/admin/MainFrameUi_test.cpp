@@ -77,10 +77,37 @@ const std::vector<Expected>& ExpectedCommands()
         {32845, "&Reports", "&Files...", "Produce a report of files.", {}, true, false},
         {32846, "&Reports", "&Directory Tree...", "Create a Directory Tree report", {}, true, false},
         {32850, "&Reports", "&Log...", "Create log report", {}, true, false},
+        // Cut, Copy and Paste come with the tree's moving and linking.
+        {57635, "&Edit", "Cu&t\tCtrl+X", "Cut the selected directory",
+         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, false, false},
+        {57634, "&Edit", "&Copy\tCtrl+C", "Copy the selected directory",
+         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}, false, false},
+        {57637, "&Edit", "&Paste\tCtrl+V", "Move or link the cut or copied directory here",
+         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, false, false},
+        {32778, "&Edit", "&Delete\tDel", "Delete the selection", {QKeySequence(Qt::Key_Delete)}, true, false},
         {32806, "&Add", "&User...\tCtrl-U", "Add a new user", {QKeySequence(Qt::CTRL | Qt::Key_U)}, true, false},
-        {32807, "&Add", "&Domain...\tCtrl-D", "Add a new domain.", {QKeySequence(Qt::CTRL | Qt::Key_D)}, false, false},
+        {32807, "&Add", "&Domain...\tCtrl-D", "Add a new domain.", {QKeySequence(Qt::CTRL | Qt::Key_D)}, true, false},
         {32808, "&Add", "&Group...\tCtrl-G", "Add a new group.", {QKeySequence(Qt::CTRL | Qt::Key_G)}, true, false},
-        {32771, "&View", "&Domains", "", {}, false, true},
+        {32776, "&Domain", "&Properties...", "Edit the selected entry", {}, true, false},
+        {32842, "&Domain", "&Root Properties...", "Edit the selected user's root directory", {}, true, false},
+        {32817, "&Domain", "&Add Directory...", "Add a directory below the selected one", {}, false, false},
+        {32856, "&Domain", "Add &Shared Directory...", "Add a directory the selected group shares", {}, false, false},
+        {32775, "&Domain", "&Refresh...", "Bring the selected directory in step with the disk", {}, true, false},
+        {32818, "&Domain", "Create &Index...", "Write index.txt files for the selected directory", {}, true, false},
+        {32837, "&Domain", "Add &Descriptions...", "Gather titles and descriptions for the selected directory", {},
+         true, false},
+        {32777, "&File", "Properties...", "Edit the selected files", {}, true, false},
+        {32834, "&File", "Set &User...", "Give the selected files another owner", {}, true, false},
+        {32835, "&File", "Set &Group...", "Give the selected files another group", {}, true, false},
+        {32836, "&File", "Set &Security...", "Change the permission bits of the selected files", {}, true, false},
+        {32821, "&File", "By &Name", "Sort the files by name", {}, true, true},
+        {32822, "&File", "By &Size", "Sort the files by size", {}, true, true},
+        {32823, "&File", "By &Date", "Sort the files by date", {}, true, true},
+        {32838, "&File", "By &Group", "Sort the files by group", {}, true, true},
+        {32826, "&File", "By &Owner", "Sort the files by owner", {}, true, true},
+        {32824, "&File", "By &Comment", "Sort the files by comment", {}, true, true},
+        {32825, "&File", "&Reverse", "Reverse the order of the files", {}, true, true},
+        {32771, "&View", "&Domains", "", {}, true, true},
         {32779, "&View", "&Users", "", {}, true, true},
         {32801, "&View", "&Groups", "", {}, true, true},
         {32780, "&View", "&Connections", "", {}, true, true},
@@ -98,13 +125,6 @@ const std::vector<Expected>& ExpectedCommands()
         {57649, "&Window", "&Arrange Icons", "", {}, true, false},
         {57667, "&Help", "&Help Topics", "List Help topics", {}, true, false},
         {57664, "&Help", "&About Borvane...", "", {}, true, false},
-        {32778, nullptr, std::nullopt, "", {QKeySequence(Qt::Key_Delete)}, false, false},
-        {57634, nullptr, std::nullopt, "",
-         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}, false, false},
-        {57635, nullptr, std::nullopt, "",
-         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, false, false},
-        {57637, nullptr, std::nullopt, "",
-         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, false, false},
         {57643, nullptr, std::nullopt, "",
          {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}, false, false},
         {57670, nullptr, std::nullopt, "", {QKeySequence(Qt::Key_F1)}, true, false},
@@ -117,15 +137,81 @@ const std::vector<Expected>& ExpectedCommands()
 
 }  // namespace
 
-TEST(MainFrameMenus, MenuBarHasTheMenusInOrder)
+QStringList ShownMenus(QMainWindow& w)
+{
+    QStringList titles;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->menu() && a->isVisible())
+            titles << a->text();
+    return titles;
+}
+
+TEST(MainFrameMenus, MenuBarShowsTheMenusOfTheActiveChildInOrder)
 {
     Frame f;
-    QStringList titles;
-    for (QAction* a : f.window.menuBar()->actions())
-        if (a->menu())
-            titles << a->text();
-    EXPECT_EQ(titles, QStringList({"&System", "&Reports", "&Add", "&View", "&Connection", "&Console", "&Window",
-                                   "&Help"}));
+    EXPECT_EQ(ShownMenus(f.window), QStringList({"&System", "&Reports", "&Add", "&View", "&Window", "&Help"}));
+    struct Case {
+        ChildKind child;
+        QStringList menus;
+    } cases[] = {
+        {ChildKind::Directories,
+         {"&System", "&Reports", "&Edit", "&Add", "&Domain", "&File", "&View", "&Window", "&Help"}},
+        {ChildKind::Users, {"&System", "&Reports", "&Edit", "&Add", "&Users", "&View", "&Window", "&Help"}},
+        {ChildKind::Groups, {"&System", "&Reports", "&Edit", "&Add", "&Groups", "&View", "&Window", "&Help"}},
+        {ChildKind::Connections, {"&System", "&Reports", "&Add", "&View", "&Connection", "&Window", "&Help"}},
+        {ChildKind::Console, {"&System", "&Reports", "&Add", "&View", "&Console", "&Window", "&Help"}},
+        {ChildKind::None, {"&System", "&Reports", "&Add", "&View", "&Window", "&Help"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.child));
+        f.ui->ShowChildMenus(c.child);
+        EXPECT_EQ(ShownMenus(f.window), c.menus);
+    }
+}
+
+TEST(MainFrameMenus, ChildMenusHoldTheirWindowsCommands)
+{
+    Frame f;
+    struct Item {
+        QString text;
+        int id;
+    };
+    auto items = [&](const char* title) {
+        std::vector<Item> out;
+        for (QAction* a : MenuTitled(f.window, title)->actions())
+            if (!a->isSeparator()) {
+                f.commands.clear();
+                a->trigger();
+                out.push_back({a->text(), f.commands.empty() ? 0 : f.commands.front()});
+            }
+        return out;
+    };
+    auto texts = [](const std::vector<Item>& v) {
+        QStringList t;
+        for (const Item& i : v)
+            t << i.text + "=" + QString::number(i.id);
+        return t;
+    };
+    // Disabled items pass nothing (0); the Domain menu's Add Group and Add User are the Add menu's.
+    EXPECT_EQ(texts(items("&Users")), (QStringList{"&Properties...=32776", "&Root Properties...=32842"}));
+    EXPECT_EQ(texts(items("&Groups")), (QStringList{"&Properties...=32776"}));
+    EXPECT_EQ(texts(items("&Edit")),
+              (QStringList{"Cu&t\tCtrl+X=0", "&Copy\tCtrl+C=0", "&Paste\tCtrl+V=0", "&Delete\tDel=32778"}));
+    EXPECT_EQ(texts(items("&Domain")),
+              (QStringList{"&Properties...=32776", "&Root Properties...=32842", "&Add Directory...=0",
+                           "Add &Shared Directory...=0", "&Refresh...=32775", "Create &Index...=32818",
+                           "Add &Descriptions...=32837", "&Add Group...\tCtrl+G=32808",
+                           "&Add User...\tCtrl+U=32806"}));
+    // A command in several menus: one state for all its places, and its keys only once.
+    const std::vector<QAction*> places = f.ui->Actions(32776);
+    ASSERT_EQ(places.size(), 3u);
+    f.ui->SetEnabled(32776, false);
+    for (QAction* a : places)
+        EXPECT_FALSE(a->isEnabled());
+    for (QAction* a : f.ui->Actions(32808))
+        if (a != f.ui->Action(32808)) {
+            EXPECT_TRUE(a->shortcuts().isEmpty()) << "a second Ctrl+G would make the key ambiguous";
+        }
 }
 
 TEST(MainFrameMenus, EveryCommandHasItsMenuTextPromptShortcutsAndState)
@@ -165,10 +251,11 @@ TEST(MainFrameMenus, MenusHoldNothingElse)
                 ++inMenus;
                 bool known = false;
                 for (const Expected& e : ExpectedCommands())
-                    known = known || (e.menu && f.ui->Action(e.id) == a);
+                    for (QAction* place : f.ui->Actions(e.id))
+                        known = known || (e.menu && place == a);
                 EXPECT_TRUE(known) << a->text().toStdString();
             }
-    std::size_t expected = 0;
+    std::size_t expected = kMoreMenuPlaceCount;
     for (const Expected& e : ExpectedCommands())
         expected += e.menu != nullptr;
     EXPECT_EQ(inMenus, expected);
@@ -204,12 +291,12 @@ TEST(MainFrameMenus, ChoosingACommandPassesItsNumber)
     }
     // A disabled command does nothing until it is enabled.
     f.commands.clear();
-    f.ui->Action(32807)->trigger();
+    f.ui->Action(32817)->trigger();
     EXPECT_TRUE(f.commands.empty());
-    f.ui->SetEnabled(32807, true);
-    EXPECT_TRUE(f.ui->Action(32807)->isEnabled());
-    f.ui->Action(32807)->trigger();
-    EXPECT_EQ(f.commands, std::vector<int>{32807});
+    f.ui->SetEnabled(32817, true);
+    EXPECT_TRUE(f.ui->Action(32817)->isEnabled());
+    f.ui->Action(32817)->trigger();
+    EXPECT_EQ(f.commands, std::vector<int>{32817});
 }
 
 TEST(MainFrameMenus, ShortcutsReachTheFrameOnlyWhenEnabled)
@@ -218,14 +305,15 @@ TEST(MainFrameMenus, ShortcutsReachTheFrameOnlyWhenEnabled)
     f.window.show();
     f.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
-    QTest::keyClick(&f.window, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(&f.window, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_TRUE(f.commands.empty());
-    f.ui->SetEnabled(32807, true);
     f.ui->SetEnabled(57634, true);
     QTest::keyClick(&f.window, Qt::Key_D, Qt::ControlModifier);
     QTest::keyClick(&f.window, Qt::Key_Insert, Qt::ControlModifier);
     QTest::keyClick(&f.window, Qt::Key_F1);
-    EXPECT_EQ(f.commands, (std::vector<int>{32807, 57634, 57670}));
+    // The Edit menu is hidden while no child is active; its keys still reach the frame.
+    QTest::keyClick(&f.window, Qt::Key_Delete);
+    EXPECT_EQ(f.commands, (std::vector<int>{32807, 57634, 57670, 32778}));
 }
 
 TEST(MainFrameBars, ToolbarsHaveTheirTitlesAndBands)

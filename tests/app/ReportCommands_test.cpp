@@ -1,11 +1,15 @@
-// The Reports commands through the real main window and its file dialog: the name limit
-// applies to the name typed, and the wait cursor shows only while the report is written.
+// The Reports commands through the real main window, its options window and the file dialog
+// of its browse button: the name limit applies to the name chosen, and the wait cursor shows
+// only while the report is written.
 #include "tests/app/FrameFixture.h"
 #include "admin/CommandTable.h"
 #include "platform/ServiceControl.h"
 #include "upkeep/QtReportShell.h"
+#include "upkeep/ReportOptionsDialog.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
@@ -48,22 +52,37 @@ TEST_F(ReportCommands, NameLimitAndWaitCursor)
         auto shell = std::make_unique<CWatchedShell>(&frame);
         CWatchedShell* watched = shell.get();
         frame.SetReportShell(std::move(shell));
-        bool answered = false, busyInDialog = true;
+        bool answered = false, busyInDialog = false;
+        int step = 0;  // the options window, its file dialog, the options window again
         QTimer answer;  // ends with the case, so it never outlives what it touches
         answer.setInterval(10);
         QObject::connect(&answer, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                busyInDialog = QApplication::overrideCursor() != nullptr;
-                dialog->selectFile(QString::fromStdString(folder + "/" + c.typed));
-                answered = true;
-                answer.stop();
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal)
+                busyInDialog = busyInDialog || QApplication::overrideCursor() != nullptr;
+            auto* options = qobject_cast<CReportOptionsDialog*>(modal);
+            if (step == 0 && options) {
+                // Clicked once this tick has returned: its file dialog has an event loop of its own.
+                QMetaObject::invokeMethod(options->browse, &QPushButton::click, Qt::QueuedConnection);
+                step = 1;
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); step == 1 && dialog) {
+                // Typed into its name field, as a user does: selectFile() would race the
+                // dialog's own loading of the folder it opened in.
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                name->setText(QString::fromStdString(folder + "/" + c.typed));
                 static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+                step = 2;
+            } else if (step == 2 && options) {
+                answered = options->output->text().toStdString() == folder + "/" + c.written;
+                answer.stop();
+                options->accept();
             }
         });
         answer.start();
         frame.OnCommand(c.command);
         EXPECT_TRUE(answered);
-        EXPECT_FALSE(busyInDialog) << "the wait cursor over the file dialog";
+        EXPECT_FALSE(busyInDialog) << "the wait cursor over the options or the file dialog";
         EXPECT_EQ(watched->viewed, std::vector<std::string>{folder + "/" + c.written});
         EXPECT_FALSE(watched->busyAtView);
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + c.written));

@@ -528,3 +528,29 @@ TEST_P(RecordLayerTest, NamesKeepTheirBytesAndOnlyPostgreSQLRefusesTextThatIsNot
 INSTANTIATE_ON_BOTH_ENGINES(RecordLayerTest);
 
 }  // namespace
+
+TEST_P(RecordLayerTest, EveryStatementRunIsCountedAndShownToTheObserver) {
+    CStatementWatch& watch = Database().Statements();
+    std::vector<std::string> seen;
+    watch.SetObserver([&](const std::string& sql) { seen.push_back(sql); });
+    const std::uint64_t before = watch.Count();
+    CDBHome home;
+    home.Open();  // no filter: nothing runs yet
+    EXPECT_EQ(watch.Count(), before);
+    home.AddNew();
+    home.m_Name = "Counted";
+    home.Update();
+    home.m_strFilter = "name='Counted'";
+    home.Requery();
+    ExecuteSql("delete from home where name='Nobody'");
+    watch.SetObserver({});
+    home.Requery();  // counted, no longer shown
+    // SQLite reads the new row's key with a statement of its own.
+    EXPECT_EQ(watch.Count(), before + seen.size() + 1);
+    std::vector<std::string> onHome;
+    for (const std::string& sql : seen)
+        if (sql.find("\"Home\"") != std::string::npos)
+            onHome.push_back(sql.substr(0, sql.find(' ')));
+    EXPECT_EQ(onHome, (std::vector<std::string>{"INSERT", "SELECT", "DELETE"}));
+    EXPECT_EQ(seen.size(), GetParam() == Engine::SQLite ? 4u : 3u);
+}

@@ -25,7 +25,8 @@ LOCAL_ERROR = "451 Requested action aborted: local error in processing."
 RNFR_OK = "350 File OK.  Waiting destination name."
 RNTO_OK = "250 RNTO command successful."
 # Names this module would leave in "/" if a write escaped there; unique to this run.
-TAG = f"borvane-hostile-{os.getpid()}-{uuid.uuid4().hex[:8]}"
+TAG_PREFIX = "borvane-hostile-"
+TAG = f"{TAG_PREFIX}{os.getpid()}-{uuid.uuid4().hex[:8]}"
 
 
 class OnSqlite:
@@ -124,14 +125,18 @@ class TreeSafetyCases:
 
     def changed_outside(self, mark: Path, served: tuple[Path, ...] = ()) -> list[str]:
         """What changed after the mark outside the served folders: in the file system's root
-        (the root itself, files in it and anything named like this run's writes) and in the
-        server's folder, leaving out the server's own files and the given folders."""
-        root = subprocess.run(["find", "/", "-maxdepth", "1", "-newer", str(mark),
-                               "(", "-path", "/", "-o", "!", "-type", "d", "-o", "-name", f"{TAG}*", ")", "-print"],
+        (files in it and anything named like this run's writes) and in the server's folder,
+        leaving out the server's own files and the given folders. Other runs of this module
+        (the other engine's, in parallel) put and remove their own victims in "/" meanwhile,
+        so "/" itself and their names do not count."""
+        root = subprocess.run(["find", "/", "-mindepth", "1", "-maxdepth", "1", "-newer", str(mark),
+                               "(", "(", "!", "-type", "d", "!", "-name", f"{TAG_PREFIX}*", ")",
+                               "-o", "-name", f"{TAG}*", ")", "-print"],
                               capture_output=True, text=True, timeout=60).stdout.split()
         own = [self.server.tmp / name for name in ("stderr.txt", "config", "odbc")]
         prune = [str(p) for p in (*own, *served)]
-        args = ["find", str(self.server.tmp)]
+        # The folder itself is left out: its time moves with the server's own database journal.
+        args = ["find", str(self.server.tmp), "-mindepth", "1"]
         for p in prune:
             args += ["-path", p, "-prune", "-o"]
         args += ["-newer", str(mark), "!", "-name", "borvane.sqlite*", "!", "-name", "canary-*", "-print"]

@@ -57,11 +57,20 @@ TEST_P(FileListWidgetTest, ColumnsRowsAndHeadingClicks)
         ASSERT_EQ(pane.columnCount(), 7);
         for (int c = 0; c < 7; ++c)
             EXPECT_EQ(pane.headerItem()->text(c), headings[c]);
+        // The defaults, or wider where this font's heading or date would not fit; a saved width as saved.
         const int widths[] = {110, 60, 100, 50, 70, 70, 321};
-        for (int c = 0; c < 7; ++c)
-            EXPECT_EQ(pane.columnWidth(c), widths[c]) << c;
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_GE(pane.columnWidth(c), widths[c]) << c;
+            EXPECT_GE(pane.columnWidth(c), pane.fontMetrics().horizontalAdvance(headings[c])) << "heading cut: " << c;
+            if (c != 2 && c != 3) {
+                EXPECT_EQ(pane.columnWidth(c), widths[c]) << c;
+            }
+        }
+        EXPECT_EQ(pane.columnWidth(6), 321);
 
         pane.ShowDirectory(w.docs);
+        // No date is cut either.
+        EXPECT_GE(pane.columnWidth(2), pane.fontMetrics().horizontalAdvance(pane.topLevelItem(0)->text(2)));
         EXPECT_EQ(ColumnTexts(pane, 0), (QStringList{"Big.bin", "readme.txt"}));
         EXPECT_EQ(ColumnTexts(pane, 1), (QStringList{"9000", "10"}));
         EXPECT_EQ(ColumnTexts(pane, 3), (QStringList{"rw/r-/--", "r-/--/--"}));

@@ -6,7 +6,7 @@
 #include "tree/DomainSheet.h"
 #include "tree/FilePages.h"
 #include "tree/FileProp.h"
-#include "tree/LimitedTextEdit.h"
+#include "accounts/LimitedTextEdit.h"
 #include "tree/PickDialog.h"
 
 #include <QApplication>

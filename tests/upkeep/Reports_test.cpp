@@ -275,11 +275,11 @@ TEST_P(ReportTest, UnwritableOutputWritesNothing)
 class CRecordingShell : public IReportShell {
 public:
     explicit CRecordingShell(std::string path) : m_path(std::move(path)) {}
-    std::optional<std::string> AskFileName(const std::string& title, const std::string& name,
-                                           std::size_t maxLength) override
+    std::optional<ReportOptionsChoice> AskOptions(const ReportOptionsRequest& r) override
     {
-        steps.push_back("ask " + title + " (" + name + ", " + std::to_string(maxLength) + ")" + Written());
-        return m_path;
+        steps.push_back("ask " + r.title + " (" + r.defaultName + ", " + std::to_string(r.maxLength) + ")" +
+                        Written());
+        return ReportOptionsChoice{m_path, false, false};
     }
     void Busy(bool busy) override { steps.push_back(std::string(busy ? "busy" : "idle") + Written()); }
     bool View(const std::string& path) override
@@ -309,7 +309,7 @@ TEST_P(ReportTest, CommandIsBusyOnlyWhileItWrites)
         SCOPED_TRACE(c.ask);
         fs::remove(out);
         CRecordingShell shell(out);
-        RunReport(c.kind, ReportScope{}, shell);
+        RunReport(c.kind, SelectedNodes{}, shell);
         EXPECT_EQ(shell.steps, (std::vector<std::string>{c.ask, "busy", "idle written", "view " + out + " written"}));
     }
 }

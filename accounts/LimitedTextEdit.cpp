@@ -1,4 +1,4 @@
-#include "tree/LimitedTextEdit.h"
+#include "accounts/LimitedTextEdit.h"
 
 #include <QSignalBlocker>
 #include <QTextCursor>

@@ -1,0 +1,91 @@
+#include "tree/DirTreeReads.h"
+
+#include "db/Dialect.h"
+#include "db/TableRecords.h"
+
+namespace {
+
+// The subdirectories and links of a directory, in ID order on every engine.
+void ReadDirectoryChildren(std::int32_t directoryId, std::vector<NodeRow>& out)
+{
+    CDBPathFind files;
+    files.m_strFilter = SqlFormat("parent=%d and directory=YES", directoryId);
+    files.m_strSort = "id";
+    files.Open();
+    out.reserve(out.size() + static_cast<std::size_t>(files.GetRecordCount()));
+    for (; !files.IsEOF(); files.MoveNext())
+        out.push_back({files.m_Link.Value() != 0 ? NodeKind::Link : NodeKind::Directory, files.m_ID.Value(),
+                       files.m_Name.Value()});
+}
+
+std::int32_t UserRoot(std::int32_t userId)
+{
+    CDBPathFind root;
+    root.m_strFilter = SqlFormat("parent=0 and userid=%d and size>=0", userId);
+    root.Open();
+    return root.IsEOF() ? 0 : root.m_ID.Value();
+}
+
+}  // namespace
+
+std::vector<NodeRow> ReadDomainNodes()
+{
+    std::vector<NodeRow> out;
+    CDBHome home;
+    home.m_strSort = "id";
+    home.Open();
+    for (; !home.IsEOF(); home.MoveNext())
+        out.push_back({NodeKind::Domain, home.m_ID.Value(), home.m_Name.Value()});
+    return out;
+}
+
+std::int32_t LinkTarget(std::int32_t linkId)
+{
+    CDBPathFind link;
+    link.m_strFilter = SqlFormat("id=%d", linkId);
+    link.Open();
+    return link.IsEOF() ? 0 : link.m_Link.Value();
+}
+
+std::vector<NodeRow> ReadChildNodes(NodeKind kind, std::int32_t id)
+{
+    std::vector<NodeRow> out;
+    switch (kind) {
+    case NodeKind::Domain: {
+        CDBGroup groups;
+        groups.m_strFilter = SqlFormat("domain=%d", id);
+        groups.m_strSort = "name";
+        groups.Open();
+        for (; !groups.IsEOF(); groups.MoveNext())
+            out.push_back({NodeKind::Group, groups.m_ID.Value(), groups.m_Name.Value()});
+        break;
+    }
+    case NodeKind::Group: {
+        CDBUser users;
+        users.m_strFilter = SqlFormat("`group`=%d", id);
+        users.m_strSort = "login";
+        users.Open();
+        for (; !users.IsEOF(); users.MoveNext())
+            out.push_back({NodeKind::User, users.m_ID.Value(), users.m_Login.Value()});
+        CDBPathFind shared;
+        shared.m_strFilter = SqlFormat("groupid=%d and size<0 and directory=yes and parent=0", id);
+        shared.m_strSort = "name";
+        shared.Open();
+        for (; !shared.IsEOF(); shared.MoveNext())
+            out.push_back({NodeKind::Directory, shared.m_ID.Value(), shared.m_Name.Value()});
+        break;
+    }
+    case NodeKind::User:
+        if (const std::int32_t root = UserRoot(id))
+            ReadDirectoryChildren(root, out);
+        break;
+    case NodeKind::Link:
+        if (const std::int32_t target = LinkTarget(id))
+            ReadDirectoryChildren(target, out);
+        break;
+    case NodeKind::Directory:
+        ReadDirectoryChildren(id, out);
+        break;
+    }
+    return out;
+}
