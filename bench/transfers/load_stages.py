@@ -61,7 +61,7 @@ def command(s, f, text: str, want: tuple[int, ...]) -> bytes:
     return line
 
 
-def worker(host: str, port: int, folder: str, names: list[str], index: int, start: float, seconds: float, out) -> None:
+def worker(host: str, port: int, folder: str, names: list[str], index: int, begin, seconds: float, out) -> None:
     totals = [0.0] * len(STEPS)
     files = 0
     try:
@@ -75,9 +75,10 @@ def worker(host: str, port: int, folder: str, names: list[str], index: int, star
         command(s, f, "CWD " + folder, (250,))
         buf = memoryview(bytearray(1 << 20))
         k = index * 7
-        while time.time() < start:
+        # The start is set once every client exists: spawning hundreds takes longer than a moment.
+        while begin.value == 0 or time.time() < begin.value:
             time.sleep(0.001)
-        end = start + seconds
+        end = begin.value + seconds
         while time.time() < end:
             t0 = time.perf_counter()
             line = command(s, f, "PASV", (227,))
@@ -159,11 +160,13 @@ def main() -> int:
     pid = server.pid if server is not None else args.pid
     try:
         out: mp.Queue = mp.Queue()
-        start = time.time() + 2
-        procs = [mp.Process(target=worker, args=(host, port, "data/mib200", names, i, start, seconds, out))
+        begin = mp.Value("d", 0.0)
+        procs = [mp.Process(target=worker, args=(host, port, "data/mib200", names, i, begin, seconds, out))
                  for i in range(clients)]
         for p in procs:
             p.start()
+        start = time.time() + 1
+        begin.value = start
         while time.time() < start:
             time.sleep(0.01)
         before = machine()
