@@ -111,7 +111,7 @@ bool CEntryAdding::ValidateNewEntry(const CDBFile& record)
     }
     struct stat seen {};
     if (::stat(path.c_str(), &seen) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
+        if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG)
             return Refuse("The path does not refer to a directory.");
         if (m_op.Ask("Path does not exist.  Create?", OperatorButtons::OkCancel, OperatorAnswer::Ok) !=
             OperatorAnswer::Ok)

@@ -43,6 +43,9 @@ MoveOrLinkOutcome CEntryMoving::MoveOrLinkEntry(std::int32_t targetDirectory, st
             return outcome;
         const std::string name = source.m_Name.Value();
         const bool isLink = source.m_Link.Value() != 0;
+        // Already there: a move would change nothing and a link would meet its own name.
+        if (source.m_Parent.Value() == targetDirectory)
+            return outcome;
         source.Close();
         if (how == MoveOrLink::Ask) {
             switch (m_op.Ask("Create a link?", OperatorButtons::YesNoCancel, OperatorAnswer::Yes)) {
@@ -64,7 +67,7 @@ MoveOrLinkOutcome CEntryMoving::MoveOrLinkEntry(std::int32_t targetDirectory, st
         // Below itself the subtree would leave every root and be lost to every user.
         if (IsWithinEntry(targetDirectory, sourceId))
             return outcome;
-        if (EntryExists(targetDirectory, name, sourceId)) {
+        if (EntryExists(targetDirectory, name)) {
             m_op.Tell("Entry already exists.", OperatorIcon::Warning);
             return outcome;
         }

@@ -3,6 +3,7 @@
 // follows the selection, the context menus, and every tree command down to the rows it
 // writes and the nodes it shows.
 #include "tests/tree/DirWindowFixture.h"
+#include "tests/tree/TreeRows.h"
 
 #include "db/BlockRule.h"
 #include "tests/tree/DeletionFixture.h"
@@ -24,47 +25,6 @@
 namespace {
 
 namespace C = DirTreeCommand;
-
-char KindLetter(NodeKind kind)
-{
-    switch (kind) {
-    case NodeKind::Domain: return 'd';
-    case NodeKind::Group: return 'g';
-    case NodeKind::User: return 'u';
-    case NodeKind::Directory: return 'f';
-    case NodeKind::Link: return 'l';
-    }
-    return '?';
-}
-
-// The strip position of the image the model gives the node; -1 when it is none of them.
-int ImageOf(CDirTreeModel& model, const QModelIndex& index)
-{
-    const QIcon icon = model.data(index, Qt::DecorationRole).value<QIcon>();
-    for (int i = 0; i < kDirTreeImageCount; ++i)
-        if (model.Image(i).cacheKey() == icon.cacheKey())
-            return i;
-    return -1;
-}
-
-// "label:kind:image:button:count", as the view is given it.
-std::string Describe(CDirTreeModel& model, const CDirTreeNode& node)
-{
-    const QModelIndex at = model.IndexOf(&node);
-    std::ostringstream out;
-    out << model.data(at).toString().toStdString() << ':' << KindLetter(node.kind) << ':' << ImageOf(model, at)
-        << ':' << (model.hasChildren(at) ? '+' : '-') << ':' << node.childCount;
-    return out.str();
-}
-
-// The node and its children, "|" between them.
-std::string Level(CDirTreeModel& model, const CDirTreeNode& node)
-{
-    std::string text = Describe(model, node);
-    for (const auto& child : node.children)
-        text += "|" + Describe(model, *child);
-    return text;
-}
 
 // The tables the statements read, in the order they ran.
 std::vector<std::string> Sources(const std::vector<std::string>& statements)
