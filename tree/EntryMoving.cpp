@@ -43,8 +43,9 @@ MoveOrLinkOutcome CEntryMoving::MoveOrLinkEntry(std::int32_t targetDirectory, st
             return outcome;
         const std::string name = source.m_Name.Value();
         const bool isLink = source.m_Link.Value() != 0;
-        // Already there: a move would change nothing and a link would meet its own name.
-        if (source.m_Parent.Value() == targetDirectory)
+        // Already there: a move would change nothing. A link is refused by its name, unless the
+        // operator gives it another in its sheet; a drop, which asks first, does nothing.
+        if (source.m_Parent.Value() == targetDirectory && how != MoveOrLink::Link)
             return outcome;
         source.Close();
         if (how == MoveOrLink::Ask) {

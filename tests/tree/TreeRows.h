@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 inline char KindLetter(NodeKind kind)
 {
@@ -94,5 +95,29 @@ inline std::map<std::string, std::string> ColumnsThatDiffer(std::int32_t from, s
     for (const auto& [name, value] : b)
         if (name != "ID" && a.at(name) != value)
             out[name] = value;
+    return out;
+}
+
+// Every entry reachable from `root` by the Parent column, one "name|parent|link|path" line
+// each, in ID order level by level.
+inline std::vector<std::string> SubtreeRows(std::int32_t root)
+{
+    std::vector<std::string> out;
+    std::vector<std::int32_t> level{root};
+    while (!level.empty()) {
+        std::vector<std::int32_t> next;
+        for (const std::int32_t parent : level) {
+            CDBFile files;
+            files.m_strFilter = SqlFormat("parent=%d", parent);
+            files.m_strSort = "id";
+            files.Open();
+            for (; !files.IsEOF(); files.MoveNext()) {
+                out.push_back(files.m_Name.Value() + "|" + std::to_string(files.m_Parent.Value()) + "|" +
+                              std::to_string(files.m_Link.Value()) + "|" + files.m_Path.Value());
+                next.push_back(files.m_ID.Value());
+            }
+        }
+        level = std::move(next);
+    }
     return out;
 }
