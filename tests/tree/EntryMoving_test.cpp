@@ -172,8 +172,8 @@ TEST_P(TreeMoving, CutCopyAndPasteMoveAndLinkWithTheNodesInStep)
     EXPECT_EQ(after["Parent"], std::to_string(w.docs));
     after["Parent"] = before.at("Parent");
     EXPECT_EQ(after, before);
-    EXPECT_EQ(Level(Model(), *At("Default/staff/alice/pub")), "pub:f:0:-:0");
-    EXPECT_EQ(Level(Model(), *At("Default/staff/bob/toPub")), "toPub:l:10:-:0");
+    EXPECT_EQ(Level(Model(), *At("Default/staff/alice/pub")), "pub:f:1:-:0");
+    EXPECT_EQ(Level(Model(), *At("Default/staff/bob/toPub")), "toPub:l:11:-:0");
     EXPECT_EQ(Level(Model(), *At("Default/staff/alice/docs")), "docs:f:1:+:2|pub:l:11:+:0|sub:f:1:+:0");
     EXPECT_EQ(Tree().SelectedNode(), At("Default/staff/alice/docs"));
     ExpectCarolUnchanged();
