@@ -303,8 +303,10 @@ TEST_P(DirTreeWalk, DeletingRemovesTheNodesOfWhatWasDeleted)
     EXPECT_EQ(prompts.firstLines, std::vector<std::string>{"Deleting directory or directories"});
     EXPECT_EQ(At("Default/staff/alice/pub/sub"), nullptr);
     EXPECT_EQ(At("Default/staff/bob/toPub/sub"), nullptr);
-    EXPECT_EQ(Level(Model(), *At("Default/staff/alice/pub")), "pub:f:0:-:0");
-    EXPECT_EQ(Level(Model(), *At("Default/staff/bob/toPub")), "toPub:l:10:-:0");
+    // Left without children, both close.
+    EXPECT_EQ(Level(Model(), *At("Default/staff/alice/pub")), "pub:f:1:-:0");
+    EXPECT_EQ(Level(Model(), *At("Default/staff/bob/toPub")), "toPub:l:11:-:0");
+    EXPECT_FALSE(Tree().isExpanded(IndexAt("Default/staff/alice/pub")));
     EXPECT_FALSE(FileRowExists(w.sub));
     EXPECT_TRUE(FileRowExists(w.pub));
 
