@@ -187,6 +187,8 @@ TEST_P(TreeAdding, EachCheckRefusesInItsOrderAndWritesNothing)
         {"a taken name with a path in use", "sub", "{f}/docs", {}, "Entry already exists.", false, nullptr},
         {"a path another entry maps", "fresh", "{f}/docs", {}, "Directory already in use in the database.", false,
          nullptr},
+        {"a path in use, written with a trailing slash", "fresh", "{f}/docs/", {},
+         "Directory already in use in the database.", false, nullptr},
         {"a shared directory's path", "fresh", "{f}/projects", {}, "Directory already in use in the database.",
          false, nullptr},
         {"a relative path", "fresh", "docs", {}, "The path does not refer to a directory.", false, nullptr},

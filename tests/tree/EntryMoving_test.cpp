@@ -6,6 +6,8 @@
 #include "tests/tree/TreeRows.h"
 
 #include "tree/DirTreeCommandIds.h"
+#include "tree/EntryAdding.h"
+#include "tree/EntryMoving.h"
 #include "tree/TreeTransferRecords.h"
 
 #include <QClipboard>
@@ -328,6 +330,61 @@ TEST_P(TreeMoving, DropsAreHandledOnceTheDropHandlerHasReturned)
               "docs:f:1:+:4|pub:l:11:+:0|sub:f:1:+:0|extra1:f:1:+:0|extra2:f:1:+:0");
     EXPECT_EQ(Columns(RowIdByName(w.docs, "extra2"))["Path"], folder.Path() + "/extra2");
     EXPECT_EQ(FileRowCount(), rows + 3);
+    ExpectCarolUnchanged();
+}
+
+// The procedures as a command line calls them, on entries rather than nodes: what the tree
+// never offers is refused without a write.
+TEST_P(TreeMoving, TheProceduresRefuseTargetsAndSourcesNoNodeOffers)
+{
+    CEntryMoving moving(op, sheets);
+    CEntryAdding adding(op, sheets);
+    const long rows = FileRowCount();
+    struct Case {
+        const char* what;
+        std::int32_t target, source;
+        MoveOrLink how;
+    } cases[] = {
+        {"into a file", w.aTxt, w.docs, MoveOrLink::Move},
+        {"into a link row", w.toPub, w.docs, MoveOrLink::Move},
+        {"a link into a file", w.aTxt, w.docs, MoveOrLink::Link},
+        {"a user's root", w.docs, w.carolRoot, MoveOrLink::Move},
+        {"into a directory that is gone", 999999, w.docs, MoveOrLink::Move},
+        {"a source that is gone", w.docs, 999999, MoveOrLink::Link},
+        {"onto itself", w.docs, w.docs, MoveOrLink::Link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheets.entrySteps.push_back([](EntrySheetValues&) {});
+        EXPECT_EQ(moving.MoveOrLinkEntry(c.target, c.source, c.how).done, MoveOrLinkOutcome::Done::Nothing);
+        sheets.entrySteps.clear();
+    }
+    EXPECT_TRUE(sheets.entryShown.empty());
+    EXPECT_EQ(adding.AddEntry(w.aTxt, "x", folder.Path() + "/x", 0, 0), 0);
+    EXPECT_EQ(adding.AddEntry(w.toPub, "x", folder.Path() + "/x", 0, 0), 0);
+    EXPECT_TRUE(sheets.entryShown.empty()) << "no sheet for a parent that is no directory";
+    EXPECT_EQ(FileRowCount(), rows);
+    EXPECT_EQ(ParentOf(w.docs), w.aliceRoot);
+    EXPECT_EQ(ParentOf(w.carolRoot), 0);
+
+    // A link, then a move onto the name the link took.
+    sheets.entrySteps.push_back([](EntrySheetValues&) {});
+    const MoveOrLinkOutcome linked = moving.MoveOrLinkEntry(w.docs, w.sub, MoveOrLink::Link);
+    EXPECT_EQ(linked.done, MoveOrLinkOutcome::Done::Linked);
+    EXPECT_EQ(linked.name, "sub");
+    EXPECT_TRUE(linked.isLink);
+    EXPECT_EQ(Columns(linked.entryId)["Link"], std::to_string(w.sub));
+    EXPECT_EQ(moving.MoveOrLinkEntry(w.docs, w.sub, MoveOrLink::Move).done, MoveOrLinkOutcome::Done::Nothing);
+    EXPECT_EQ(op.told, std::vector<std::string>{"Entry already exists."});
+    EXPECT_EQ(ParentOf(w.sub), w.pub);
+    const MoveOrLinkOutcome moved = moving.MoveOrLinkEntry(w.docs, w.pub, MoveOrLink::Move);
+    EXPECT_EQ(moved.done, MoveOrLinkOutcome::Done::Moved);
+    EXPECT_EQ(moved.entryId, w.pub);
+    EXPECT_FALSE(moved.isLink);
+    EXPECT_EQ(ParentOf(w.pub), w.docs);
+    EXPECT_FALSE(moving.MoveUserToGroup(w.bob, w.crew));
+    EXPECT_EQ(op.told.back(), "Users may not be moved between domains.");
+    EXPECT_TRUE(moving.MoveUserToGroup(w.bob, w.empty));
     ExpectCarolUnchanged();
 }
 
