@@ -9,15 +9,21 @@
 #include "tree/EntryAdding.h"
 #include "tree/EntryMoving.h"
 #include "tree/TreeTransferRecords.h"
+#include "tests/admin/support/Xvfb.h"
 
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QUrl>
 
 #include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -330,6 +336,67 @@ TEST_P(TreeMoving, DropsAreHandledOnceTheDropHandlerHasReturned)
               "docs:f:1:+:4|pub:l:11:+:0|sub:f:1:+:0|extra1:f:1:+:0|extra2:f:1:+:0");
     EXPECT_EQ(Columns(RowIdByName(w.docs, "extra2"))["Path"], folder.Path() + "/extra2");
     EXPECT_EQ(FileRowCount(), rows + 3);
+    ExpectCarolUnchanged();
+}
+
+// The platform's own drag loop, as the user drives it with the mouse: offscreen has none, so
+// the test runs itself again under a private X server. A drop onto the tree from its own drag
+// arrives while QDrag::exec is still on the stack; the question must wait until it returned.
+TEST_P(TreeMoving, TheQuestionWaitsUntilTheRealDragLoopHasReturned)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        CXvfb server;
+        if (server.Display().empty())
+            GTEST_SKIP() << "no Xvfb to start";
+        const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            ::setenv("DISPLAY", server.Display().c_str(), 1);
+            ::execl("/proc/self/exe", "drag-on-x11", filter.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        for (int waited = 0; waited < 600 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+            ::usleep(100 * 1000);  // at most 60 s
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the run under X11 failed";
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QWindow* window = frame->windowHandle();
+    const auto on = [&](const std::string& path) { return Tree().viewport()->mapTo(frame.get(), On(path)); };
+    const QPoint from = on("Default/staff/alice/pub"), to = on("Default/staff/alice/docs");
+    op.answers = {OperatorAnswer::No};
+    bool released = false;
+    std::size_t askedInLoop = 99;
+    // Runs inside the drag loop: over docs, let go, and let every posted event through.
+    QTimer::singleShot(300, [&] {
+        QTest::mouseMove(window, to);
+        QTest::mouseMove(window, to + QPoint(2, 1));
+        QTimer::singleShot(100, [&] {
+            QTest::mouseRelease(window, Qt::LeftButton, {}, to + QPoint(2, 1));
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            askedInLoop = op.asked.size();
+            released = true;
+        });
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    // Far enough to start the drag, whose loop returns only once the button is let go.
+    QTest::mouseMove(window, from + QPoint(0, 20));
+    QTest::mouseMove(window, from + QPoint(0, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return released; }, 5000)) << "the drag loop never ran";
+    EXPECT_EQ(askedInLoop, 0u) << "a question inside the drag loop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !op.asked.empty(); }, 2000));
+    EXPECT_EQ(op.asked[0].text, "Create a link?");
+    EXPECT_EQ(ParentOf(w.pub), w.docs) << "No moves";
+    EXPECT_EQ(Level(Model(), *At("Default/staff/alice/docs")), "docs:f:1:+:1|pub:f:1:+:0");
     ExpectCarolUnchanged();
 }
 
