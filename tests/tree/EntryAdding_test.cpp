@@ -189,6 +189,8 @@ TEST_P(TreeAdding, EachCheckRefusesInItsOrderAndWritesNothing)
          nullptr},
         {"a path in use, written with a trailing slash", "fresh", "{f}/docs/", {},
          "Directory already in use in the database.", false, nullptr},
+        {"a path another domain's entry maps", "fresh", "{f}/logs", {}, "Directory already in use in the database.",
+         false, nullptr},
         {"a shared directory's path", "fresh", "{f}/projects", {}, "Directory already in use in the database.",
          false, nullptr},
         {"a relative path", "fresh", "docs", {}, "The path does not refer to a directory.", false, nullptr},
