@@ -10,7 +10,6 @@
 namespace {
 // How much one notification moves before the thread's other sockets get a turn.
 constexpr std::int64_t kBurst = 64LL << 20;
-constexpr std::size_t kSendFileChunk = 16u << 20;
 constexpr std::size_t kUploadBlock = 1u << 20;
 // What one send of a listing offers the socket: more than it takes at once on any link.
 constexpr std::size_t kListingSend = 16u << 20;
@@ -110,7 +109,9 @@ void CDataSocket::SendDownload()
 {
     std::int64_t moved = 0;
     while (!m_done) {
-        long n = SendFile(m_file.Get(), &m_offset, kSendFileChunk);
+        // One call offers the rest of the burst: the socket takes what fits.
+        const std::int64_t offered = kBurst - moved;
+        long n = SendFile(m_file.Get(), &m_offset, static_cast<size_t>(offered));
         if (n == kError) {
             if (!IsWouldBlock(GetLastError()))
                 Fail(kAborted);
@@ -127,7 +128,10 @@ void CDataSocket::SendDownload()
             m_session.SpyDownloadProgress(percent);
         }
         moved += n;
-        if (moved >= kBurst) {
+        // Less than offered before the file's end: the socket is full, and asking again would
+        // only hear so. The next write notification goes on; past the end, one more call finds
+        // whether the file has grown or is done.
+        if (moved >= kBurst || (n < offered && m_offset < m_size)) {
             RequestWriteNotification();
             return;
         }
