@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/TableRecords.h"
+#include "ftp/ClusterMember.h"
 #include "ftp/FtpSession.h"
 #include "ftp/HelpTable.h"
 #include "ftp/Messages.h"
@@ -245,6 +246,21 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
 
 void CFtpSession::SiteWho(const std::string&)
 {
+    if (CClusterMember* cluster = Cluster()) {
+        // Read before the first line: a database error is then the command's one reply.
+        const std::vector<ClusterSession> rows = cluster->Sessions();
+        std::string pending;
+        pending.swap(m_pending);
+        Reply("200-Users currently connected:\r\n");
+        Reply("    ID    IP                   User Login           Instance\r\n");
+        Reply("    ----- -------------------- -------------------- --------------------\r\n");
+        for (const ClusterSession& s : rows)
+            Reply("    %5d %-20s %-20s %s\r\n", s.connectionId, s.address.c_str(), s.login.c_str(), s.instance.c_str());
+        Reply("    ----- --------------- -------------------- --------------------\r\n");
+        m_pending.swap(pending);
+        Reply("200 End of user list.  %d users connected.\r\n", static_cast<int>(rows.size()));
+        return;
+    }
     std::string pending;
     pending.swap(m_pending);
     Reply("200-Users currently connected:\r\n");
@@ -291,8 +307,16 @@ void CFtpSession::SiteUmsg(const std::string& a)
         Reply("500 'UMSG' Syntax error.\r\n");
         return;
     }
-    bool sent = id >= 0 && id <= 65535 &&
-                CSessionRegistry::Instance().SendTo(static_cast<std::uint16_t>(id), a.substr(i + 1));
+    const std::string text = a.substr(i + 1);
+    if (CClusterMember* cluster = Cluster(); cluster && id >= 0 && id <= 65535) {
+        const auto row = cluster->Find(static_cast<std::uint16_t>(id));
+        if (row && row->instance != cluster->Instance()) {
+            const bool delivered = cluster->MessageElsewhere(*row, text) == CClusterMember::Outcome::Done;
+            Reply(delivered ? "200 Message sent.\r\n" : "550 No such connection.\r\n");
+            return;
+        }
+    }
+    bool sent = id >= 0 && id <= 65535 && CSessionRegistry::Instance().SendTo(static_cast<std::uint16_t>(id), text);
     Reply(sent ? "200 Message sent.\r\n" : "550 No such connection.\r\n");
 }
 
@@ -300,6 +324,24 @@ void CFtpSession::SiteKick(const std::string& a)
 {
     std::size_t i = SkipSpace(a, 0);
     long id = ReadNumber(a, i);
+    if (CClusterMember* cluster = Cluster(); cluster && id >= 0 && id <= 65535) {
+        const auto row = cluster->Find(static_cast<std::uint16_t>(id));
+        if (row && row->instance != cluster->Instance()) {
+            switch (cluster->KickElsewhere(*row)) {
+            case CClusterMember::Outcome::Done:
+                WriteLog(m_userId, m_clientAddress, LogKICK, row->userId);
+                Reply("200 User kicked.\r\n");
+                break;
+            case CClusterMember::Outcome::NotThere:
+                Reply("550 Unable to kick user.\r\n");
+                break;
+            case CClusterMember::Outcome::NoAnswer:
+                Reply("550 No such connection.\r\n");
+                break;
+            }
+            return;
+        }
+    }
     auto target = id >= 0 && id <= 65535 ? CSessionRegistry::Instance().Find(static_cast<std::uint16_t>(id))
                                          : std::nullopt;
     if (!target) {
