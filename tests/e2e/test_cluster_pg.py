@@ -5,7 +5,9 @@ an instance killed with SIGKILL cleared by the heartbeat; and the start-up refus
 from __future__ import annotations
 
 import concurrent.futures
+import ftplib
 import re
+import tempfile
 import signal
 import threading
 import time
@@ -65,7 +67,10 @@ class ClusterOfThree(unittest.TestCase):
         cls.seed = Seed(cls.pg.sql, booleans="bool")
         ops = cls.seed.group("ops")
         cls.seed.grant(ops, "WHO", "KICK", "UMSG", "DENY", "ALLOW")
-        cls.seed.user("op", "pw", group=ops)
+        op = cls.seed.user("op", "pw", group=ops)
+        cls.shared_dir = tempfile.mkdtemp(prefix="borvane-cluster-")
+        pub = cls.seed.directory(op.root, "pub", cls.shared_dir, op)
+        cls.file_id = cls.seed.file(pub, "f.txt", b"shared storage\n", op)
         cls.seed.user("alice", "pw", **{"Max Users": 2})
         for name in ("bob", "carol", "dave", "erin", "frank"):
             cls.seed.user(name, "pw", **{"Max Users": 1})
@@ -185,6 +190,51 @@ class ClusterOfThree(unittest.TestCase):
         self.assertIn('InstanceName "b" is already in use in cluster "e2e"', twin.stderr())
         # The live one goes on.
         self.connect("b", "op")
+
+
+    def ftp(self, instance: str) -> ftplib.FTP:
+        f = self.servers[instance].ftp()
+        self.addCleanup(f.close)
+        f.login("op", "pw")
+        return f
+
+    def test_a_rename_on_one_instance_reaches_the_lookups_kept_on_another(self):
+        a, b = self.ftp("a"), self.ftp("b")
+        got = []
+        b.retrbinary("RETR pub/f.txt", got.append)  # b keeps the lookups of that path now
+        self.assertEqual(b"".join(got), b"shared storage\n")
+        a.sendcmd("RNFR pub")
+        a.sendcmd("RNTO pub2")
+        self.addCleanup(lambda: (a.sendcmd("RNFR pub2"), a.sendcmd("RNTO pub")))
+        # Kept rows live 200 ms: b must have forgotten them well before that.
+        renamed = time.monotonic()
+        while True:
+            try:
+                b.retrbinary("RETR pub/f.txt", lambda _: None)
+            except ftplib.error_perm as e:
+                self.assertTrue(str(e).startswith("550"), e)
+                break
+            self.assertLess(time.monotonic() - renamed, 0.15, "b still finds the old name")
+        got.clear()
+        b.retrbinary("RETR pub2/f.txt", got.append)
+        self.assertEqual(b"".join(got), b"shared storage\n")
+
+    def test_download_counters_from_every_instance_add_up(self):
+        before = self.seed.row("Files", self.file_id, "Downloads")[0]
+
+        def fetch(instance: str) -> None:
+            f = self.servers[instance].ftp()
+            try:
+                f.login("op", "pw")
+                for _ in range(10):
+                    f.retrbinary("RETR pub/f.txt", lambda _: None)
+            finally:
+                f.close()
+
+        with concurrent.futures.ThreadPoolExecutor(6) as pool:
+            list(pool.map(fetch, ["a", "b", "c"] * 2))
+        self.assertTrue(wait_until(lambda: self.seed.row("Files", self.file_id, "Downloads")[0] == before + 60, 10),
+                        self.seed.row("Files", self.file_id, "Downloads"))
 
 
 class ClusterNeedsPostgres(unittest.TestCase):
