@@ -95,13 +95,17 @@ class ClusterOfThree(unittest.TestCase):
                                AND "Login" = '{login}'""")[0][0]
 
     def test_max_users_holds_over_the_cluster_under_parallel_logins(self):
-        barrier = threading.Barrier(50, timeout=60)
+        ready, tried = threading.Barrier(50, timeout=60), threading.Barrier(50, timeout=60)
         names = ("a", "b", "c")
 
         def attempt(i: int) -> str:
-            c, reply = login(self.servers[names[i % 3]], "alice")
+            c = self.servers[names[i % 3]].client()
             try:
-                barrier.wait()  # every session stays until all have tried
+                c.greeting()
+                c.command("USER alice")
+                ready.wait()  # the passwords go at once
+                reply = c.command("PASS pw")
+                tried.wait()  # every session stays until all have tried
                 return reply[-1]
             finally:
                 c.close()
