@@ -131,6 +131,16 @@ CClusterMember::Outcome CClusterMember::MessageElsewhere(const ClusterSession& t
     return Ask(target, "umsg", text);
 }
 
+void CClusterMember::PostKick(const std::string& instance, int connectionId)
+{
+    m_notices->Send(Payload(instance, "kick", 0, connectionId, {}));
+}
+
+void CClusterMember::PostMessage(const std::string& instance, int connectionId, const std::string& text)
+{
+    m_notices->Send(Payload(instance, "umsg", 0, connectionId, text));
+}
+
 std::string CClusterMember::Payload(const std::string& to, const std::string& kind, std::uint64_t request,
                                     int connectionId, const std::string& text) const
 {

@@ -59,6 +59,11 @@ public:
     Outcome KickElsewhere(const ClusterSession& target);
     Outcome MessageElsewhere(const ClusterSession& target, const std::string& text);
 
+    // The same without waiting for the answer: the operator's Kill and Message on the window
+    // thread, which must not stall.
+    void PostKick(const std::string& instance, int connectionId);
+    void PostMessage(const std::string& instance, int connectionId, const std::string& text);
+
     // How long a request waits for the other instance.
     std::chrono::milliseconds AnswerWait() const { return m_options.heartbeat * 3; }
 
