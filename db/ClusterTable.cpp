@@ -23,11 +23,14 @@ DbValue Text(const std::string& v)
     return d;
 }
 
-const std::vector<ColumnKind> kSessionColumns = {ColumnKind::Memo, ColumnKind::Long, ColumnKind::Long, ColumnKind::Long,
-                                                 ColumnKind::Memo, ColumnKind::Memo, ColumnKind::BigInt};
+const std::vector<ColumnKind> kSessionColumns = {ColumnKind::Memo, ColumnKind::Long, ColumnKind::Long,
+                                                 ColumnKind::Long, ColumnKind::Memo, ColumnKind::Memo,
+                                                 ColumnKind::BigInt, ColumnKind::Long};
 constexpr const char* kSessionSelect =
-    "SELECT \"Instance\", \"Connection ID\", \"Domain\", \"User ID\", \"Login\", \"Address\", "
-    "CAST(extract(epoch FROM \"Started\") AS bigint) FROM \"Cluster Sessions\" WHERE \"Cluster\" = ?";
+    "SELECT s.\"Instance\", s.\"Connection ID\", s.\"Domain\", s.\"User ID\", s.\"Login\", s.\"Address\", "
+    "CAST(extract(epoch FROM s.\"Started\") AS bigint), COALESCE(i.\"Heartbeat\", 0) FROM \"Cluster Sessions\" s "
+    "LEFT JOIN \"Cluster Instances\" i ON i.\"Cluster\" = s.\"Cluster\" AND i.\"Instance\" = s.\"Instance\" "
+    "WHERE s.\"Cluster\" = ?";
 
 ClusterSession SessionOf(const std::vector<DbValue>& row)
 {
@@ -39,6 +42,7 @@ ClusterSession SessionOf(const std::vector<DbValue>& row)
     s.login = row[4].text;
     s.address = row[5].text;
     s.started = row[6].integer;
+    s.heartbeat = static_cast<int>(row[7].integer);
     return s;
 }
 
@@ -69,8 +73,9 @@ private:
 
 }  // namespace
 
-CClusterTable::CClusterTable(CDatabase& db, std::string cluster, std::string instance)
-    : m_db(db), m_cluster(std::move(cluster)), m_instance(std::move(instance))
+CClusterTable::CClusterTable(CDatabase& db, std::string cluster, std::string instance,
+                             std::chrono::milliseconds heartbeat)
+    : m_db(db), m_cluster(std::move(cluster)), m_instance(std::move(instance)), m_heartbeat(heartbeat)
 {
 }
 
@@ -83,7 +88,8 @@ void CClusterTable::Join()
     const std::vector<DbValue> key{Text(m_cluster), Text(m_instance)};
     lease->Execute("DELETE FROM \"Cluster Sessions\" WHERE \"Cluster\" = ? AND \"Instance\" = ?", key);
     lease->Execute("DELETE FROM \"Cluster Instances\" WHERE \"Cluster\" = ? AND \"Instance\" = ?", key);
-    lease->Execute("INSERT INTO \"Cluster Instances\" (\"Cluster\", \"Instance\") VALUES (?, ?)", key);
+    lease->Execute("INSERT INTO \"Cluster Instances\" (\"Cluster\", \"Instance\", \"Heartbeat\") VALUES (?, ?, ?)",
+                   {Text(m_cluster), Text(m_instance), Integer(m_heartbeat.count())});
     t.Commit();
 }
 
@@ -97,7 +103,7 @@ void CClusterTable::Leave()
     t.Commit();
 }
 
-bool CClusterTable::Beat(std::chrono::milliseconds timeout)
+bool CClusterTable::Beat()
 {
     if (!m_beat || m_beat->broken())
         m_beat = m_db.ConnectUnpooled();
@@ -108,17 +114,13 @@ bool CClusterTable::Beat(std::chrono::milliseconds timeout)
         const long long alive = lease->Execute(
             "UPDATE \"Cluster Instances\" SET \"Last Seen\" = clock_timestamp() WHERE \"Cluster\" = ? AND \"Instance\" = ?",
             key);
-        lease->Execute(
-            "UPDATE \"Cluster Sessions\" SET \"Last Seen\" = clock_timestamp() WHERE \"Cluster\" = ? AND \"Instance\" = ?",
-            key);
-        const std::vector<DbValue> late{Text(m_cluster), Integer(timeout.count())};
-        // A session's own "Last Seen" decides, so that rows whose instance row went first go too.
-        lease->Execute("DELETE FROM \"Cluster Sessions\" WHERE \"Cluster\" = ? AND \"Last Seen\" < "
-                       "clock_timestamp() - CAST(? AS integer) * interval '1 millisecond'",
-                       late);
+        // Each instance is late by its own interval, whatever this one's is.
         lease->Execute("DELETE FROM \"Cluster Instances\" WHERE \"Cluster\" = ? AND \"Last Seen\" < "
-                       "clock_timestamp() - CAST(? AS integer) * interval '1 millisecond'",
-                       late);
+                       "clock_timestamp() - 3 * \"Heartbeat\" * interval '1 millisecond'",
+                       {Text(m_cluster)});
+        lease->Execute("DELETE FROM \"Cluster Sessions\" s WHERE s.\"Cluster\" = ? AND NOT EXISTS (SELECT 1 FROM "
+                       "\"Cluster Instances\" i WHERE i.\"Cluster\" = s.\"Cluster\" AND i.\"Instance\" = s.\"Instance\")",
+                       {Text(m_cluster)});
         t.Commit();
         return alive > 0;
     } catch (const CDBException& e) {
@@ -188,7 +190,8 @@ bool CClusterTable::ClaimLogin(std::uint16_t connectionId, int domainId, int use
     const long long written = lease->Execute(
         "INSERT INTO \"Cluster Sessions\" AS s (\"Cluster\", \"Connection ID\", \"Instance\", \"Domain\", \"User ID\", "
         "\"Login\", \"Address\") VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (\"Cluster\", \"Connection ID\") DO UPDATE "
-        "SET \"User ID\" = EXCLUDED.\"User ID\", \"Login\" = EXCLUDED.\"Login\", \"Address\" = EXCLUDED.\"Address\" "
+        "SET \"User ID\" = EXCLUDED.\"User ID\", \"Login\" = EXCLUDED.\"Login\", \"Address\" = EXCLUDED.\"Address\", "
+        "\"Last Seen\" = clock_timestamp() "
         "WHERE s.\"Instance\" = EXCLUDED.\"Instance\"",
         {Text(m_cluster), Integer(connectionId), Text(m_instance), Integer(domainId), Integer(userId), Text(login),
          Text(address)});
@@ -201,7 +204,7 @@ bool CClusterTable::ClaimLogin(std::uint16_t connectionId, int domainId, int use
 std::vector<ClusterSession> CClusterTable::Sessions()
 {
     return m_db.Retrying([&](CConnection& c) {
-        CStatement& st = c.Prepared(std::string(kSessionSelect) + " ORDER BY \"Started\" DESC, \"Connection ID\" DESC");
+        CStatement& st = c.Prepared(std::string(kSessionSelect) + " ORDER BY s.\"Started\" DESC, s.\"Connection ID\" DESC");
         st.Execute({Text(m_cluster)});
         std::vector<ClusterSession> out;
         std::vector<DbValue> row;
@@ -215,7 +218,7 @@ std::vector<ClusterSession> CClusterTable::Sessions()
 std::optional<ClusterSession> CClusterTable::Find(std::uint16_t connectionId)
 {
     return m_db.Retrying([&](CConnection& c) -> std::optional<ClusterSession> {
-        CStatement& st = c.Prepared(std::string(kSessionSelect) + " AND \"Connection ID\" = ?");
+        CStatement& st = c.Prepared(std::string(kSessionSelect) + " AND s.\"Connection ID\" = ?");
         st.Execute({Text(m_cluster), Integer(connectionId)});
         std::vector<DbValue> row;
         std::optional<ClusterSession> found;

@@ -21,11 +21,12 @@ struct ClusterSession {
     std::string login;    // as SITE WHO shows it
     std::string address;  // as SITE WHO shows it
     std::int64_t started = 0;  // seconds since the epoch
+    int heartbeat = 0;         // its instance's interval, ms; 0 when that instance's row is gone
 };
 
 class CClusterTable {
 public:
-    CClusterTable(CDatabase& db, std::string cluster, std::string instance);
+    CClusterTable(CDatabase& db, std::string cluster, std::string instance, std::chrono::milliseconds heartbeat);
     ~CClusterTable();
     CClusterTable(const CClusterTable&) = delete;
     CClusterTable& operator=(const CClusterTable&) = delete;
@@ -39,10 +40,11 @@ public:
     // Removes the instance and its sessions.
     void Leave();
 
-    // Refreshes the instance's heartbeat and its sessions' "Last Seen", then removes every
-    // instance of the cluster silent for longer than `timeout`, with its sessions. False when
-    // the instance's own row was gone: the others took it for dead (rows and slots gone).
-    bool Beat(std::chrono::milliseconds timeout);
+    // Refreshes the instance's heartbeat, then removes every instance of the cluster silent for
+    // three of its own intervals, and the sessions of instances that are gone. One row written
+    // per beat, however many sessions. False when the instance's own row was gone: the others
+    // took it for dead (rows and slots gone).
+    bool Beat();
 
     // A connection id no session of the cluster holds, trying upwards from `from`, with its row
     // written; none when all 65536 are taken.
@@ -68,6 +70,7 @@ private:
     CDatabase& m_db;
     std::string m_cluster;
     std::string m_instance;
+    std::chrono::milliseconds m_heartbeat;
     // The heartbeat's own connection: a pool lent out to busy sessions must not make the
     // instance look dead.
     std::unique_ptr<CConnection> m_beat;

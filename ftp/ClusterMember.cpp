@@ -10,6 +10,7 @@
 #include "platform/MessageThread.h"
 #include "platform/Operator.h"
 
+#include <algorithm>
 #include <random>
 
 #include <unistd.h>
@@ -50,17 +51,23 @@ std::vector<std::string> Fields(const std::string& payload)
     return out;
 }
 
+CClusterMember::Options Checked(CClusterMember::Options options)
+{
+    options.heartbeat = std::clamp(options.heartbeat, std::chrono::milliseconds(50), std::chrono::milliseconds(60000));
+    return options;
+}
+
 }  // namespace
 
 CClusterMember::CClusterMember(CDatabase& db, Options options)
-    : m_db(db), m_options(std::move(options)), m_table(db, m_options.cluster, m_options.instance)
+    : m_db(db),
+      m_options(Checked(std::move(options))),
+      m_table(db, m_options.cluster, m_options.instance, m_options.heartbeat)
 {
     if (db.engine() != Engine::PostgreSQL)
         throw CClusterRefusal("ClusterName is set, but the database is SQLite: a cluster needs PostgreSQL.");
     if (!Travels(m_options.cluster) || !Travels(m_options.instance))
         throw CClusterRefusal("ClusterName and InstanceName must be printable text of at most 100 characters.");
-    if (m_options.heartbeat < std::chrono::milliseconds(50))
-        m_options.heartbeat = std::chrono::milliseconds(50);
     try {
         m_notices = std::make_unique<CClusterNotices>(ListenerConnectInfo(db.ConnectString()), kChannel);
         if (!m_notices->TryLockName(m_options.cluster, m_options.instance))
@@ -68,7 +75,7 @@ CClusterMember::CClusterMember(CDatabase& db, Options options)
                                   m_options.cluster + "\": every instance needs a name of its own.");
         m_table.Join();
         // Beats at once: the instances that are gone are cleared before this one counts slots.
-        m_table.Beat(AnswerWait());
+        m_table.Beat();
     } catch (const CDBException& e) {
         throw CClusterRefusal("The cluster \"" + m_options.cluster + "\" cannot be joined: " + e.Message());
     }
@@ -156,8 +163,9 @@ CClusterMember::Outcome CClusterMember::Ask(const ClusterSession& target, const 
     hold.unlock();
     m_notices->Send(Payload(target.instance, kind, request, target.connectionId, text));
     hold.lock();
-    const bool answered =
-        m_answered.wait_for(hold, AnswerWait(), [&] { return m_waiting[request].has_value(); });
+    // The target is late, and taken for gone, after three of its own intervals.
+    const auto wait = target.heartbeat > 0 ? std::chrono::milliseconds(target.heartbeat) * 3 : AnswerWait();
+    const bool answered = m_answered.wait_for(hold, wait, [&] { return m_waiting[request].has_value(); });
     const std::optional<bool> answer = m_waiting[request];
     m_waiting.erase(request);
     if (!answered || !answer)
@@ -247,7 +255,7 @@ void CClusterMember::Beat()
 {
     m_lastBeat = std::chrono::steady_clock::now();
     try {
-        if (!m_table.Beat(AnswerWait())) {
+        if (!m_table.Beat()) {
             // Taken for dead while the database was out of reach: back in, with the sessions
             // that are still here.
             m_table.Join();

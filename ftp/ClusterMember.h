@@ -54,8 +54,8 @@ public:
 
     // What the instance holding a session answered to a request for it.
     enum class Outcome { Done, NotThere, NoAnswer };
-    // Ends the session on its instance, or hands it the text, and waits (at most three
-    // heartbeat intervals) for that instance to have acted.
+    // Ends the session on its instance, or hands it the text, and waits (at most three of that
+    // instance's heartbeat intervals) for it to have acted.
     Outcome KickElsewhere(const ClusterSession& target);
     Outcome MessageElsewhere(const ClusterSession& target, const std::string& text);
 
@@ -64,7 +64,7 @@ public:
     void PostKick(const std::string& instance, int connectionId);
     void PostMessage(const std::string& instance, int connectionId, const std::string& text);
 
-    // How long a request waits for the other instance.
+    // How long a request waits for an instance whose interval is not known.
     std::chrono::milliseconds AnswerWait() const { return m_options.heartbeat * 3; }
 
 private:

@@ -142,12 +142,14 @@ CREATE INDEX "TempDirUsage by ID" ON "TempDirUsage" ("ID");
 
 -- Instances of one cluster sharing this database, and their live sessions. Only a server with
 -- a cluster name reads or writes them; the clock is the database's, so that instances on
--- machines whose clocks differ agree on who is late.
+-- machines whose clocks differ agree on who is late. An instance refreshes its own row every
+-- "Heartbeat" milliseconds; a session's "Last Seen" is when its row was last written.
 CREATE TABLE "Cluster Instances" (
     "Cluster"   text NOT NULL,
     "Instance"  text NOT NULL,
     "Started"   timestamptz NOT NULL DEFAULT clock_timestamp(),
     "Last Seen" timestamptz NOT NULL DEFAULT clock_timestamp(),
+    "Heartbeat" integer NOT NULL DEFAULT 2000,
     PRIMARY KEY ("Cluster", "Instance")
 );
 

@@ -145,6 +145,7 @@ CREATE TABLE "Cluster Instances" (
     "Instance"  TEXT NOT NULL,
     "Started"   TEXT,
     "Last Seen" TEXT,
+    "Heartbeat" INTEGER NOT NULL DEFAULT 2000,
     PRIMARY KEY ("Cluster", "Instance")
 );
 

@@ -72,7 +72,7 @@ class ClusterOfThree(unittest.TestCase):
         pub = cls.seed.directory(op.root, "pub", cls.shared_dir, op)
         cls.file_id = cls.seed.file(pub, "f.txt", b"shared storage\n", op)
         cls.seed.user("alice", "pw", **{"Max Users": 2})
-        for name in ("bob", "carol", "dave", "erin", "frank"):
+        for name in ("bob", "carol", "dave", "erin", "frank", "gina"):
             cls.seed.user(name, "pw", **{"Max Users": 1})
 
     @classmethod
@@ -169,6 +169,17 @@ class ClusterOfThree(unittest.TestCase):
                           and self.session_rows("dave") == 0, GONE_WITHIN)
         self.assertTrue(gone, self.pg.sql('SELECT * FROM "Cluster Sessions"'))
         self.connect("a", "dave")
+
+    def test_an_instance_with_a_slower_heartbeat_is_not_taken_for_gone(self):
+        slow = self.start_instance("slow", ClusterHeartbeat=3000)
+        c, reply = login(slow, "gina")
+        self.addCleanup(c.close)
+        self.assertEqual(reply[-1][:4], "230 ")
+        # Longer than three of the others' intervals, shorter than one of its own.
+        time.sleep(6 * HEARTBEAT_MS / 1000)
+        self.assertEqual(self.session_rows("gina"), 1)
+        self.assertIn(("gina", "slow"), [(user, instance) for _, user, instance in who(self.connect("a", "op"))])
+        self.assertEqual(answer(self.servers["b"], "gina")[-1], TOO_MANY)
 
     def test_a_request_to_an_instance_that_does_not_answer_ends_in_a_bounded_wait(self):
         d = self.start_instance("d2")
