@@ -122,6 +122,12 @@ def measure(target, ports: list[int], clients: int, seconds: float, accounts: in
     return done / elapsed, sum(r[1] for r in results), sum(r[2] for r in results) / elapsed / 1e6, done
 
 
+def commits(pg) -> int:
+    """Transactions the database has committed (every statement outside a transaction is one)."""
+    time.sleep(1.2)  # backends report their counts at most once a second
+    return int(pg.sql("SELECT xact_commit FROM pg_stat_database WHERE datname = current_database()")[0][0])
+
+
 def heartbeat_writes(pg) -> int:
     rows = pg.sql("SELECT n_tup_upd + n_tup_ins + n_tup_del FROM pg_stat_user_tables "
                   "WHERE relname IN ('Cluster Sessions', 'Cluster Instances')")
@@ -181,22 +187,23 @@ def main() -> int:
                             seed.file(pub, "f.bin", None, user, size=FILE_SIZE)
             ports = [s.port for s in servers]
             writes_before = heartbeat_writes(pg)
-            rate, errors, _, _ = measure(session_worker, ports, args.session_clients, args.seconds, args.accounts)
-            time.sleep(1.0)
+            commits_before = commits(pg)
+            rate, errors, _, sessions = measure(session_worker, ports, args.session_clients, args.seconds, args.accounts)
+            per_session = (commits(pg) - commits_before) / max(1, sessions)
             files, loop_errors, mbs, _ = measure(loop_worker, ports, args.loop_clients, args.seconds, args.accounts)
             writes = heartbeat_writes(pg) - writes_before
             label = f"{count} (cluster)" if clustered else "1 (no cluster)"
-            rows.append((label, rate, errors, files, mbs, loop_errors, writes))
-            print(f"{label:>15}: {rate:8.1f} sessions/s ({errors} errors), {files:8.1f} files/s "
+            rows.append((label, rate, errors, per_session, files, mbs, loop_errors, writes))
+            print(f"{label:>15}: {rate:8.1f} sessions/s ({errors} errors, {per_session:.1f} commits each), {files:8.1f} files/s "
                   f"{mbs:7.1f} MB/s ({loop_errors} errors), {writes} session-table writes", flush=True)
             time.sleep(2.0)  # the loopback's TIME_WAIT sockets thin out between configurations
 
         print()
-        print(f"| instances | sessions/s ({args.session_clients} clients) | errors | "
-              f"{args.loop_clients}-client loop files/s | MB/s | errors | session-table row writes |")
-        print("|---|---|---|---|---|---|---|")
-        for label, rate, errors, files, mbs, loop_errors, writes in rows:
-            print(f"| {label} | {rate:.0f} | {errors} | {files:.0f} | {mbs:.1f} | {loop_errors} | {writes} |")
+        print(f"| instances | sessions/s ({args.session_clients} clients) | errors | database commits per session | "
+              f"{args.loop_clients}-client loop files/s | MB/s | errors | cluster-table row writes |")
+        print("|---|---|---|---|---|---|---|---|")
+        for label, rate, errors, per_session, files, mbs, loop_errors, writes in rows:
+            print(f"| {label} | {rate:.0f} | {errors} | {per_session:.1f} | {files:.0f} | {mbs:.1f} | {loop_errors} | {writes} |")
     finally:
         for s in servers:
             s.close()
