@@ -4,6 +4,7 @@
 #include "db/Dialect.h"
 #include "db/TableRecords.h"
 #include "ftp/ClusterMember.h"
+#include "ftp/ClusterWhoList.h"
 #include "ftp/FtpSession.h"
 #include "ftp/HelpTable.h"
 #include "ftp/Messages.h"
@@ -248,17 +249,13 @@ void CFtpSession::SiteWho(const std::string&)
 {
     if (CClusterMember* cluster = Cluster()) {
         // Read before the first line: a database error is then the command's one reply.
-        const std::vector<ClusterSession> rows = cluster->Sessions();
+        const std::vector<std::string> lines = ClusterWhoListing(cluster->Sessions());
         std::string pending;
         pending.swap(m_pending);
-        Reply("200-Users currently connected:\r\n");
-        Reply("    ID    IP                   User Login           Instance\r\n");
-        Reply("    ----- -------------------- -------------------- --------------------\r\n");
-        for (const ClusterSession& s : rows)
-            Reply("    %5d %-20s %-20s %s\r\n", s.connectionId, s.address.c_str(), s.login.c_str(), s.instance.c_str());
-        Reply("    ----- --------------- -------------------- --------------------\r\n");
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            Reply("%s", lines[i].c_str());
         m_pending.swap(pending);
-        Reply("200 End of user list.  %d users connected.\r\n", static_cast<int>(rows.size()));
+        Reply("%s", lines.back().c_str());
         return;
     }
     std::string pending;

@@ -44,7 +44,10 @@ def answer(server: BorvaneServer, name: str) -> list[str]:
 def who(c) -> list[tuple[int, str, str]]:
     """(connection id, user, instance) of every row SITE WHO lists."""
     reply = c.command("SITE WHO")
-    assert reply[0] == "200-Users currently connected:", reply
+    assert reply[:3] == ["200-Users currently connected:",
+                         "    ID    IP                   User Login           Instance",
+                         "    ----- -------------------- -------------------- --------------------"], reply
+    assert reply[-2] == "    ----- --------------- -------------------- --------------------", reply
     rows = []
     for line in reply[3:-2]:
         m = WHO_LINE.match(line)
