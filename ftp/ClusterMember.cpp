@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kChannel = "borvane_cluster";
 // Forgets are gathered for this long: well inside the lookups' lifetime.
-constexpr auto kTurn = std::chrono::milliseconds(20);
+constexpr auto kTurn = std::chrono::milliseconds(10);
 constexpr std::size_t kMaxName = 100;
 
 CClusterMember* g_member = nullptr;
