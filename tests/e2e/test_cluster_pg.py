@@ -23,6 +23,8 @@ CLUSTER = "e2e"
 HEARTBEAT_MS = 300
 # Three intervals make an instance late; one more beat of another instance clears it.
 GONE_WITHIN = 4 * HEARTBEAT_MS / 1000 + 3.0
+# As on one server, UMSG is posted to the target's thread; a margin before the target's next command.
+DELIVERY = 0.2
 TOO_MANY = "530 Too many users for this account or class."
 WHO_LINE = re.compile(r"^    ([ \d]{5}) (.{20}) (.{20}) (.*)$")
 
@@ -142,6 +144,7 @@ class ClusterOfThree(unittest.TestCase):
         self.assertIn("b", [instance for conn_id, user, instance in set(seen_from_b) - set(rows) if user == "op"])
 
         self.assertEqual(op.command(f"SITE UMSG {by_user['bob'][0]} lunch at noon"), ["200 Message sent."])
+        time.sleep(DELIVERY)
         self.assertEqual(bob.command("NOOP"), ["200-NOOP command successful.", "200 lunch at noon"])
 
         self.assertEqual(op.command(f"SITE KICK {by_user['carol'][0]}"), ["200 User kicked."])
