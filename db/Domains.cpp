@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/RootDirectory.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
@@ -24,12 +25,9 @@ BlockRule RuleOf(const CDBBlock& block)
 DomainChoice ChooseDomain(const std::string& localAddress)
 {
     CDBHome home;
-    home.m_strFilter = SqlFormat("ip='%s'", SqlEscape(localAddress).c_str());
-    home.Open();
-    if (home.IsEOF()) {
-        home.m_strFilter = "name='Default'";
-        home.Requery();
-    }
+    home.Open(DomainAt(localAddress));
+    if (home.IsEOF())
+        home.Open(DomainNamed("Default"));
     if (home.IsEOF())
         return {};
     return {home.m_ID.Value(), home.m_Name.Value()};
@@ -53,8 +51,7 @@ bool IsBlocked(std::int32_t domainId, const std::string& peerAddress)
 bool CreateDomain(const std::string& name)
 {
     CDBHome home;
-    home.m_strFilter = SqlFormat("name='%s'", SqlEscape(name).c_str());
-    home.Open();
+    home.Open(DomainNamed(name));
     if (!home.IsEOF())
         return false;
     home.AddNew();
@@ -74,11 +71,7 @@ namespace {
 void EnsureReservedUser(CDBUser& user, std::int32_t domainId, std::int32_t groupId, const char* login,
                         const char* fullName, int maxUsers)
 {
-    user.m_strFilter = SqlFormat("login='%s' and domain=%d", login, domainId);
-    if (user.IsOpen())
-        user.Requery();
-    else
-        user.Open();
+    user.Open(UserByLogin(domainId, login));
     if (!user.IsEOF())
         return;
     user.AddNew();
@@ -105,8 +98,7 @@ void EnsureReservedUser(CDBUser& user, std::int32_t domainId, std::int32_t group
 void CreateDomainRecords(std::int32_t domainId)
 {
     CDBGroup group;
-    group.m_strFilter = SqlFormat("name='system' and domain=%d", domainId);
-    group.Open();
+    group.Open(GroupByName(domainId, "system"));
     if (group.IsEOF()) {
         group.AddNew();
         group.m_Name = "system";
@@ -126,8 +118,7 @@ bool CheckDomainEdit(const std::string& formerName, const std::string& newName, 
     if (formerName != "Default") {
         if (newName != formerName) {
             CDBHome home;
-            home.m_strFilter = SqlFormat("name='%s'", SqlEscape(newName).c_str());
-            home.Open();
+            home.Open(DomainNamed(newName));
             if (!home.IsEOF()) {
                 char text[512];
                 std::snprintf(text, sizeof text, "A domain by the name '%s' already exists.", newName.c_str());

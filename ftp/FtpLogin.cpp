@@ -3,7 +3,7 @@
 #include "db/ActivityLog.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "ftp/AccountSlots.h"
@@ -40,9 +40,7 @@ std::string CFtpSession::BuildGreeting() const
         // gone since the listener asked leaves the greeting without its message.
         try {
             CDBHome home;
-            home.m_strFilter = SqlFormat("id=%d", m_domainId);
-            home.Open();
-            if (!home.IsEOF()) {
+            if (home.OpenById(m_domainId)) {
                 name = home.m_Name.Value();
                 motd = home.m_MOTD.Value();
             }
@@ -112,8 +110,7 @@ void CFtpSession::LoadSiteRights()
     for (bool& r : m_siteRights)
         r = false;
     CDBSiteList list;
-    list.m_strFilter = SqlFormat("`group id`=%d", m_groupId);
-    list.Open();
+    list.Open(SiteRightsOf(m_groupId));
     for (; !list.IsEOF(); list.MoveNext()) {
         int id = list.m_SiteID.Value();
         if (id >= 1 && id <= 11)
@@ -153,8 +150,7 @@ void CFtpSession::EnterAccount(CDBUser& user)
 void CFtpSession::AnonymousLogin(const std::string& password)
 {
     CDBUser user;
-    user.m_strFilter = SqlFormat("login='anonymous' and domain=%d", m_domainId);
-    user.Open();
+    user.Open(UserByLogin(m_domainId, "anonymous"));
     if (user.IsEOF() || user.m_Locked.Value()) {
         Reply("530 Anonymous logins not permitted\r\n");
         return;
@@ -247,8 +243,7 @@ void CFtpSession::NamedLogin(const std::string& password)
         return;
     }
     CDBUser user;
-    user.m_strFilter = SqlFormat("login='%s' and domain=%d", SqlEscape(name).c_str(), m_domainId);
-    user.Open();
+    user.Open(UserByLogin(m_domainId, name));
     // Logins compare without regard to case, so "Anonymous" also finds the guest's row:
     // the row spelt exactly as typed wins, else the first one.
     while (!user.IsEOF() && user.m_Login.Value() != name)
@@ -282,8 +277,7 @@ void CFtpSession::NamedLogin(const std::string& password)
     m_spaceUsed = 0;
     if (m_spaceLimit != 0) {
         CDBFileUsage usage;
-        usage.m_strFilter = SqlFormat("userid=%d", m_userId);
-        usage.Open();
+        usage.Open(OfUser(m_userId));
         if (!usage.IsEOF())
             m_spaceUsed = usage.m_SumOfSize.Value();
     }

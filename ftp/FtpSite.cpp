@@ -1,7 +1,7 @@
 // SITE commands under the group's rights, and HELP.
 #include "db/ActivityLog.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
 #include "ftp/HelpTable.h"
@@ -139,16 +139,14 @@ void CFtpSession::SiteAnonSet(const std::string& a)
         Reply("500 Unknown command: 'SITE ANON %s'\r\n", a.c_str());
         return;
     }
-    ExecuteSql(SqlFormat("update users set locked=%s where login='anonymous' and domain=%d", allow ? "NO" : "YES",
-                         m_domainId));
+    SetGuestLocked(m_domainId, !allow);
     Reply(allow ? "200 Anonymous logins allowed.\r\n" : "200 Anonymous logins not allowed.\r\n");
 }
 
 void CFtpSession::SiteAnonShow(const std::string&)
 {
     CDBUser user;
-    user.m_strFilter = SqlFormat("login='anonymous' and domain=%d", m_domainId);
-    user.Open();
+    user.Open(UserByLogin(m_domainId, "anonymous"));
     if (!user.IsEOF() && !user.m_Locked.Value())
         Reply("200 Anonymous logins allowed.\r\n");
     else
@@ -210,8 +208,7 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
     std::int32_t newId = 0;
     if (group) {
         CDBGroup g;
-        g.m_strFilter = SqlFormat("name='%s' and domain=%d", name.c_str(), m_domainId);
-        g.Open();
+        g.Open(GroupByName(m_domainId, name));
         if (g.IsEOF()) {
             Reply("550 No such group.\r\n");
             return;
@@ -219,8 +216,7 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
         newId = g.m_ID.Value();
     } else {
         CDBUser u;
-        u.m_strFilter = SqlFormat("login='%s' and domain=%d", name.c_str(), m_domainId);
-        u.Open();
+        u.Open(UserByLogin(m_domainId, name));
         if (u.IsEOF()) {
             Reply("550 No such user.\r\n");
             return;
@@ -325,8 +321,7 @@ void CFtpSession::SiteLock(const std::string& login, bool lock)
 {
     CDBUser user;
     // Matched as a literal, and only in the session's own domain.
-    user.m_strFilter = SqlFormat("login='%s' and domain=%d", SqlEscape(login).c_str(), m_domainId);
-    user.Open();
+    user.Open(UserByLogin(m_domainId, login));
     if (user.IsEOF()) {
         Reply("530 User %s not found.\r\n", login.c_str());
         return;

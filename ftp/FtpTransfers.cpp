@@ -2,7 +2,6 @@
 // and how a transfer starts, completes and fails.
 #include "db/ActivityLog.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
 #include "db/EntryMode.h"
 #include "db/TableRecords.h"
 #include "db/WriteBehind.h"
@@ -39,28 +38,12 @@ bool SameText(const std::string& a, const char* b)
     return true;
 }
 
-// Only the physical folder of a file's parent is needed to open it: the small row.
-class CFolderPathRow : public CRecordset {
-public:
-    DbText m_Path;
-    BORVANE_RECORD_LAYOUT()
-};
-
-const CRecordLayout& CFolderPathRow::TheLayout()
-{
-    static const CRecordLayout layout = MakeLayout("Files", false, {
-        Bind("Path", &CFolderPathRow::m_Path),
-    });
-    return layout;
-}
-
 bool ReadFolderPath(std::int32_t id, std::string& path)
 {
-    CFolderPathRow row;
+    // Only the physical folder of a file's parent is needed to open it: the small row.
+    CDBFolderPath row;
     row.KeepLookups();
-    row.m_strFilter = SqlFormat("ID=%d", id);
-    row.Open();
-    if (row.IsEOF())
+    if (!row.OpenById(id))
         return false;
     path = row.m_Path.Value();
     return true;

@@ -1,7 +1,7 @@
 #include "tree/AddDomain.h"
 
 #include "db/DbError.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/Domains.h"
 #include "db/TableRecords.h"
 #include "tree/DomainProperties.h"
@@ -31,8 +31,7 @@ std::optional<NewDomain> AddDomain(IOperator& op, IPropertySheets& sheets)
         home.m_TextFooter = record.m_TextFooter.Value();
         home.Update();
 
-        home.m_strFilter = SqlFormat("name='%s'", SqlEscape(record.m_Name.Value()).c_str());
-        home.Requery();
+        home.Open(DomainNamed(record.m_Name.Value()));
         if (home.IsEOF())
             return std::nullopt;
         NewDomain added{home.m_ID.Value(), home.m_Name.Value()};

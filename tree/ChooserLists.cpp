@@ -1,6 +1,6 @@
 #include "tree/ChooserLists.h"
 
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 
@@ -8,8 +8,7 @@ std::vector<ChooserRow> UserChoices(std::int32_t domainId)
 {
     std::vector<ChooserRow> rows;
     CDBUserGroup users;
-    users.m_strFilter = SqlFormat("domain=%d", domainId);
-    users.Open();
+    users.Open(InDomain(domainId));
     for (; !users.IsEOF(); users.MoveNext())
         rows.push_back({users.m_ID, users.m_Login, users.m_Name});
     return rows;
@@ -19,8 +18,7 @@ std::vector<ChooserRow> GroupChoices(std::int32_t domainId)
 {
     std::vector<ChooserRow> rows;
     CDBGroup groups;
-    groups.m_strFilter = SqlFormat("domain=%d", domainId);
-    groups.Open();
+    groups.Open(InDomain(domainId));
     for (; !groups.IsEOF(); groups.MoveNext())
         rows.push_back({groups.m_ID, groups.m_Name, groups.m_Comment});
     return rows;

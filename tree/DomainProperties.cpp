@@ -1,7 +1,7 @@
 #include "tree/DomainProperties.h"
 
 #include "db/DbError.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/Domains.h"
 
 namespace {
@@ -61,9 +61,7 @@ std::string CDomainProperties::EditDomain(std::int32_t domainId)
     std::string name;
     try {
         CDBHome home;
-        home.m_strFilter = SqlFormat("id=%d", domainId);
-        home.Open();
-        if (home.IsEOF())
+        if (!home.OpenById(domainId))
             return name;
         name = home.m_Name;
         home.Edit();

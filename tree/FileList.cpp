@@ -1,7 +1,7 @@
 #include "tree/FileList.h"
 
 #include "db/DbError.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "tree/DeletionCascades.h"
@@ -40,9 +40,7 @@ void CFileList::ShowDirectory(std::int32_t directoryId)
     m_directoryId = directoryId;
     try {
         CDBCommentDir dir;
-        dir.m_strFilter = SqlFormat("parent=%d and directory=NO", directoryId);
-        dir.m_strSort = "files.name";
-        dir.Open();
+        dir.Open(PlainFilesIn(directoryId).SortedBy(Order::FilesName));
         for (; !dir.IsEOF(); dir.MoveNext()) {
             CDirListItem item;
             item.id = dir.m_ID;
@@ -114,9 +112,7 @@ void CFileList::ApplyToSelected(const std::vector<int>& selected, const std::fun
     std::sort(ids.begin(), ids.end());
     try {
         CDBFile file;
-        file.m_strFilter = SqlFormat("parent=%d", m_directoryId);
-        file.m_strSort = "id";
-        file.Open();
+        file.Open(ChildrenOf(m_directoryId).SortedBy(Order::Id));
         // Both ascending: selected entries gone meanwhile are skipped without a word.
         auto want = ids.begin();
         while (!file.IsEOF() && want != ids.end()) {

@@ -1,6 +1,7 @@
 #include "upkeep/AutoRefresh.h"
 
 #include "db/DbError.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
@@ -10,10 +11,6 @@
 #include <ctime>
 
 namespace {
-
-// Every directory that is not a link and whose parent is a root.
-constexpr const char* kFirstLevelDirectories =
-    "directory=YES and link=0 and parent in (select id from files where directory=yes and parent=0 and link=0)";
 
 struct InProgress {
     InProgress() { RefreshState().SetAutoInProgress(true); }
@@ -50,8 +47,7 @@ void CAutoRefresh::Pass()
 {
     const int newOwner = SettingInt("RefNewOwner");
     CDBFile dirs;
-    dirs.m_strFilter = kFirstLevelDirectories;
-    dirs.Open();
+    dirs.Open(FirstLevelDirectories());
     for (; !dirs.IsEOF(); dirs.MoveNext()) {
         const std::int32_t domain = dirs.m_Domain.Value();
         const OwnerGroup who =

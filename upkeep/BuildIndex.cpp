@@ -1,6 +1,6 @@
 #include "upkeep/BuildIndex.h"
 
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/Lookups.h"
 #include "db/TableRecords.h"
 #include "platform/LocalTime.h"
@@ -36,9 +36,7 @@ void BuildIndexOnce(std::int32_t id, const IndexOptions& o, const DomainTexts& t
         prefix += '/';
 
     CDBFile r;
-    r.m_strFilter = SqlFormat("parent=%d", id);
-    r.m_strSort = "directory,name";
-    r.Open();
+    r.Open(ChildrenOf(id).SortedBy(Order::DirectoriesFirst));
     {
         CWriteFile file = CWriteFile::Create(prefix + "index.txt");
         WriteFormatted(file, "**\r\n");

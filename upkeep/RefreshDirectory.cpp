@@ -1,6 +1,6 @@
 #include "upkeep/RefreshDirectory.h"
 
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/StorableText.h"
 #include "db/TableRecords.h"
 #include "upkeep/DirectoryListing.h"
@@ -39,9 +39,7 @@ bool WalkRecords(std::int32_t id, const RefreshParams& p, const std::string& pre
 {
     bool go = true;
     CDBFile r;
-    r.m_strFilter = SqlFormat("parent=%d", id);
-    r.m_strSort = "name";
-    r.Open();
+    r.Open(ChildrenOf(id).SortedBy(Order::Name));
     while (go && !r.IsEOF()) {
         if (ListingEntry* e = FindEntry(entries, r.m_Name.Value())) {
             e->matched = true;
@@ -161,8 +159,7 @@ bool RefreshDirectory(std::int32_t id)
         // Links are directory records too, but with no Path of their own: their targets are
         // refreshed where they lie.
         CDBFile sub;
-        sub.m_strFilter = SqlFormat("parent=%d and directory=yes and link=0", id);
-        sub.Open();
+        sub.Open(RealSubdirectoriesOf(id));
         for (; !sub.IsEOF(); sub.MoveNext())
             if (!RefreshDirectory(sub.m_ID.Value()))
                 return false;

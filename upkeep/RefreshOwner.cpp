@@ -1,6 +1,6 @@
 #include "upkeep/RefreshOwner.h"
 
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/Lookups.h"
 #include "db/TableRecords.h"
 
@@ -28,8 +28,7 @@ OwnerGroup ResolveOwner(const OwnerPlan& plan, std::int32_t domain)
     OwnerGroup chosen;
     chosen.owner = GetSystemUserId(domain);
     CDBGroup group;
-    group.m_strFilter = SqlFormat("domain=%d and name='system'", domain);
-    group.Open();
+    group.Open(GroupByName(domain, "system"));
     chosen.group = group.IsEOF() ? 0 : group.m_ID.Value();
     return chosen;
 }
