@@ -26,6 +26,7 @@
 #include "tree/QtPropertySheets.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Queries.h"
 #include "platform/Operator.h"
 #include "platform/ServiceControl.h"
 #include "platform/SettingsStore.h"
@@ -227,7 +228,7 @@ void CMainFrame::ClearLog()
                        OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
         return;
     try {
-        ExecuteSql("delete from log");
+        ClearActivityLog();
     } catch (const CDBException& e) {
         Operator().Tell(e.Message(), OperatorIcon::Error);
     }

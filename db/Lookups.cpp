@@ -97,15 +97,15 @@ bool LoginExists(const std::string& login, std::int32_t domainId) {
 }
 
 bool EntryExists(std::int32_t parentId, const std::string& name, std::int32_t exceptId) {
-    std::lock_guard<std::mutex> hold(LockB());
-    CDBPathFind& path = SharedPathRecordB();
+    std::lock_guard<std::mutex> hold(EntryExistsLock());
+    CDBPathFind& path = SharedEntryExistsRecord();
     path.Open(exceptId != 0 ? OtherChildNamed(parentId, name, exceptId) : ChildNamed(parentId, name));
     return !path.IsEOF();
 }
 
 std::string GetEntryPath(std::int32_t fileId) {
-    std::lock_guard<std::mutex> hold(LockA());
-    CDBPathFind& path = SharedPathRecordA();
+    std::lock_guard<std::mutex> hold(EntryPathLock());
+    CDBPathFind& path = SharedEntryPathRecord();
     path.Open(ById(fileId));
     if (path.IsEOF()) return {};
     std::string result;
