@@ -8,6 +8,7 @@
 #include "db/RootDirectory.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
+#include "platform/LocalTime.h"
 
 #include <ctime>
 #include <vector>
@@ -70,12 +71,7 @@ bool Reserved(const std::string& login)
 
 std::string FormatLastOn(std::int64_t when)
 {
-    const std::time_t t = static_cast<std::time_t>(when);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[128];
-    const std::size_t n = std::strftime(text, sizeof text, "%x %X", &local);
-    return std::string(text, n);
+    return FormatLocalTime("%x %X", when);
 }
 
 std::int32_t PickDomain()

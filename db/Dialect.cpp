@@ -1,6 +1,7 @@
 #include "db/Dialect.h"
 
 #include "db/DbError.h"
+#include "platform/Text.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -410,12 +411,7 @@ std::string SqlEscape(std::string_view value) {
 std::string SqlFormat(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+    std::string out = FormatTextV(format, args);
     va_end(args);
     return out;
 }

@@ -10,6 +10,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/MessageThread.h"
 #include "platform/SettingsKeys.h"
+#include "platform/Text.h"
 
 #include <cctype>
 #include <string_view>
@@ -43,16 +44,6 @@ const SiteEntry kSiteTable[] = {
     {"DENY ", SiteMatch::Prefix, &S::SiteDeny, 6, true},
     {"ALLOW ", SiteMatch::Prefix, &S::SiteAllow, 1, true},
 };
-
-bool StartsWithNoCase(std::string_view text, std::string_view head)
-{
-    if (text.size() < head.size())
-        return false;
-    for (std::size_t i = 0; i < head.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(head[i])))
-            return false;
-    return true;
-}
 
 std::size_t SkipSpace(const std::string& s, std::size_t i)
 {

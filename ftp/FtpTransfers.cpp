@@ -12,6 +12,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,17 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool SameText(const std::string& a, const char* b)
-{
-    std::size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool ReadFolderPath(std::int32_t id, std::string& path)
 {
@@ -207,17 +197,17 @@ void CFtpSession::AcceptPassive(std::unique_ptr<CDataSocket> socket)
 
 void CFtpSession::OnType(const std::string& a)
 {
-    if (SameText(a, "A") || SameText(a, "A N")) {
+    if (EqualsNoCase(a, "A") || EqualsNoCase(a, "A N")) {
         m_typeName = "ASCII";
         Reply("200 TYPE set to 'A'.\r\n");
-    } else if (SameText(a, "A T") || SameText(a, "A C")) {
+    } else if (EqualsNoCase(a, "A T") || EqualsNoCase(a, "A C")) {
         Reply("504 Type form must be 'N'\r\n");
-    } else if (SameText(a, "E N") || SameText(a, "E T") || SameText(a, "E C")) {
+    } else if (EqualsNoCase(a, "E N") || EqualsNoCase(a, "E T") || EqualsNoCase(a, "E C")) {
         Reply("504 Type EBCDIC not implemented.\r\n");
-    } else if (SameText(a, "I")) {
+    } else if (EqualsNoCase(a, "I")) {
         m_typeName = "Image";
         Reply("200 TYPE set to 'I'.\r\n");
-    } else if (SameText(a, "L") || SameText(a, "L 8")) {
+    } else if (EqualsNoCase(a, "L") || EqualsNoCase(a, "L 8")) {
         m_typeName = "Local";
         Reply("200 TYPE set to 'L'.\r\n");
     } else if (a.size() > 2 && (a[0] == 'L' || a[0] == 'l') && a[1] == ' ') {
@@ -229,7 +219,7 @@ void CFtpSession::OnType(const std::string& a)
 
 void CFtpSession::OnMode(const std::string& a)
 {
-    const char* name = SameText(a, "S") ? "Stream" : SameText(a, "B") ? "Block" : SameText(a, "C") ? "Compressed" : nullptr;
+    const char* name = EqualsNoCase(a, "S") ? "Stream" : EqualsNoCase(a, "B") ? "Block" : EqualsNoCase(a, "C") ? "Compressed" : nullptr;
     if (!name) {
         Reply("500 'MODE %s': Unknown command\r\n", a.c_str());
         return;
@@ -240,10 +230,10 @@ void CFtpSession::OnMode(const std::string& a)
 
 void CFtpSession::OnStru(const std::string& a)
 {
-    if (SameText(a, "F")) {
+    if (EqualsNoCase(a, "F")) {
         m_structureName = "File";
         Reply("200 STRU '%s' ok.\r\n", a.c_str());
-    } else if (SameText(a, "R") || SameText(a, "P")) {
+    } else if (EqualsNoCase(a, "R") || EqualsNoCase(a, "P")) {
         Reply("504 Unimplemented Structure type.\r\n");
     } else {
         Reply("500 'STRU %s': Unknown command\r\n", a.c_str());

@@ -13,10 +13,7 @@ namespace {
 
 std::string Format(const char* format, std::int64_t when)
 {
-    const std::tm t = LocalTime(when);
-    char text[256];
-    const std::size_t n = std::strftime(text, sizeof text, format, &t);
-    return std::string(text, n);
+    return FormatLocalTime(format, when);
 }
 
 void BuildIndexOnce(std::int32_t id, const IndexOptions& o, const DomainTexts& texts, std::int64_t now,

@@ -14,9 +14,7 @@ namespace {
 
 std::string Strftime(const char* format, std::int64_t when)
 {
-    const std::tm t = LocalTime(when);
-    char text[256];
-    return std::string(text, std::strftime(text, sizeof text, format, &t));
+    return FormatLocalTime(format, when);
 }
 
 std::string Cut(const std::string& s, std::size_t n) { return s.substr(0, n); }
