@@ -4,8 +4,9 @@
 #include "accounts/NormaliseName.h"
 #include "accounts/UserAdmin.h"
 #include "db/Database.h"
-#include "db/Queries.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
 
@@ -59,7 +60,7 @@ GroupEdit EditGroupRecord(CDBGroup& group, bool newGroup, IGroupSheet& sheet)
     if (!result)
         return {};
     std::string name = result->values.name;
-    if (former == "system" && name != former) {
+    if (former == kSystemGroup && name != former) {
         Operator().Tell("Warning! The 'system' group may not have its name changed.", OperatorIcon::Warning);
         name = former;
     }
@@ -144,7 +145,7 @@ bool DeleteGroup(std::int32_t groupId)
     CDBGroup group;
     if (!group.OpenById(groupId))
         return false;
-    if (group.m_Name.Value() == "system") {
+    if (group.m_Name.Value() == kSystemGroup) {
         Operator().Tell("Cannot delete the 'system' group.", OperatorIcon::Warning);
         return false;
     }

@@ -3,12 +3,14 @@
 #include "accounts/NormaliseName.h"
 #include "accounts/PasswordField.h"
 #include "db/Database.h"
-#include "db/Queries.h"
+#include "db/Domains.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/RootDirectory.h"
 #include "db/TableRecords.h"
-#include "platform/Operator.h"
 #include "platform/LocalTime.h"
+#include "platform/Operator.h"
 
 #include <ctime>
 #include <vector>
@@ -21,10 +23,8 @@ constexpr const char* kPasswordNotStored = "The password could not be stored.  N
 std::vector<GroupChoice> DomainGroups(std::int32_t domainId)
 {
     std::vector<GroupChoice> out;
-    CDBGroup groups;
-    groups.Open(InDomain(domainId));
-    for (; !groups.IsEOF(); groups.MoveNext())
-        out.push_back({groups.m_ID.Value(), groups.m_Name.Value()});
+    for (const DomainGroup& g : GroupsOfDomain(domainId))
+        out.push_back({g.id, g.name});
     return out;
 }
 
@@ -60,11 +60,6 @@ void CopyNewUser(const CDBUser& from, CDBUser& to)
     to.m_Domain = from.m_Domain;
     to.m_SessionLimit = from.m_SessionLimit;
     to.m_LastOn = from.m_LastOn;
-}
-
-bool Reserved(const std::string& login)
-{
-    return login == "anonymous" || login == "system";
 }
 
 }  // namespace
@@ -226,7 +221,7 @@ std::optional<std::string> EditUser(std::int32_t userId, const UserAdminSeams& s
         user.CancelUpdate();
         return std::nullopt;
     }
-    if (Reserved(former) && user.m_Login.Value() != former) {
+    if (IsReservedLogin(former) && user.m_Login.Value() != former) {
         Operator().Tell("You cannot change the name of the '" + former + "' user.", OperatorIcon::Warning);
         user.m_Login = former;
     }
@@ -260,7 +255,7 @@ bool DeleteUser(std::int32_t userId)
     CDBUser user;
     if (!user.OpenById(userId))
         return false;
-    if (Reserved(user.m_Login.Value())) {
+    if (IsReservedLogin(user.m_Login.Value())) {
         Operator().Tell("Cannot delete the 'anonymous' or 'system' user.", OperatorIcon::Warning);
         return false;
     }

@@ -1,10 +1,10 @@
 #include "accounts/UserSettings.h"
 
+#include "accounts/LimitedTextEdit.h"
 #include "accounts/PasswordEdit.h"
 #include "accounts/PasswordField.h"
 #include "accounts/SheetLimits.h"
 #include "platform/Operator.h"
-#include "accounts/LimitedTextEdit.h"
 #include "platform/QtText.h"
 
 #include <QCheckBox>

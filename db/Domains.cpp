@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/RootDirectory.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
@@ -31,6 +32,16 @@ DomainChoice ChooseDomain(const std::string& localAddress)
     if (home.IsEOF())
         return {};
     return {home.m_ID.Value(), home.m_Name.Value()};
+}
+
+std::vector<DomainGroup> GroupsOfDomain(std::int32_t domainId)
+{
+    std::vector<DomainGroup> out;
+    CDBGroup groups;
+    groups.Open(InDomain(domainId));
+    for (; !groups.IsEOF(); groups.MoveNext())
+        out.push_back({groups.m_ID.Value(), groups.m_Name.Value(), groups.m_Comment.Value()});
+    return out;
 }
 
 bool IsBlocked(std::int32_t domainId, const std::string& peerAddress)
@@ -98,10 +109,10 @@ void EnsureReservedUser(CDBUser& user, std::int32_t domainId, std::int32_t group
 void CreateDomainRecords(std::int32_t domainId)
 {
     CDBGroup group;
-    group.Open(GroupByName(domainId, "system"));
+    group.Open(GroupByName(domainId, kSystemGroup));
     if (group.IsEOF()) {
         group.AddNew();
-        group.m_Name = "system";
+        group.m_Name = kSystemGroup;
         group.m_Domain = domainId;
         group.Update();
         group.Requery();
@@ -109,8 +120,8 @@ void CreateDomainRecords(std::int32_t domainId)
     const std::int32_t groupId = group.IsEOF() ? 0 : group.m_ID.Value();
 
     CDBUser user;
-    EnsureReservedUser(user, domainId, groupId, "anonymous", "Anonymous User", 255);
-    EnsureReservedUser(user, domainId, groupId, "system", "System", 0);
+    EnsureReservedUser(user, domainId, groupId, kAnonymousLogin, "Anonymous User", 255);
+    EnsureReservedUser(user, domainId, groupId, kSystemLogin, "System", 0);
 }
 
 bool CheckDomainEdit(const std::string& formerName, const std::string& newName, const std::string& newIp)

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/RootDirectory.h"
 #include "db/SharedRecords.h"
 
@@ -43,34 +44,34 @@ std::int32_t GetGroupDomain(std::int32_t groupId) {
 std::int32_t GetSystemGroupId(std::int32_t domainId) {
     std::lock_guard<std::mutex> hold(SharedGroupLock());
     CDBGroup& group = SharedGroupRecord();
-    group.Open(GroupByName(domainId, "system"));
+    group.Open(GroupByName(domainId, kSystemGroup));
     return group.IsEOF() ? 0 : group.m_ID.Value();
 }
 
 std::int32_t GetAnonymousUserId(std::int32_t domainId) {
     std::lock_guard<std::mutex> hold(SharedUserLock());
     CDBUser& user = SharedUserRecord();
-    user.Open(UserByLogin(domainId, "anonymous"));
+    user.Open(UserByLogin(domainId, kAnonymousLogin));
     return user.IsEOF() ? 0 : user.m_ID.Value();
 }
 
 std::int32_t GetSystemUserId(std::int32_t domainId) {
     std::lock_guard<std::mutex> hold(SharedUserLock());
     CDBUser& shared = SharedUserRecord();
-    const CQuery systemUser = UserByLogin(domainId, "system");
+    const CQuery systemUser = UserByLogin(domainId, kSystemLogin);
     shared.Open(systemUser);
     if (!shared.IsEOF()) return shared.m_ID.Value();
 
     // Separate objects, as for a new domain: the shared group record has its own lock.
     CDBGroup group;
-    group.Open(GroupByName(domainId, "system"));
+    group.Open(GroupByName(domainId, kSystemGroup));
     const std::int32_t groupId = group.IsEOF() ? 0 : group.m_ID.Value();
     group.Close();
 
     CDBUser user;
     user.Open(systemUser);
     user.AddNew();
-    user.m_Login = "system";
+    user.m_Login = kSystemLogin;
     user.m_Name = "System";
     user.m_Group = groupId;
     user.m_Domain = domainId;

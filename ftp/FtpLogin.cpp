@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/Queries.h"
 #include "db/QueryRecords.h"
+#include "db/ReservedNames.h"
 #include "db/TableRecords.h"
 #include "ftp/AccountSlots.h"
 #include "ftp/FtpSession.h"
@@ -68,14 +69,14 @@ void CFtpSession::OnUser(const std::string& name)
         Reply("530 User '%s' access denied.\r\n", name.c_str());
         return;
     }
-    if (name == "anonymous") {
+    if (name == kAnonymousLogin) {
         Reply("331 Guest login OK.  Send your complete e-mail address as password.\r\n");
         m_userName = name;
         std::lock_guard g(CSessionRegistry::Instance().Lock());
         m_anonymous = true;
         return;
     }
-    if (name == "system") {
+    if (name == kSystemLogin) {
         Reply("421-System access not allowed.\r\n421 Closing control connection.\r\n");
         EndSession();
         return;
@@ -150,7 +151,7 @@ void CFtpSession::EnterAccount(CDBUser& user)
 void CFtpSession::AnonymousLogin(const std::string& password)
 {
     CDBUser user;
-    user.Open(UserByLogin(m_domainId, "anonymous"));
+    user.Open(UserByLogin(m_domainId, kAnonymousLogin));
     if (user.IsEOF() || user.m_Locked.Value()) {
         Reply("530 Anonymous logins not permitted\r\n");
         return;

@@ -2,6 +2,7 @@
 #include "db/ActivityLog.h"
 #include "db/Database.h"
 #include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
 #include "ftp/HelpTable.h"
@@ -137,7 +138,7 @@ void CFtpSession::SiteAnonSet(const std::string& a)
 void CFtpSession::SiteAnonShow(const std::string&)
 {
     CDBUser user;
-    user.Open(UserByLogin(m_domainId, "anonymous"));
+    user.Open(UserByLogin(m_domainId, kAnonymousLogin));
     if (!user.IsEOF() && !user.m_Locked.Value())
         Reply("200 Anonymous logins allowed.\r\n");
     else

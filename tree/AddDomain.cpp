@@ -1,8 +1,8 @@
 #include "tree/AddDomain.h"
 
 #include "db/DbError.h"
-#include "db/Queries.h"
 #include "db/Domains.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "tree/DomainProperties.h"
 

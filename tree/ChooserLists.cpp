@@ -1,5 +1,6 @@
 #include "tree/ChooserLists.h"
 
+#include "db/Domains.h"
 #include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
@@ -17,9 +18,7 @@ std::vector<ChooserRow> UserChoices(std::int32_t domainId)
 std::vector<ChooserRow> GroupChoices(std::int32_t domainId)
 {
     std::vector<ChooserRow> rows;
-    CDBGroup groups;
-    groups.Open(InDomain(domainId));
-    for (; !groups.IsEOF(); groups.MoveNext())
-        rows.push_back({groups.m_ID, groups.m_Name, groups.m_Comment});
+    for (const DomainGroup& g : GroupsOfDomain(domainId))
+        rows.push_back({g.id, g.name, g.comment});
     return rows;
 }

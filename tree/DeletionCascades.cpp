@@ -2,9 +2,12 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Lookups.h"
 #include "db/Queries.h"
 #include "db/QueryRecords.h"
+#include "db/ReservedNames.h"
 #include "tree/PhysicalRemoval.h"
+#include "tree/SelectedEntries.h"
 
 #include <algorithm>
 
@@ -66,13 +69,12 @@ bool CDeletionCascades::DeleteGroup(std::int32_t groupId)
         CDBGroup group;
         if (!group.OpenById(groupId))
             return false;
-        if (group.m_Name == "system")
+        if (group.m_Name.Value() == kSystemGroup)
             return Refuse("Can't delete the system group.");
         if (m_op.Ask("Deleting group.  Users will be assigned to the system group. Are you sure you want to do this?",
                      OperatorButtons::YesNo, OperatorAnswer::Yes, OperatorIcon::Question) != OperatorAnswer::Yes)
             return false;
-        group.Open(GroupByName(group.m_Domain.Value(), "system"));
-        const std::int32_t systemGroup = group.IsEOF() ? 0 : group.m_ID.Value();
+        const std::int32_t systemGroup = GetSystemGroupId(group.m_Domain.Value());
         // Shared directories and Site List rows keep the deleted group's ID.
         MoveGroupMembers(groupId, systemGroup);
         DeleteGroupRow(groupId);
@@ -88,7 +90,7 @@ bool CDeletionCascades::DeleteUser(std::int32_t userId)
         CDBUser user;
         if (!user.OpenById(userId))
             return false;
-        if (user.m_Login == "anonymous" || user.m_Login == "system")
+        if (IsReservedLogin(user.m_Login.Value()))
             return Refuse("Can't delete the anonymous or system user.");
         if (m_op.Ask("Deleting User.  File records will be deleted, but the files will be left and must be deleted "
                      "manually.  Are you sure you want to do this?",
@@ -189,27 +191,14 @@ bool CDeletionCascades::DeleteFiles(std::int32_t directoryId, std::vector<std::i
         const DeletionConfirmation answer = m_prompts.ConfirmDeletion("Delete file(s).");
         if (!answer.confirmed)
             return false;
-        std::sort(selected.begin(), selected.end());
         CDBFile file;
         file.OpenById(directoryId);
         const std::string path = file.m_Path;
-        file.Open(ChildrenOf(directoryId).SortedBy(Order::Id));
-        // Both sequences ascending: entries removed meanwhile are skipped without a word.
-        auto want = selected.begin();
-        while (!file.IsEOF() && want != selected.end()) {
-            const std::int32_t id = file.m_ID;
-            if (id == *want) {
-                if (answer.deletePhysicalFiles)
-                    RemovePhysicalFile(path, file.m_Name);
-                file.Delete();
-                file.MoveNext();
-                ++want;
-            } else if (id < *want) {
-                file.MoveNext();
-            } else {
-                ++want;
-            }
-        }
+        ForEachSelectedEntry(file, directoryId, std::move(selected), [&](CDBFile& entry) {
+            if (answer.deletePhysicalFiles)
+                RemovePhysicalFile(path, entry.m_Name);
+            entry.Delete();
+        });
         return true;
     } catch (const CDBException& e) {
         return Failed(e);

@@ -1,8 +1,8 @@
 #include "tree/DomainProperties.h"
 
 #include "db/DbError.h"
-#include "db/Queries.h"
 #include "db/Domains.h"
+#include "db/Queries.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tree/EntryPath.h"
 
-#include "db/Queries.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 

@@ -7,6 +7,7 @@
 #include "tree/DeletionCascades.h"
 #include "tree/EntryProperties.h"
 #include "tree/FileListCommandIds.h"
+#include "tree/SelectedEntries.h"
 
 #include <algorithm>
 
@@ -108,27 +109,13 @@ void CFileList::Delete(const std::vector<int>& selected)
 
 void CFileList::ApplyToSelected(const std::vector<int>& selected, const std::function<void(CDBFile&)>& change)
 {
-    std::vector<std::int32_t> ids = SelectedIds(selected);
-    std::sort(ids.begin(), ids.end());
     try {
         CDBFile file;
-        file.Open(ChildrenOf(m_directoryId).SortedBy(Order::Id));
-        // Both ascending: selected entries gone meanwhile are skipped without a word.
-        auto want = ids.begin();
-        while (!file.IsEOF() && want != ids.end()) {
-            const std::int32_t id = file.m_ID;
-            if (id == *want) {
-                file.Edit();
-                change(file);
-                file.Update();
-                file.MoveNext();
-                ++want;
-            } else if (id < *want) {
-                file.MoveNext();
-            } else {
-                ++want;
-            }
-        }
+        ForEachSelectedEntry(file, m_directoryId, SelectedIds(selected), [&](CDBFile& entry) {
+            entry.Edit();
+            change(entry);
+            entry.Update();
+        });
     } catch (const CDBException& e) {
         Failed(e);
     }

@@ -1,12 +1,12 @@
 #include "tree/FilePages.h"
 
+#include "accounts/LimitedTextEdit.h"
 #include "db/DbError.h"
 #include "db/Lookups.h"
 #include "platform/Operator.h"
 #include "platform/QtText.h"
 #include "tree/Choosers.h"
 #include "tree/EntryNames.h"
-#include "accounts/LimitedTextEdit.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "upkeep/BuildIndex.h"
 
-#include "db/Queries.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "platform/LocalTime.h"
 #include "upkeep/FormattedWrite.h"

@@ -1,7 +1,7 @@
 #include "upkeep/RefreshOwner.h"
 
-#include "db/Queries.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 
 OwnerPlan ManualOwnerPlan(NewOwnership choice, std::int32_t parent)
@@ -27,8 +27,6 @@ OwnerGroup ResolveOwner(const OwnerPlan& plan, std::int32_t domain)
     }
     OwnerGroup chosen;
     chosen.owner = GetSystemUserId(domain);
-    CDBGroup group;
-    group.Open(GroupByName(domain, "system"));
-    chosen.group = group.IsEOF() ? 0 : group.m_ID.Value();
+    chosen.group = GetSystemGroupId(domain);
     return chosen;
 }

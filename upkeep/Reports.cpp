@@ -1,8 +1,9 @@
 #include "upkeep/Reports.h"
 
-#include "db/Queries.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
+#include "db/ReservedNames.h"
 #include "db/TableRecords.h"
 #include "platform/LocalTime.h"
 #include "upkeep/FormattedWrite.h"
@@ -301,7 +302,7 @@ bool WriteLogReport(const std::string& path, const LogReportScope& scope, std::i
         if (first || r.m_Domain.Value() != previousDomain)
             WriteDomainHeading(f, r.m_Domain);
         const std::string& login = r.m_Users1Login.Value();
-        const bool anonymous = login == "anonymous";
+        const bool anonymous = login == kAnonymousLogin;
         if (first || r.m_UserID.Value() != previousUser || (anonymous && r.m_IP.Value() != previousIp)) {
             if (anonymous)
                 WriteFormatted(f, "\r\n  %s (%s)\r\n  ----------------------\r\n", login.c_str(), r.m_IP.Value().c_str());
