@@ -3,6 +3,7 @@
 #include "accounts/LimitedTextEdit.h"
 #include "db/DbError.h"
 #include "db/Lookups.h"
+#include "db/OperatorCommand.h"
 #include "platform/Operator.h"
 #include "platform/QtText.h"
 #include "tree/Choosers.h"
@@ -210,11 +211,7 @@ void CFileSecurity::ChooseUser()
     if (id == 0)
         return;
     m_userId = id;
-    try {
-        m_owner->setText(ToQString(m_choosers.userLogin(id)));
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    RunCommand(Operator(), [&] { m_owner->setText(ToQString(m_choosers.userLogin(id))); });
 }
 
 void CFileSecurity::ChooseGroup()
@@ -223,11 +220,7 @@ void CFileSecurity::ChooseGroup()
     if (id == 0)
         return;
     m_groupId = id;
-    try {
-        m_group->setText(ToQString(m_choosers.groupName(id)));
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    RunCommand(Operator(), [&] { m_group->setText(ToQString(m_choosers.groupName(id))); });
 }
 
 void CFileSecurity::CopyTo(EntrySheetValues& values) const

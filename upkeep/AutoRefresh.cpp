@@ -1,6 +1,7 @@
 #include "upkeep/AutoRefresh.h"
 
 #include "db/DbError.h"
+#include "db/OperatorCommand.h"
 #include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
@@ -35,11 +36,7 @@ void CAutoRefresh::Tick(std::int64_t now)
     CRefreshState& state = RefreshState();
     if (state.AutoInProgress() || m_next == 0 || now <= m_next || state.Busy())
         return;
-    try {
-        Pass();
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    RunCommand(Operator(), [this] { Pass(); });
     Schedule();
 }
 

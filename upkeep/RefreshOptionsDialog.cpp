@@ -1,6 +1,7 @@
 #include "upkeep/RefreshOptionsDialog.h"
 
 #include "db/DbError.h"
+#include "db/OperatorCommand.h"
 #include "platform/Operator.h"
 #include "upkeep/RefreshStatusWindow.h"
 
@@ -39,12 +40,11 @@ bool EditRefreshOptions(RefreshOptions& options, QWidget* parent)
 
 std::optional<RefreshOutcome> RefreshDirectoryByHand(std::int32_t directoryId, QWidget* parent)
 {
-    try {
-        return ManualRefresh(
+    std::optional<RefreshOutcome> outcome;
+    RunCommand(Operator(), [&] {
+        outcome = ManualRefresh(
             directoryId, [parent](RefreshOptions& o) { return EditRefreshOptions(o, parent); },
             [parent](const RefreshParams& p) { return RunRefreshInWindow(p, parent); });
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-        return std::nullopt;
-    }
+    });
+    return outcome;
 }
