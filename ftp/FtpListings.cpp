@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/EntryMode.h"
 #include "db/Listing.h"
+#include "db/NewEntry.h"
 #include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
@@ -251,24 +252,8 @@ void CFtpSession::OnMkd(const std::string& path)
     }
     try {
         CDBFile row;
-        row.Open();
-        row.AddNew();
         const std::int64_t now = DbNow();
-        row.m_Name = name;
-        row.m_Path = *physical;
-        row.m_Parent = *parentId;
-        row.m_Domain = m_domainId;
-        row.m_UserID = m_userId;
-        row.m_GroupID = m_groupId;
-        row.m_Directory = true;
-        row.m_Link = 0;
-        row.m_Downloads = 0;
-        row.m_Size = 0;
-        row.m_Title = "";
-        row.m_Description = "";
-        row.m_Created = now;
-        row.m_Modified = now;
-        row.m_LastRead = now;
+        StartNewEntry(row, {name, *physical, *parentId, m_domainId, m_userId, m_groupId, true, 0, now, now, now});
         SetEntryMode(row, "rw-rw-rwx");
         row.Update();
     } catch (const CDBException&) {

@@ -3,6 +3,7 @@
 #include "db/ActivityLog.h"
 #include "db/Database.h"
 #include "db/EntryMode.h"
+#include "db/NewEntry.h"
 #include "db/TableRecords.h"
 #include "db/WriteBehind.h"
 #include "ftp/FtpSession.h"
@@ -488,23 +489,10 @@ std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
     std::int32_t rowId = m_fileId;
     if (m_uploadKind == 1) {
         CDBFile row;
-        row.Open();
-        row.AddNew();
-        row.m_Name = m_fileName;
-        row.m_Path = "";  // no short names on this system
-        row.m_Parent = m_uploadDir;
-        row.m_Domain = m_domainId;
-        row.m_UserID = m_userId;
-        row.m_GroupID = m_groupId;
-        row.m_Directory = false;
-        row.m_Link = 0;
-        row.m_Downloads = 0;
-        row.m_Title = "";
-        row.m_Description = "";
-        row.m_Size = size;
-        row.m_Created = static_cast<std::int64_t>(st.st_mtime);
-        row.m_Modified = static_cast<std::int64_t>(st.st_mtime);
-        row.m_LastRead = static_cast<std::int64_t>(st.st_atime);
+        // No short names on this system: a file's Path stays empty.
+        StartNewEntry(row, {m_fileName, "", m_uploadDir, m_domainId, m_userId, m_groupId, false, size,
+                            static_cast<std::int64_t>(st.st_mtime), static_cast<std::int64_t>(st.st_mtime),
+                            static_cast<std::int64_t>(st.st_atime)});
         SetEntryMode(row, "rw-r--r--");
         row.Update();
         rowId = static_cast<std::int32_t>(row.GetLastInsertedId());
