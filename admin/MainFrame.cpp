@@ -7,7 +7,7 @@
 #include "accounts/UserSettings.h"
 #include "admin/AboutBox.h"
 #include "admin/CommandIcons.h"
-#include "admin/CommandTable.h"
+#include "admin/MenuCommands.h"
 #include "admin/ConnectionCommands.h"
 #include "admin/ConnectionsView.h"
 #include "admin/Console.h"
