@@ -73,6 +73,11 @@ CQuery FirstLevelDirectories() {
         "directory=YES and link=0 and parent in (select id from files where directory=yes and parent=0 and link=0)");
 }
 
+CQuery EntriesMappedTo(const std::string& folder) {
+    const std::string quoted = SqlEscape(folder);
+    return QueryOnFilter("path='" + quoted + "' or path='" + quoted + "/'");
+}
+
 CQuery UserByLogin(std::int32_t domainId, const std::string& login) {
     return QueryOnFilter("login=" + Quoted(login) + SqlFormat(" and domain=%d", domainId));
 }
@@ -113,6 +118,10 @@ void DeleteUserRow(std::int32_t userId) { ExecuteSql(SqlFormat("delete from user
 void DeleteGroupRow(std::int32_t groupId) { ExecuteSql(SqlFormat("delete from groups where id=%d", groupId)); }
 
 void DeleteFileRow(std::int32_t fileId) { ExecuteSql(SqlFormat("delete * from files where id=%d", fileId)); }
+
+void MoveEntry(std::int32_t entryId, std::int32_t newParent) {
+    ExecuteSql(SqlFormat("update files set parent=%d where id=%d", newParent, entryId));
+}
 
 void DeleteDomainRows(std::int32_t domainId) {
     ExecuteSql(SqlFormat("delete from users where domain=%d", domainId));

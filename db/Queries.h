@@ -37,6 +37,8 @@ CQuery AllDirectories();
 CQuery DirectoriesInDomain(std::int32_t domainId);
 // The directories one level below the roots, without links.
 CQuery FirstLevelDirectories();
+// The entries whose Path is `folder`, with or without a trailing "/".
+CQuery EntriesMappedTo(const std::string& folder);
 
 // --- Users and groups
 CQuery UserByLogin(std::int32_t domainId, const std::string& login);
@@ -58,6 +60,8 @@ void DeleteFilesOf(std::int32_t userId);
 void DeleteUserRow(std::int32_t userId);
 void DeleteGroupRow(std::int32_t groupId);
 void DeleteFileRow(std::int32_t fileId);
+// Moves the entry into another directory.
+void MoveEntry(std::int32_t entryId, std::int32_t newParent);
 // The users, files, groups and SITE rights of a domain.
 void DeleteDomainRows(std::int32_t domainId);
 // The list of IDs a subtree deletion collects (TempDirUsage): emptied, then its rows deleted

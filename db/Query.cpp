@@ -10,6 +10,7 @@ struct OrderText {
 constexpr OrderText kOrders[] = {
     {Order::Source, ""},
     {Order::Id, "id"},
+    {Order::IdDescending, "id desc"},
     {Order::Name, "name"},
     {Order::FilesName, "files.name"},
     {Order::Login, "login"},

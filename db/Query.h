@@ -9,6 +9,7 @@
 enum class Order {
     Source,            // as the source gives them
     Id,                // "id"
+    IdDescending,      // "id desc"
     Name,              // "name"
     FilesName,         // "files.name", on the queries that join two Names
     Login,             // "login"
