@@ -5,6 +5,7 @@
 #include "ftp/ClusterMember.h"
 #include "db/Domains.h"
 #include "ftp/Messages.h"
+#include "platform/LocalTime.h"
 #include "platform/MessageTarget.h"
 #include "platform/MessageThread.h"
 #include "platform/Operator.h"
@@ -79,12 +80,7 @@ void CServerHost::SyncCluster()
             r.connectionId = s.connectionId;
             r.userName = s.login == "Unknown" ? "<unknown>" : s.login;
             r.domain = domains[s.domainId];
-            const std::time_t started = static_cast<std::time_t>(s.started);
-            std::tm tm{};
-            localtime_r(&started, &tm);
-            char when[128];
-            std::strftime(when, sizeof when, "%X %x", &tm);
-            r.when = when;
+            r.when = FormatLocalTime("%X %x", s.started);
             rows.push_back(std::move(r));
         }
         m_connections.SyncRemote(rows);

@@ -2,13 +2,14 @@
 
 #include "db/DbError.h"
 #include "platform/Operator.h"
+#include "platform/Text.h"
 
 #include <libpq-fe.h>
 #include <odbcinst.h>
 
 #include <algorithm>
-#include <cctype>
-#include <map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -17,23 +18,16 @@
 
 namespace {
 
-std::string Lower(std::string s)
+// KEY=VALUE;... with {braced} values, in order.
+std::vector<std::pair<std::string, std::string>> ConnectAttributes(const std::string& text)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-// KEY=VALUE;... with {braced} values, keys without case.
-std::map<std::string, std::string> ConnectAttributes(const std::string& text)
-{
-    std::map<std::string, std::string> out;
+    std::vector<std::pair<std::string, std::string>> out;
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t eq = text.find('=', i);
         if (eq == std::string::npos)
             break;
-        std::string key = text.substr(i, eq - i);
-        key.erase(0, key.find_first_not_of(' '));
+        std::string key = Trim(text.substr(i, eq - i));
         std::string value;
         i = eq + 1;
         if (i < text.size() && text[i] == '{') {
@@ -56,7 +50,7 @@ std::map<std::string, std::string> ConnectAttributes(const std::string& text)
             value = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
             i = end == std::string::npos ? text.size() : end + 1;
         }
-        out[Lower(key)] = value;
+        out.emplace_back(std::move(key), std::move(value));
     }
     return out;
 }
@@ -92,13 +86,22 @@ std::string ErrorOf(pg_conn* conn)
 std::string ListenerConnectInfo(const std::string& odbcConnectString)
 {
     const auto given = ConnectAttributes(odbcConnectString);
+    // Keys compare without case; the last of a repeated key wins, as in the driver manager.
+    auto find = [&](std::string_view key) -> std::string {
+        std::string found;
+        for (const auto& [k, v] : given)
+            if (EqualsNoCase(k, key) && !v.empty())
+                found = v;
+        return found;
+    };
+    const std::string dsn = find("DSN");
     auto value = [&](std::initializer_list<const char*> keys) -> std::string {
         for (const char* k : keys)
-            if (auto it = given.find(Lower(k)); it != given.end() && !it->second.empty())
-                return it->second;
-        if (auto dsn = given.find("dsn"); dsn != given.end())
+            if (std::string v = find(k); !v.empty())
+                return v;
+        if (!dsn.empty())
             for (const char* k : keys)
-                if (std::string v = DsnValue(dsn->second, k); !v.empty())
+                if (std::string v = DsnValue(dsn, k); !v.empty())
                     return v;
         return {};
     };

@@ -4,6 +4,7 @@
 #include "db/ClusterNotices.h"
 #include "db/Database.h"
 #include "db/OdbcConnection.h"
+#include "db/OdbcHandle.h"
 #include "tests/db/DbTestEnvironment.h"
 
 #include <libpq-fe.h>
@@ -123,14 +124,10 @@ TEST(ClusterNotices, ReachTheOtherListenersAndNamesLockOnce)
     EXPECT_TRUE(heardA.WaitFor("to\tall\tof\tyou"));
     // Another program's notification (an ODBC connection here) reaches both.
     {
-        SQLHENV env = SQL_NULL_HENV;
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        {
-            CConnection odbc(env, CDbTestEnvironment::Get().ConnectString(Engine::PostgreSQL));
-            odbc.Execute("NOTIFY borvane_test, 'from elsewhere'");
-        }
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        COdbcEnvironment env;
+        ASSERT_TRUE(env.Valid());
+        CConnection odbc(env.get(), CDbTestEnvironment::Get().ConnectString(Engine::PostgreSQL));
+        odbc.Execute("NOTIFY borvane_test, 'from elsewhere'");
     }
     EXPECT_TRUE(heardA.WaitFor("from elsewhere"));
     EXPECT_TRUE(heardB.WaitFor("from elsewhere"));
