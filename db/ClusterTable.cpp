@@ -23,12 +23,12 @@ DbValue Text(const std::string& v)
     return d;
 }
 
-const std::vector<ColumnKind> kSessionColumns = {ColumnKind::Memo, ColumnKind::Long, ColumnKind::Long,
-                                                 ColumnKind::Long, ColumnKind::Memo, ColumnKind::Memo,
-                                                 ColumnKind::BigInt, ColumnKind::Long};
+const std::vector<ColumnKind> kSessionColumns = {ColumnKind::Memo, ColumnKind::Long,   ColumnKind::Long,
+                                                 ColumnKind::Long, ColumnKind::Memo,   ColumnKind::Memo,
+                                                 ColumnKind::BigInt, ColumnKind::Long, ColumnKind::Memo};
 constexpr const char* kSessionSelect =
     "SELECT s.\"Instance\", s.\"Connection ID\", s.\"Domain\", s.\"User ID\", s.\"Login\", s.\"Address\", "
-    "CAST(extract(epoch FROM s.\"Started\") AS bigint), COALESCE(i.\"Heartbeat\", 0) FROM \"Cluster Sessions\" s "
+    "CAST(extract(epoch FROM s.\"Started\") AS bigint), COALESCE(i.\"Heartbeat\", 0), s.\"Peer\" FROM \"Cluster Sessions\" s "
     "LEFT JOIN \"Cluster Instances\" i ON i.\"Cluster\" = s.\"Cluster\" AND i.\"Instance\" = s.\"Instance\" "
     "WHERE s.\"Cluster\" = ?";
 
@@ -43,6 +43,7 @@ ClusterSession SessionOf(const std::vector<DbValue>& row)
     s.address = row[5].text;
     s.started = row[6].integer;
     s.heartbeat = static_cast<int>(row[7].integer);
+    s.peer = row[8].text;
     return s;
 }
 
@@ -129,15 +130,15 @@ bool CClusterTable::Beat()
     }
 }
 
-std::optional<std::uint16_t> CClusterTable::AddSession(std::uint16_t from, int domainId)
+std::optional<std::uint16_t> CClusterTable::AddSession(std::uint16_t from, int domainId, const std::string& peer)
 {
     return m_db.Retrying([&](CConnection& c) -> std::optional<std::uint16_t> {
         std::uint16_t id = from;
         for (int tried = 0; tried < 65536; ++tried, ++id) {
             const long long added = c.Execute(
-                "INSERT INTO \"Cluster Sessions\" (\"Cluster\", \"Connection ID\", \"Instance\", \"Domain\", \"Login\") "
-                "VALUES (?, ?, ?, ?, 'Unknown') ON CONFLICT DO NOTHING",
-                {Text(m_cluster), Integer(id), Text(m_instance), Integer(domainId)});
+                "INSERT INTO \"Cluster Sessions\" (\"Cluster\", \"Connection ID\", \"Instance\", \"Domain\", \"Peer\", "
+                "\"Login\") VALUES (?, ?, ?, ?, ?, 'Unknown') ON CONFLICT DO NOTHING",
+                {Text(m_cluster), Integer(id), Text(m_instance), Integer(domainId), Text(peer)});
             if (added > 0)
                 return id;
         }
@@ -149,9 +150,10 @@ bool CClusterTable::RestoreSession(const ClusterSession& row)
 {
     return m_db.Retrying([&](CConnection& c) {
         return c.Execute("INSERT INTO \"Cluster Sessions\" (\"Cluster\", \"Connection ID\", \"Instance\", \"Domain\", "
-                         "\"User ID\", \"Login\", \"Address\") VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
+                         "\"User ID\", \"Login\", \"Address\", \"Peer\") VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                         "ON CONFLICT DO NOTHING",
                          {Text(m_cluster), Integer(row.connectionId), Text(m_instance), Integer(row.domainId),
-                          Integer(row.userId), Text(row.login), Text(row.address)}) > 0;
+                          Integer(row.userId), Text(row.login), Text(row.address), Text(row.peer)}) > 0;
     });
 }
 

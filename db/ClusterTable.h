@@ -20,6 +20,7 @@ struct ClusterSession {
     int userId = 0;
     std::string login;    // as SITE WHO shows it
     std::string address;  // as SITE WHO shows it
+    std::string peer;     // the client's address
     std::int64_t started = 0;  // seconds since the epoch
     int heartbeat = 0;         // its instance's interval, ms; 0 when that instance's row is gone
 };
@@ -48,7 +49,7 @@ public:
 
     // A connection id no session of the cluster holds, trying upwards from `from`, with its row
     // written; none when all 65536 are taken.
-    std::optional<std::uint16_t> AddSession(std::uint16_t from, int domainId);
+    std::optional<std::uint16_t> AddSession(std::uint16_t from, int domainId, const std::string& peer);
     // Writes the row again after the others took this instance for dead; false when another
     // session has taken its id meanwhile.
     bool RestoreSession(const ClusterSession& row);

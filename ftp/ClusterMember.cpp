@@ -98,9 +98,9 @@ CClusterMember::~CClusterMember()
     }
 }
 
-std::uint16_t CClusterMember::AddSession(int domainId)
+std::uint16_t CClusterMember::AddSession(int domainId, const std::string& peer)
 {
-    auto id = m_table.AddSession(m_nextId.fetch_add(1), domainId);
+    auto id = m_table.AddSession(m_nextId.fetch_add(1), domainId, peer);
     if (!id)
         throw CDBException("Every connection id of the cluster is taken", "HY000");
     m_nextId = static_cast<std::uint16_t>(*id + 1);
@@ -267,6 +267,7 @@ void CClusterMember::Beat()
                 row.userId = s.UserId();
                 row.login = s.WhoLogin();
                 row.address = s.ClientAddress();
+                row.peer = s.PeerAddress();
                 rows.push_back(std::move(row));
             });
             for (ClusterSession& row : rows)

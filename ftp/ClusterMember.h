@@ -45,7 +45,7 @@ public:
     const std::string& Instance() const { return m_options.instance; }
 
     // A new session's connection id, unique in the cluster, with its row; throws CDBException.
-    std::uint16_t AddSession(int domainId);
+    std::uint16_t AddSession(int domainId, const std::string& peer);
     void RemoveSession(std::uint16_t connectionId);
     bool ClaimLogin(std::uint16_t connectionId, int domainId, int userId, int maxUsers, const std::string& login,
                     const std::string& address);

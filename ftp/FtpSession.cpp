@@ -72,7 +72,7 @@ void CFtpSession::RegisterSession()
 {
     if (CClusterMember* cluster = Cluster()) {
         try {
-            m_connectionId = cluster->AddSession(m_domainId);
+            m_connectionId = cluster->AddSession(m_domainId, m_peerAddress);
             CSessionRegistry::Instance().RegisterAs(this, m_connectionId);
             return;
         } catch (const CDBException& e) {

@@ -157,6 +157,7 @@ CREATE TABLE "Cluster Sessions" (
     "User ID"       INTEGER NOT NULL DEFAULT 0,
     "Login"         TEXT NOT NULL DEFAULT '',
     "Address"       TEXT NOT NULL DEFAULT '',
+    "Peer"          TEXT NOT NULL DEFAULT '',
     "Started"       TEXT,
     "Last Seen"     TEXT,
     PRIMARY KEY ("Cluster", "Connection ID")

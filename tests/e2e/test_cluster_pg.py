@@ -136,6 +136,9 @@ class ClusterOfThree(unittest.TestCase):
         self.assertIn("a", [instance for _, user, instance in rows if user == "op"])
         self.assertEqual(by_user["bob"][1], "b")
         self.assertEqual(by_user["carol"][1], "c")
+        # WHO shows no address for a named user; the row keeps the client's own.
+        self.assertEqual([address for conn_id, address in self.pg.sql(
+            f"""SELECT "Connection ID", "Peer" FROM "Cluster Sessions" WHERE "Login" = 'bob'""")], ["127.0.0.1"])
         self.assertEqual(len({conn_id for conn_id, _, _ in rows}), len(rows), "connection ids repeat")
         # Every instance lists the same sessions.
         # Another instance lists the same sessions, and its own new one.
