@@ -10,12 +10,13 @@
 namespace {
 
 constexpr std::size_t kBlockRows = 256;
-// A name's 255 characters take at most 1020 bytes; a longer one is read whole the slow way.
+// A name's 255 characters take at most 1020 bytes, so a longer name cut by its column still
+// holds all the name keeps; only bytes that are not UTF-8 can leave too few for that.
 constexpr std::size_t kNameWidth = 1024;
 
 // The domains' IDs and names in ID order, a block at a time into bound columns: opening the
-// window reads these two columns of Home and nothing else. False when a name did not fit its
-// bound column; `out` then holds a part of the rows.
+// window reads these two columns of Home and nothing else. False when a cut name did not hold
+// the 255 characters the record layer keeps; `out` then holds a part of the rows.
 bool ReadDomainsInBlocks(std::vector<NodeRow>& out)
 {
     CDatabase& db = Database();
