@@ -22,8 +22,10 @@ const char* const kFlagColumns[] = {"Directory",    "Link",          "User Read"
                                     "User Execute", "Group Read",    "Group Write", "Group Execute",
                                     "Other Read",   "Other Write",   "Other Execute"};
 const char* const kTextColumns[] = {"Login", "Groups.Name", "Size", "Modified", "Files.Name"};
-// Columns of the block: Long reads all of them, Names only the name (as its column 0).
-constexpr std::size_t kFlags = 0, kLogin = 1, kGroup = 2, kSize = 3, kModified = 4, kName = 5;
+const char* const kIdColumns[] = {"ID", "UserID", "GroupID", "Parent"};
+// Columns of the block: Long reads all but the ids, Machine all of them, Names only the name (as
+// its column 0).
+constexpr std::size_t kFlags = 0, kLogin = 1, kGroup = 2, kSize = 3, kModified = 4, kName = 5, kIds = 6;
 
 const char* const kSort = "files.name";
 
@@ -50,7 +52,8 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
 {
     const CatalogueSource& source = *CDBDirectory::TheLayout().source;
     const CDialect& dialect = db.dialect();
-    const bool longForm = columns == ListingColumns::Long;
+    const bool machine = columns == ListingColumns::Machine;
+    const bool longForm = columns == ListingColumns::Long || machine;
     std::string shape;
     std::vector<SqlParam> values;
     std::string sql;
@@ -67,6 +70,9 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
             }
             for (const char* name : kTextColumns)
                 text += std::string(", ") + column(name);
+            if (machine)
+                for (const char* name : kIdColumns)
+                    text += std::string(", ") + column(name);
         } else {
             text += column("Files.Name");
         }
@@ -77,7 +83,7 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
                dialect.Sort(source, kSort);
     };
     if (ShapeOf(filter, shape, values)) {
-        sql = db.Translation(std::string("L") + (longForm ? 'L' : 'N') + '\x1f' + shape, build);
+        sql = db.Translation(std::string("L") + (machine ? 'M' : longForm ? 'L' : 'N') + '\x1f' + shape, build);
     } else {
         shape.clear();
         values.clear();
@@ -91,6 +97,9 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
     if (longForm)
         bound = {{false, 0}, {true, kLoginWidth}, {true, kLoginWidth}, {false, 0}, {true, kDateWidth}};
     bound.push_back({true, kNameWidth});
+    if (machine)
+        for (std::size_t i = 0; i < std::size(kIdColumns); ++i)
+            bound.push_back({false, 0});
     const std::size_t name = longForm ? kName : 0;
 
     return db.Retrying([&](CConnection& connection) {
@@ -113,6 +122,12 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
                         return false;
                     row.size = block.Integer(kSize, r);
                     row.modified = block.IsNull(kModified, r) ? 0 : ParseDbTime(block.Text(kModified, r));
+                }
+                if (machine) {
+                    row.id = static_cast<std::int32_t>(block.Integer(kIds, r));
+                    row.userId = static_cast<std::int32_t>(block.Integer(kIds + 1, r));
+                    row.groupId = static_cast<std::int32_t>(block.Integer(kIds + 2, r));
+                    row.parent = static_cast<std::int32_t>(block.Integer(kIds + 3, r));
                 }
                 sink.Row(row);
             }
@@ -148,6 +163,10 @@ void ReadDirectoryListing(std::int32_t parentId, std::optional<std::int32_t> sha
         row.size = rows.m_Size.Value();
         row.modified = rows.m_Modified.Value();
         row.name = rows.m_FilesName.Value();
+        row.id = rows.m_ID.Value();
+        row.userId = rows.m_UserID.Value();
+        row.groupId = rows.m_GroupID.Value();
+        row.parent = rows.m_Parent.Value();
         sink.Row(row);
     }
 }

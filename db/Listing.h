@@ -16,10 +16,16 @@ struct ListingRow {
     std::int64_t size = 0;
     std::int64_t modified = 0;
     std::string_view name;
+    // Machine listings only.
+    std::int32_t id = 0;
+    std::int32_t userId = 0;
+    std::int32_t groupId = 0;
+    std::int32_t parent = 0;
 };
 
-// A listing's names only (NLST), or everything a long line shows (LIST).
-enum class ListingColumns { Names, Long };
+// A listing's names only (NLST), everything a long line shows (LIST), or that and the ids a
+// machine listing needs to judge the session's rights (MLSD).
+enum class ListingColumns { Names, Long, Machine };
 
 class IListingSink {
 public:
