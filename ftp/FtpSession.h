@@ -224,8 +224,9 @@ private:
     void ListingStart();
     void StartListing(const std::string& path, bool hasPath, bool longForm);
     void Store(const std::string& path, bool append);
-    // A passive socket on a free port (of "PassivePorts"), or a 425 reply and false.
-    bool OpenPassive(unsigned& port, std::string& address);
+    // A passive socket on a free port (of "PassivePorts"), or a 425 reply and false; `address`
+    // is the one to name (with `namesAddress`, "PassiveAddress" when set).
+    bool OpenPassive(unsigned& port, std::string& address, bool namesAddress);
     // After "EPSV ALL" only EPSV sets up a data connection: true (with the reply) for the others.
     bool RefusedAfterEpsvAll(const char* verb);
     // One row's machine entry; `perm` holds the text its perm fact points at.

@@ -204,7 +204,7 @@ void CFtpSession::OnPort(const std::string& argument)
     Reply("200 PORT Command successful.\r\n");
 }
 
-bool CFtpSession::OpenPassive(unsigned& port, std::string& address)
+bool CFtpSession::OpenPassive(unsigned& port, std::string& address, bool namesAddress)
 {
     // A passive set-up replaces an earlier PORT: once it is used, transfers go to the default
     // data port again.
@@ -214,9 +214,10 @@ bool CFtpSession::OpenPassive(unsigned& port, std::string& address)
         m_passive->Close();
         m_retired.push_back(std::move(m_passive));
     }
-    // "PassiveAddress" is the address clients are told; the socket listens there when this host
-    // has it, else (behind NAT, in a container) on the control connection's local address.
-    const auto named = ParsePassiveAddress(SettingString("PassiveAddress"));
+    // "PassiveAddress" is the address PASV's clients are told; the socket listens there when this
+    // host has it, else (behind NAT, in a container) on the control connection's local address.
+    // EPSV names no address: its clients come to the control connection's.
+    const auto named = namesAddress ? ParsePassiveAddress(SettingString("PassiveAddress")) : std::nullopt;
     const std::string listenOn = named && IsOwnAddress(*named) ? *named : m_localAddress;
     auto passive = std::make_unique<CPassiveSocket>(*this);
     if (!ListenOnFreePort(*passive, listenOn, port)) {
@@ -238,7 +239,7 @@ void CFtpSession::OnPasv(const std::string&)
         return;
     unsigned port = 0;
     std::string address;
-    if (!OpenPassive(port, address))
+    if (!OpenPassive(port, address, true))
         return;
     // A dotted address as the system writes it: its dots become the reply's commas.
     std::replace(address.begin(), address.end(), '.', ',');
@@ -265,7 +266,7 @@ void CFtpSession::OnEpsv(const std::string& argument)
     }
     unsigned port = 0;
     std::string address;
-    if (!OpenPassive(port, address))
+    if (!OpenPassive(port, address, false))
         return;
     Reply("229 Entering Extended Passive Mode (|||%u|)\r\n", port);
 }
