@@ -13,6 +13,8 @@
 #include "platform/Operator.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
@@ -246,6 +248,16 @@ void CFtpSession::OnStatPath(const std::string& argument)
     Reply("211 End of Status\n");
 }
 
+bool CFtpSession::WaitForEntry(const std::string& path) const
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (ResolvePath(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 void CFtpSession::OnMkd(const std::string& path)
 {
     if (ResolvePath(path)) {
@@ -270,6 +282,14 @@ void CFtpSession::OnMkd(const std::string& path)
         return;
     }
     if (::mkdir(physical->c_str(), 0755) != 0) {
+        // Another session may have made the folder a moment ago and be adding its row: answer
+        // once that row is there, so that this client's next command finds the directory.
+        struct stat st {};
+        if (errno == EEXIST && ::stat(physical->c_str(), &st) == 0 && st.st_ctime + 2 >= std::time(nullptr) &&
+            WaitForEntry(path)) {
+            Reply("550 Path already exists\r\n");
+            return;
+        }
         Reply("550 Unable to create directory.\r\n");
         return;
     }

@@ -224,6 +224,8 @@ private:
     void ListingStart();
     void StartListing(const std::string& path, bool hasPath, bool longForm);
     void Store(const std::string& path, bool append);
+    // Whether the path names an entry within a second (another session is adding it).
+    bool WaitForEntry(const std::string& path) const;
     // A passive socket on a free port (of "PassivePorts"), or a 425 reply and false; `address`
     // is the one to name (with `namesAddress`, "PassiveAddress" when set).
     bool OpenPassive(unsigned& port, std::string& address, bool namesAddress);

@@ -214,11 +214,13 @@ bool CFtpSession::OpenPassive(unsigned& port, std::string& address, bool namesAd
         m_passive->Close();
         m_retired.push_back(std::move(m_passive));
     }
-    // "PassiveAddress" is the address PASV's clients are told; the socket listens there when this
-    // host has it, else (behind NAT, in a container) on the control connection's local address.
-    // EPSV names no address: its clients come to the control connection's.
+    // "PassiveAddress" is the address PASV's clients are told. Behind NAT or in a container this
+    // host does not have it, and its connections arrive at the control connection's local address.
+    // When the host has it, clients may come to either (many ignore the 227 address and use the
+    // control connection's): the socket listens on both. EPSV names no address.
     const auto named = namesAddress ? ParsePassiveAddress(SettingString("PassiveAddress")) : std::nullopt;
-    const std::string listenOn = named && IsOwnAddress(*named) ? *named : m_localAddress;
+    const std::string listenOn =
+        named && *named != m_localAddress && IsOwnAddress(*named) ? std::string("0.0.0.0") : m_localAddress;
     auto passive = std::make_unique<CPassiveSocket>(*this);
     if (!ListenOnFreePort(*passive, listenOn, port)) {
         Reply("425 Can't open data connection.\r\n");
