@@ -36,17 +36,46 @@ void AppendNumber(std::string& out, std::int64_t value)
     out.append(digits, end);
 }
 
+// YYYYMMDDHHMMSS of a UTC time, without the C library's locks and formatting: a listing writes
+// one for every entry. Days to a civil date as in H. Hinnant's "chrono-compatible low-level date
+// algorithms".
+void WriteUtc(char out[14], std::int64_t seconds)
+{
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const std::int64_t year = yoe + era * 400 + (month <= 2);
+    const int y = static_cast<int>(year < 0 ? 0 : year > 9999 ? 9999 : year);
+    const int fields[6] = {y, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                           static_cast<int>(rest % 60)};
+    out[0] = static_cast<char>('0' + fields[0] / 1000);
+    out[1] = static_cast<char>('0' + fields[0] / 100 % 10);
+    out[2] = static_cast<char>('0' + fields[0] / 10 % 10);
+    out[3] = static_cast<char>('0' + fields[0] % 10);
+    for (int k = 1; k < 6; ++k) {
+        out[2 + 2 * k] = static_cast<char>('0' + fields[k] / 10);
+        out[3 + 2 * k] = static_cast<char>('0' + fields[k] % 10);
+    }
+}
+
 }  // namespace
 
 std::string UtcTimeValue(std::int64_t seconds)
 {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return text;
+    char text[14];
+    WriteUtc(text, seconds);
+    return std::string(text, sizeof text);
 }
 
 bool ParseUtcTimeValue(std::string_view text, std::int64_t& seconds)
@@ -107,13 +136,26 @@ void AppendMachineLine(std::string& out, const MachineEntry& e, unsigned facts, 
             out += "size=";
             AppendNumber(out, e.size);
             break;
-        case FactModify: out.append("modify=").append(UtcTimeValue(e.modified)); break;
+        case FactModify: {
+            char text[14];
+            WriteUtc(text, e.modified);
+            out.append("modify=").append(text, sizeof text);
+            break;
+        }
         case FactPerm: out.append("perm=").append(e.perm); break;
         case FactUnique:
             out += "unique=";
             AppendNumber(out, e.id);
             break;
-        case FactUnixMode: out.append("UNIX.mode=").append(OctalMode(e.bits)); break;
+        case FactUnixMode: {
+            int mode = 0;
+            for (int i = 0; i < 9; ++i)
+                mode |= e.bits[i] ? 1 << (8 - i) : 0;
+            const char digits[] = {'0', static_cast<char>('0' + (mode >> 6)), static_cast<char>('0' + ((mode >> 3) & 7)),
+                                   static_cast<char>('0' + (mode & 7))};
+            out.append("UNIX.mode=").append(digits, sizeof digits);
+            break;
+        }
         case FactUnixOwner: out.append("UNIX.owner=").append(e.owner); break;
         case FactUnixGroup: out.append("UNIX.group=").append(e.group); break;
         }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,17 @@ TEST(MachineFacts, SelectionListingAndTimes)
     EXPECT_EQ(FactNames(FactType | FactModify), "type;modify;");
 
     EXPECT_EQ(UtcTimeValue(0), "19700101000000");
+    // The listing's own arithmetic against the C library, across leap days, centuries and 1970.
+    for (std::int64_t t = -2'208'988'800; t < 7'258'118'400; t += 86'400 * 37 + 3'607) {
+        const std::time_t c = static_cast<std::time_t>(t);
+        std::tm tm{};
+        gmtime_r(&c, &tm);
+        char expected[32];
+        std::strftime(expected, sizeof expected, "%Y%m%d%H%M%S", &tm);
+        ASSERT_EQ(UtcTimeValue(t), expected) << t;
+    }
+    EXPECT_EQ(UtcTimeValue(4'107'542'399), "21000228235959");
+    EXPECT_EQ(UtcTimeValue(4'107'542'400), "21000301000000");  // 2100 is no leap year
     EXPECT_EQ(UtcTimeValue(951782400), "20000229000000");
     struct TimeCase {
         const char* text;
