@@ -22,10 +22,14 @@ const char* const kFlagColumns[] = {"Directory",    "Link",          "User Read"
                                     "User Execute", "Group Read",    "Group Write", "Group Execute",
                                     "Other Read",   "Other Write",   "Other Execute"};
 const char* const kTextColumns[] = {"Login", "Groups.Name", "Size", "Modified", "Files.Name"};
-const char* const kIdColumns[] = {"ID", "UserID", "GroupID", "Parent"};
-// Columns of the block: Long reads all but the ids, Machine all of them, Names only the name (as
-// its column 0).
-constexpr std::size_t kFlags = 0, kLogin = 1, kGroup = 2, kSize = 3, kModified = 4, kName = 5, kIds = 6;
+// A machine listing's flags also say whether the viewer owns the row (bit 11) and shares its group
+// (bit 12), and carry the row's ID above them: every value the driver hands over costs, so these
+// ride on the one number.
+constexpr unsigned kViewerOwns = 1u << 11, kViewerGroup = 1u << 12;
+constexpr int kIdShift = 13;
+// Columns of the block: Long and Machine read the flags and the texts, Names only the name (as its
+// column 0).
+constexpr std::size_t kFlags = 0, kLogin = 1, kGroup = 2, kSize = 3, kModified = 4, kName = 5;
 
 const char* const kSort = "files.name";
 
@@ -48,7 +52,8 @@ bool Kept(const CBlockFetch& block, std::size_t column, std::size_t row, std::st
 }
 
 // False when a value did not fit its bound column; the sink then holds a part of the rows.
-bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns columns, IListingSink& sink)
+bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns columns, IListingSink& sink,
+                  ListingViewer viewer)
 {
     const CatalogueSource& source = *CDBDirectory::TheLayout().source;
     const CDialect& dialect = db.dialect();
@@ -68,11 +73,15 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
                 text += "CASE WHEN " + column(kFlagColumns[i]) + (i == 1 ? " <> 0" : "") + " THEN " +
                         std::to_string(1u << i) + " ELSE 0 END";
             }
+            if (machine) {
+                // Numbers of our own, not a client's text.
+                text += " + CASE WHEN " + column("UserID") + " = " + std::to_string(viewer.userId) + " THEN " +
+                        std::to_string(kViewerOwns) + " ELSE 0 END + CASE WHEN " + column("GroupID") + " = " +
+                        std::to_string(viewer.groupId) + " THEN " + std::to_string(kViewerGroup) + " ELSE 0 END + CAST(" +
+                        column("ID") + " AS BIGINT) * " + std::to_string(1u << kIdShift);
+            }
             for (const char* name : kTextColumns)
                 text += std::string(", ") + column(name);
-            if (machine)
-                for (const char* name : kIdColumns)
-                    text += std::string(", ") + column(name);
         } else {
             text += column("Files.Name");
         }
@@ -83,7 +92,9 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
                dialect.Sort(source, kSort);
     };
     if (ShapeOf(filter, shape, values)) {
-        sql = db.Translation(std::string("L") + (machine ? 'M' : longForm ? 'L' : 'N') + '\x1f' + shape, build);
+        const std::string kind = machine ? "M" + std::to_string(viewer.userId) + "," + std::to_string(viewer.groupId)
+                                         : std::string(1, longForm ? 'L' : 'N');
+        sql = db.Translation("L" + kind + '\x1f' + shape, build);
     } else {
         shape.clear();
         values.clear();
@@ -97,9 +108,6 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
     if (longForm)
         bound = {{false, 0}, {true, kLoginWidth}, {true, kLoginWidth}, {false, 0}, {true, kDateWidth}};
     bound.push_back({true, kNameWidth});
-    if (machine)
-        for (std::size_t i = 0; i < std::size(kIdColumns); ++i)
-            bound.push_back({false, 0});
     const std::size_t name = longForm ? kName : 0;
 
     return db.Retrying([&](CConnection& connection) {
@@ -124,10 +132,10 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
                     row.modified = block.IsNull(kModified, r) ? 0 : ParseDbTime(block.Text(kModified, r));
                 }
                 if (machine) {
-                    row.id = static_cast<std::int32_t>(block.Integer(kIds, r));
-                    row.userId = static_cast<std::int32_t>(block.Integer(kIds + 1, r));
-                    row.groupId = static_cast<std::int32_t>(block.Integer(kIds + 2, r));
-                    row.parent = static_cast<std::int32_t>(block.Integer(kIds + 3, r));
+                    const std::int64_t flags = block.Integer(kFlags, r);
+                    row.id = static_cast<std::int32_t>(flags >> kIdShift);
+                    row.viewerOwns = flags & kViewerOwns;
+                    row.viewerGroup = flags & kViewerGroup;
                 }
                 sink.Row(row);
             }
@@ -139,11 +147,11 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
 }  // namespace
 
 void ReadDirectoryListing(std::int32_t parentId, std::optional<std::int32_t> sharedGroup, ListingColumns columns,
-                          IListingSink& sink)
+                          IListingSink& sink, ListingViewer viewer)
 {
     CDatabase& db = Database();
     const std::string filter = Filter(parentId, sharedGroup);
-    if (ReadInBlocks(db, filter, columns, sink))
+    if (ReadInBlocks(db, filter, columns, sink, viewer))
         return;
     sink.Restart();
     CDBDirectory rows;
@@ -164,9 +172,8 @@ void ReadDirectoryListing(std::int32_t parentId, std::optional<std::int32_t> sha
         row.modified = rows.m_Modified.Value();
         row.name = rows.m_FilesName.Value();
         row.id = rows.m_ID.Value();
-        row.userId = rows.m_UserID.Value();
-        row.groupId = rows.m_GroupID.Value();
-        row.parent = rows.m_Parent.Value();
+        row.viewerOwns = rows.m_UserID.Value() == viewer.userId;
+        row.viewerGroup = rows.m_GroupID.Value() == viewer.groupId;
         sink.Row(row);
     }
 }

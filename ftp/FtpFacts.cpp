@@ -44,12 +44,16 @@ enum class FileCheck { Found, Missing, NotAFile, Denied };
 
 }  // namespace
 
-std::string CFtpSession::PermFact(bool directory, std::int32_t ownerId, std::int32_t groupId, const bool bits[9],
-                                  bool userRoot, bool parentTakesFiles) const
+std::string CFtpSession::PermFact(bool directory, bool owns, bool inGroup, const bool bits[9], bool userRoot,
+                                  bool parentTakesFiles) const
 {
-    const bool read = Grants(ownerId, groupId, bits[0], bits[3], bits[6]);
-    const bool write = Grants(ownerId, groupId, bits[1], bits[4], bits[7]);
-    const bool execute = Grants(ownerId, groupId, bits[2], bits[5], bits[8]);
+    // The clauses of Grants, with the ownership already known.
+    auto grants = [&](int kind) {
+        if (m_anonymous)
+            return bits[6 + kind];
+        return (owns && bits[kind]) || (inGroup && bits[3 + kind]) || bits[6 + kind];
+    };
+    const bool read = grants(0), write = grants(1), execute = grants(2);
     std::string perm;
     if (directory) {
         // A user's root takes no new entry and goes only with its account.
@@ -68,7 +72,7 @@ std::string CFtpSession::PermFact(bool directory, std::int32_t ownerId, std::int
     }
     // STOR and APPE over a file: the account's switch, then the row's own write bit for another
     // user's file, and a directory that takes files.
-    const bool replace = m_overwriteOwnFiles && (ownerId == m_userId || write) && parentTakesFiles;
+    const bool replace = m_overwriteOwnFiles && (owns || write) && parentTakesFiles;
     if (replace)
         perm += 'a';
     if (write && m_deleteOwnFiles)
@@ -218,10 +222,10 @@ public:
         e.hasSize = !directory;
         e.size = row.size;
         e.modified = row.modified;
-        const std::string perm = (m_facts & FactPerm)
-                                     ? m_session.PermFact(directory, row.userId, row.groupId, row.bits,
-                                                          IsTopLevelRoot(row.parent, row.size), m_parentTakesFiles)
-                                     : std::string();
+        // An entry of a directory is never a user's root (those are top-level rows).
+        const std::string perm = (m_facts & FactPerm) ? m_session.PermFact(directory, row.viewerOwns, row.viewerGroup,
+                                                                           row.bits, false, m_parentTakesFiles)
+                                                      : std::string();
         e.perm = perm;
         e.id = row.id;
         std::copy(std::begin(row.bits), std::end(row.bits), e.bits);
@@ -251,7 +255,7 @@ MachineEntry CFtpSession::MachineEntryOf(const CDBDirectory& d, std::string_view
     e.size = d.m_Size.Value();
     e.modified = d.m_Modified.Value();
     BitsOf(d, e.bits);
-    perm = PermFact(directory, d.m_UserID.Value(), d.m_GroupID.Value(), e.bits,
+    perm = PermFact(directory, d.m_UserID.Value() == m_userId, d.m_GroupID.Value() == m_groupId, e.bits,
                     IsTopLevelRoot(d.m_Parent.Value(), d.m_Size.Value()), parentTakesFiles);
     e.perm = perm;
     e.id = d.m_ID.Value();
@@ -283,7 +287,7 @@ bool CFtpSession::ProduceMachineListing(CDataSocket& socket, std::int32_t id)
         if (root)
             shared = dir.m_GroupID.Value();
         CMachineLines lines(*this, out, m_mlstFacts, takesFiles);
-        ReadDirectoryListing(dir.m_ID.Value(), shared, ListingColumns::Machine, lines);
+        ReadDirectoryListing(dir.m_ID.Value(), shared, ListingColumns::Machine, lines, {m_userId, m_groupId});
         return true;
     } catch (const CDBException& e) {
         Operator().Tell(e.Message(), OperatorIcon::Error);

@@ -203,7 +203,8 @@ public:
     // The directory a new entry's path puts it in, or none.
     std::optional<std::int32_t> ResolveParentDir(const std::string& path) const;
     // The rights of this session on one entry, as MLSD and MLST's "perm" fact shows them.
-    std::string PermFact(bool directory, std::int32_t ownerId, std::int32_t groupId, const bool bits[9], bool userRoot,
+    // `owns`, `inGroup`: the session's user owns the entry, its group is the entry's.
+    std::string PermFact(bool directory, bool owns, bool inGroup, const bool bits[9], bool userRoot,
                          bool parentTakesFiles) const;
     // With the extensions on, a path's "." and ".." components are read before the walk.
     bool Normalises(const std::string& path) const;

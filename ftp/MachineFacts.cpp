@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -27,13 +28,6 @@ bool SameLetters(std::string_view a, std::string_view b)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-void AppendNumber(std::string& out, std::int64_t value)
-{
-    char digits[24];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
 }
 
 // YYYYMMDDHHMMSS of a UTC time, without the C library's locks and formatting: a listing writes
@@ -123,29 +117,56 @@ std::string OctalMode(const bool bits[9])
 
 void AppendMachineLine(std::string& out, const MachineEntry& e, unsigned facts, bool controlForm)
 {
+    // The facts go into a buffer of their own and then into the listing at once: a listing writes
+    // thousands of lines. Only the texts (perm, owner, group) are bounded by their columns.
+    char buffer[1024];
+    char* at = buffer;
+    auto put = [&](std::string_view text) {
+        const std::size_t room = static_cast<std::size_t>(buffer + sizeof buffer - at);
+        if (text.size() > room) {  // a very long owner or group name: spill what there is
+            out.append(buffer, static_cast<std::size_t>(at - buffer));
+            at = buffer;
+            out.append(text);
+            return;
+        }
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    auto number = [&](std::int64_t value) {
+        char digits[24];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    };
     if (controlForm)
-        out += ' ';
+        put(" ");
     for (const FactName& f : kFacts) {
         if (!(facts & f.fact))
             continue;
         switch (f.fact) {
-        case FactType: out.append("type=").append(e.type); break;
+        case FactType:
+            put("type=");
+            put(e.type);
+            break;
         case FactSize:
             if (!e.hasSize)
                 continue;
-            out += "size=";
-            AppendNumber(out, e.size);
+            put("size=");
+            number(e.size);
             break;
         case FactModify: {
             char text[14];
             WriteUtc(text, e.modified);
-            out.append("modify=").append(text, sizeof text);
+            put("modify=");
+            put(std::string_view(text, sizeof text));
             break;
         }
-        case FactPerm: out.append("perm=").append(e.perm); break;
+        case FactPerm:
+            put("perm=");
+            put(e.perm);
+            break;
         case FactUnique:
-            out += "unique=";
-            AppendNumber(out, e.id);
+            put("unique=");
+            number(e.id);
             break;
         case FactUnixMode: {
             int mode = 0;
@@ -153,17 +174,25 @@ void AppendMachineLine(std::string& out, const MachineEntry& e, unsigned facts, 
                 mode |= e.bits[i] ? 1 << (8 - i) : 0;
             const char digits[] = {'0', static_cast<char>('0' + (mode >> 6)), static_cast<char>('0' + ((mode >> 3) & 7)),
                                    static_cast<char>('0' + (mode & 7))};
-            out.append("UNIX.mode=").append(digits, sizeof digits);
+            put("UNIX.mode=");
+            put(std::string_view(digits, sizeof digits));
             break;
         }
-        case FactUnixOwner: out.append("UNIX.owner=").append(e.owner); break;
-        case FactUnixGroup: out.append("UNIX.group=").append(e.group); break;
+        case FactUnixOwner:
+            put("UNIX.owner=");
+            put(e.owner);
+            break;
+        case FactUnixGroup:
+            put("UNIX.group=");
+            put(e.group);
+            break;
         }
-        out += ';';
+        put(";");
     }
-    out += ' ';
+    put(" ");
+    out.append(buffer, static_cast<std::size_t>(at - buffer));
     out.append(e.name);
-    out += "\r\n";
+    out.append("\r\n", 2);
 }
 
 std::string FactListing(unsigned selected)
