@@ -81,6 +81,7 @@ class World:
         cls.locked = seed.directory(cls.pub, "locked", cls.home / "pub" / "locked", owner=cls.bob, group=cls.crew,
                                     mode="rwxr-xr-x")
         seed.link(cls.pub, "lnk", cls.sub, owner=cls.alice)
+        cls.team = seed.shared(cls.staff, "team", cls.home / "team", owner=cls.bob, mode="---r-x---")
         # carol reaches alice's pub through a link in her own root.
         seed.link(cls.carol.root, "pub", cls.pub, owner=cls.carol)
 
@@ -243,6 +244,18 @@ class ExtensionsOn(World, unittest.TestCase):
             reply = c.command("MLST pub/a.txt")
             self.assertEqual(parse_facts(reply[1].lstrip())[1]["perm"], "r")
 
+    def test_mlsd_of_a_root_shows_the_groups_shared_directories(self):
+        with login(self.server, "alice", "wonder") as c:
+            data = epsv(c)
+            self.assertEqual(c.command("MLSD /")[-1][:3], "150")
+            body = read_all(data).decode("utf-8")
+            self.assertEqual(c.read_reply()[-1][:3], "226")
+        entries = dict(parse_facts(line) for line in body.split("\r\n") if line)
+        self.assertEqual(sorted(entries), [".", "pub", "team"])  # no pdir above the root
+        self.assertEqual((entries["team"]["type"], entries["team"]["perm"], entries["team"]["UNIX.mode"]),
+                         ("dir", "el", "0050"))
+        self.assertEqual(entries["team"]["unique"], str(self.team))
+
     def test_opts_mlst_chooses_the_facts(self):
         with login(self.server, "alice", "wonder") as c:
             self.assertEqual(c.command("OPTS MLST size;Type;nonsense;"), ["200 MLST OPTS type;size;"])
@@ -274,6 +287,17 @@ class ExtensionsOn(World, unittest.TestCase):
             self.assertEqual(read_all(conn), b"hello\n")
             listener.close()
             self.assertEqual(c.read_reply(), ["226 Transfer Complete.  Data connection closed."])
+            # A connection to the EPSV port from another address is dropped; the client's own is taken.
+            reply = c.command("EPSV")[-1]
+            port = int(re.search(r"\|\|\|(\d+)\|", reply).group(1))
+            stranger = socket.create_connection((LOOPBACK, port), timeout=10, source_address=("127.0.0.2", 0))
+            own = socket.create_connection((LOOPBACK, port), timeout=10)
+            self.assertEqual(c.command("RETR pub/a.txt")[-1][:3], "150")
+            self.assertEqual(read_all(own), b"hello\n")
+            self.assertEqual(c.read_reply()[-1][:3], "226")
+            stranger.settimeout(5)
+            self.assertEqual(stranger.recv(10), b"")
+            stranger.close()
             # EPSV 1 is EPSV; after EPSV ALL only EPSV sets up a connection.
             self.assertRegex(c.command("EPSV 1")[-1], r"^229 Entering Extended Passive Mode \(\|\|\|\d+\|\)$")
             self.assertEqual(c.command("EPSV ALL"), ["200 EPSV ALL command successful."])
