@@ -6,6 +6,7 @@ not implemented), and with it on FEAT, OPTS, SIZE, MDTM, MFMT, MLST, MLSD, EPSV,
 from __future__ import annotations
 
 import os
+import random
 import re
 import socket
 import threading
@@ -13,7 +14,7 @@ import time
 import unittest
 from pathlib import Path
 
-from borvane_server import LOOPBACK, BorvaneServer, free_port
+from borvane_server import LOOPBACK, BorvaneServer
 from seed import Seed, sqlite_executor
 from transfer_support import active_listener, login, read_all
 
@@ -468,11 +469,12 @@ class PassiveAddress(unittest.TestCase):
 
 
 def free_range(count: int) -> int:
-    """The first of `count` consecutive loopback ports nobody holds right now."""
+    """The first of `count` consecutive loopback ports nobody holds right now, below the kernel's
+    ephemeral ports (so that no outgoing connection takes one meanwhile) and below the peers'
+    passive ranges (20000 and up)."""
+    rng = random.Random()
     for _ in range(200):
-        first = free_port()
-        if first + count > 65535:
-            continue
+        first = rng.randrange(12000, 19990)
         held = []
         try:
             for p in range(first, first + count):
