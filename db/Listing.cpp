@@ -74,11 +74,10 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
                         std::to_string(1u << i) + " ELSE 0 END";
             }
             if (machine) {
-                // Numbers of our own, not a client's text.
-                text += " + CASE WHEN " + column("UserID") + " = " + std::to_string(viewer.userId) + " THEN " +
-                        std::to_string(kViewerOwns) + " ELSE 0 END + CASE WHEN " + column("GroupID") + " = " +
-                        std::to_string(viewer.groupId) + " THEN " + std::to_string(kViewerGroup) + " ELSE 0 END + CAST(" +
-                        column("ID") + " AS BIGINT) * " + std::to_string(1u << kIdShift);
+                // The viewer's ids are parameters: one statement serves every session.
+                text += " + CASE WHEN " + column("UserID") + " = ? THEN " + std::to_string(kViewerOwns) +
+                        " ELSE 0 END + CASE WHEN " + column("GroupID") + " = ? THEN " + std::to_string(kViewerGroup) +
+                        " ELSE 0 END + CAST(" + column("ID") + " AS BIGINT) * " + std::to_string(1u << kIdShift);
             }
             for (const char* name : kTextColumns)
                 text += std::string(", ") + column(name);
@@ -92,15 +91,16 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
                dialect.Sort(source, kSort);
     };
     if (ShapeOf(filter, shape, values)) {
-        const std::string kind = machine ? "M" + std::to_string(viewer.userId) + "," + std::to_string(viewer.groupId)
-                                         : std::string(1, longForm ? 'L' : 'N');
-        sql = db.Translation("L" + kind + '\x1f' + shape, build);
+        sql = db.Translation(std::string("L") + (machine ? 'M' : longForm ? 'L' : 'N') + '\x1f' + shape, build);
     } else {
         shape.clear();
         values.clear();
         sql = build();
     }
     std::vector<DbValue> params;
+    if (machine)  // the select list's placeholders come first
+        for (const std::int32_t id : {viewer.userId, viewer.groupId})
+            params.push_back(DbValue::FromParam(SqlParam{SqlParam::Kind::Integer, id, 0, {}}));
     for (const SqlParam& p : values)
         params.push_back(DbValue::FromParam(p));
 

@@ -244,6 +244,12 @@ class ExtensionsOn(World, unittest.TestCase):
         with login(self.server, "carol", "keeper") as c:
             reply = c.command("MLST pub/a.txt")
             self.assertEqual(parse_facts(reply[1].lstrip())[1]["perm"], "r")
+            # Her MLSD of the same directory judges her, not the session that listed it before.
+            data = epsv(c)
+            self.assertEqual(c.command("MLSD pub")[-1][:3], "150")
+            hers = dict(parse_facts(line) for line in read_all(data).decode("utf-8").split("\r\n") if line)
+            self.assertEqual(c.read_reply()[-1][:3], "226")
+        self.assertEqual((hers["a.txt"]["perm"], hers["sub"]["perm"], hers["private.txt"]["perm"]), ("r", "el", ""))
 
     def test_mlsd_of_a_root_shows_the_groups_shared_directories(self):
         with login(self.server, "alice", "wonder") as c:
