@@ -29,16 +29,6 @@ void BitsOf(const CDBDirectory& d, bool bits[9])
     std::copy(std::begin(b), std::end(b), bits);
 }
 
-bool ReadDirectoryRow(CDBDirectory& row, std::int32_t id)
-{
-    row.m_strFilter = SqlFormat("ID=%d", id);
-    if (row.IsOpen())
-        row.Requery();
-    else
-        row.Open();
-    return !row.IsEOF();
-}
-
 // A file row as RETR takes it: found, a file, and readable by the session.
 enum class FileCheck { Found, Missing, NotAFile, Denied };
 
@@ -270,7 +260,7 @@ bool CFtpSession::ProduceMachineListing(CDataSocket& socket, std::int32_t id)
     try {
         CDatabase::Lease lease(Database());
         CDBDirectory dir;
-        if (!ReadDirectoryRow(dir, id) || !dir.m_Directory.Value())
+        if (!dir.OpenById(id) || !dir.m_Directory.Value())
             return true;
         const bool root = IsTopLevelRoot(dir.m_Parent.Value(), dir.m_Size.Value());
         const bool takesFiles = CheckWrite(dir) && !root;
@@ -280,7 +270,7 @@ bool CFtpSession::ProduceMachineListing(CDataSocket& socket, std::int32_t id)
         // The level above, as CDUP would reach it, when the listing is of the current directory.
         if (id == CurrentDirectory() && m_depth > 0) {
             CDBDirectory up;
-            if (ReadDirectoryRow(up, m_dirIds[m_depth - 1]))
+            if (up.OpenById(m_dirIds[m_depth - 1]))
                 AppendMachineLine(out, MachineEntryOf(up, "pdir", "..", perm, false), m_mlstFacts);
         }
         std::optional<std::int32_t> shared;
@@ -300,7 +290,7 @@ void CFtpSession::OnMlst(const std::string& argument)
     const std::string shown = argument.empty() ? CurrentPath() : argument;
     auto id = argument.empty() ? std::optional<std::int32_t>(CurrentDirectory()) : ResolvePath(argument);
     CDBDirectory row;
-    if (!id || !ReadDirectoryRow(row, *id)) {
+    if (!id || !row.OpenById(*id)) {
         Reply("550 %s: No such file or directory.\r\n", shown.c_str());
         return;
     }
