@@ -2,18 +2,10 @@
 #include "db/Dialect.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
+#include "ftp/VirtualPath.h"
 
 #include <algorithm>
 #include <cctype>
-
-namespace {
-
-bool IsSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
-
-}  // namespace
 
 bool CFtpSession::DescriptionShown(std::int32_t dirId)
 {
@@ -27,89 +19,7 @@ bool CFtpSession::DescriptionShown(std::int32_t dirId)
 
 std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CDBFile* entry) const
 {
-    auto named = [entry](std::optional<std::int32_t> id) -> std::optional<std::int32_t> {
-        if (id && entry && !entry->OpenById(*id))
-            return std::nullopt;
-        return id;
-    };
-    if (path == ".")
-        return named(CurrentDirectory());
-    if (path == "..") {
-        CDBPathFind row;
-        row.m_strFilter = SqlFormat("id=%d", CurrentDirectory());
-        row.Open();
-        if (row.IsEOF() || row.m_Parent.Value() == 0)
-            return std::nullopt;  // the root and shared directories have no parent to name
-        return named(row.m_Parent.Value());
-    }
-    if (path == "/" || path == "\\")
-        return named(RootDirectory());
-
-    std::string rest = path;
-    std::int32_t position = CurrentDirectory();
-    if (!rest.empty() && IsSeparator(rest[0])) {
-        rest.erase(0, 1);
-        position = RootDirectory();
-    }
-    // ASCII only, whatever the locale: the bytes of a UTF-8 name stay as they are.
-    for (char& c : rest)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    while (!rest.empty() && (rest.back() == ' ' || (rest.back() >= '\t' && rest.back() <= '\r')))
-        rest.pop_back();
-
-    // Every command walks these same steps: the rows may come from the recent lookups.
-    CDBPathFind row;
-    row.KeepLookups();
-    bool first = true;
-    std::int32_t link = 0;
-    // One step of the walk, on the small row or, for the last name, on the caller's full one.
-    auto step = [&](auto& r, const std::string& component) {
-        // Each side of the "or" carries the whole condition, so both can use the index on
-        // parent and name instead of scanning every entry.
-        r.m_strFilter = first ? SqlFormat("(parent=%d and name='%s') or (parent=0 and groupid=%d and name='%s')",
-                                          position, component.c_str(), m_groupId, component.c_str())
-                              : SqlFormat("parent=%d and name='%s'", position, component.c_str());
-        if (r.IsOpen())
-            r.Requery();
-        else
-            r.Open();
-        if (r.IsEOF() && link != 0) {
-            // The previous component was a link: its entries live under its target.
-            r.m_strFilter = SqlFormat("parent=%d and name='%s'", link, component.c_str());
-            r.Requery();
-        }
-        if (r.IsEOF())
-            return false;
-        position = r.m_ID.Value();
-        link = r.m_Link.Value();
-        first = false;
-        return true;
-    };
-    for (;;) {
-        if (!rest.empty() && IsSeparator(rest[0]))
-            rest.erase(0, 1);
-        if (rest.empty())
-            return first ? named(position) : std::optional<std::int32_t>(position);
-        std::size_t end = 0;
-        while (end < rest.size() && !IsSeparator(rest[end]))
-            ++end;
-        if (end == 0)
-            return std::nullopt;  // "" would match the roots of the group's other users
-        const std::string component = SqlEscape(rest.substr(0, end));
-        rest.erase(0, end);
-        const bool last = rest.find_first_not_of("/\\") == std::string::npos;
-        if (last && entry) {
-            entry->KeepLookups();
-            const bool found = step(*entry, component);
-            entry->KeepLookups(false);  // the caller's own later queries ask the database
-            if (!found)
-                return std::nullopt;
-            return position;
-        }
-        if (!step(row, component))
-            return std::nullopt;
-    }
+    return WalkVirtualPath({RootDirectory(), CurrentDirectory(), m_groupId}, path, entry);
 }
 
 std::optional<std::int32_t> CFtpSession::ResolveParentDir(const std::string& path) const
