@@ -10,6 +10,7 @@
 #include <vector>
 
 constexpr std::size_t kSystemMessageMax = 100;
+inline constexpr const char* kDisconnectQuestion = "Really disconnect user(s)?";
 
 // Asks first; on OK every thread is told to end. Rows go when the threads report their end.
 // Returns the number of threads the end was posted to.
