@@ -56,6 +56,7 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     m_choices = std::make_unique<CQtFileListChoices>(this);
     m_ui = std::make_unique<CMainFrameUi>(*this, [this](int id) { OnCommand(id); });
     connect(m_mdi, &QMdiArea::subWindowActivated, m_childWatch.get(), [this] { SyncChildMenus(); });
+    SyncTreeCommands();
     // The File menu's sort marks show the file list's order as it stands.
     connect(m_ui->Menu(MenuId::File), &QMenu::aboutToShow, m_childWatch.get(), [this] {
         if (!m_dirFrame)
@@ -387,6 +388,7 @@ void CMainFrame::ToggleDomains()
     RunCommand([this] { m_dirFrame = new CDirFrame(DirSeams(), Settings()); });
     if (!m_dirFrame)
         return;
+    connect(m_dirFrame->Tree(), &CDirTree::CommandsChanged, m_childWatch.get(), [this] { SyncTreeCommands(); });
     ShowChild(m_dirFrame);
     // As large as its tree and columns ask, within the area it opens in.
     if (m_mdi->isVisible())
@@ -426,6 +428,14 @@ ChildKind CMainFrame::ActiveChild() const
 void CMainFrame::SyncChildMenus()
 {
     m_ui->ShowChildMenus(ActiveChild());
+    SyncTreeCommands();
+}
+
+void CMainFrame::SyncTreeCommands()
+{
+    const bool tree = ActiveChild() == ChildKind::Directories;
+    for (int id : {Command::AddDirectory, Command::AddSharedDirectory, Command::Cut, Command::Copy, Command::Paste})
+        m_ui->SetEnabled(id, tree && m_dirFrame->IsEnabled(id));
 }
 
 bool CMainFrame::RouteToActiveChild(int id)

@@ -16,6 +16,7 @@
 #include "tree/WaitCursor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -106,14 +107,24 @@ CDirTree::CDirTree(const DirWindowSeams& seams, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
     setModel(m_model);
+    setDragEnabled(true);
     if (!RegisterDropTarget())
         Operator().Tell("Unable to register drop target.", OperatorIcon::Warning);
     connect(this, &QTreeView::expanded, this, &CDirTree::OnExpanded);
     connect(this, &QTreeView::collapsed, this, &CDirTree::OnCollapsed);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnSelectionChanged(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        OnSelectionChanged();
+        emit CommandsChanged();
+    });
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &CDirTree::CommandsChanged);
 }
 
-CDirTree::~CDirTree() = default;
+CDirTree::~CDirTree()
+{
+    // The record names a node of this tree, which is going.
+    ForgetOwnClipRecord();
+}
 
 bool CDirTree::RegisterDropTarget()
 {
@@ -173,14 +184,14 @@ std::int32_t CDirTree::DomainAbove(const CDirTreeNode& node) const
 
 bool CDirTree::IsEnabled(int id) const
 {
+    const CDirTreeNode* node = SelectedNode();
     switch (id) {
-    // Adding directories, moving and linking them come with the tree's drag and drop.
-    case C::AddDirectory:
-    case C::AddSharedDirectory:
     case C::Cut:
+        return node && (node->kind == NodeKind::Directory || node->kind == NodeKind::User);
     case C::Copy:
+        return node && node->kind == NodeKind::Directory;
     case C::Paste:
-        return false;
+        return HoldsClipRecord();
     default:
         return true;
     }
@@ -198,12 +209,20 @@ bool CDirTree::OnCommand(int id)
     case C::Refresh: Refresh(); break;
     case C::BuildIndexes: BuildIndexes(); break;
     case C::AddDescriptions: AddDescriptions(); break;
-    case C::AddDirectory:
-    case C::AddSharedDirectory:
+    case C::AddDirectory: AddDirectory(); break;
+    case C::AddSharedDirectory: AddSharedDirectory(); break;
     case C::Cut:
     case C::Copy:
     case C::Paste:
-        break;  // present, not yet enabled
+        if (!IsEnabled(id))
+            break;
+        if (id == C::Cut)
+            Cut();
+        else if (id == C::Copy)
+            Copy();
+        else
+            Paste();
+        break;
     default:
         return false;
     }
@@ -551,5 +570,21 @@ void CDirTree::keyPressEvent(QKeyEvent* event)
         Delete();
         return;
     }
+    // The Edit menu's keys, for a tree that is not inside the main window.
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int id;
+    };
+    static constexpr Key kEditKeys[] = {
+        {Qt::Key_X, Qt::ControlModifier, C::Cut},      {Qt::Key_Delete, Qt::ShiftModifier, C::Cut},
+        {Qt::Key_C, Qt::ControlModifier, C::Copy},     {Qt::Key_Insert, Qt::ControlModifier, C::Copy},
+        {Qt::Key_V, Qt::ControlModifier, C::Paste},    {Qt::Key_Insert, Qt::ShiftModifier, C::Paste},
+    };
+    for (const Key& k : kEditKeys)
+        if (event->key() == k.key && event->modifiers() == k.modifiers) {
+            OnCommand(k.id);
+            return;
+        }
     QTreeView::keyPressEvent(event);
 }

@@ -215,13 +215,13 @@ TEST_P(DirTreeWalk, EachKindHasItsContextMenu)
     } cases[] = {
         {"Default", {"Domain &Properties...", "&Delete", "&Add Group...", "Add D&omain..."}},
         {"Default/staff",
-         {"Group &Properties...", "&Delete", "&Add User...", "Add D&omain...", "Add &Shared Directory... (off)"}},
+         {"Group &Properties...", "&Delete", "&Add User...", "Add D&omain...", "Add &Shared Directory..."}},
         {"Default/staff/alice",
-         {"&User Properties...", "&Root Properties...", "&Delete", "&Add Directory... (off)", "Add D&omain...",
+         {"&User Properties...", "&Root Properties...", "&Delete", "&Add Directory...", "Add D&omain...",
           "&Paste (off)"}},
         {"Default/staff/alice/pub",
-         {"Directory &Properties...", "&Refresh...", "Build &Indexes", "&Add Directory (off)", "Add D&omain...",
-          "&Delete", "Cu&t (off)", "&Copy (off)", "&Paste (off)"}},
+         {"Directory &Properties...", "&Refresh...", "Build &Indexes", "&Add Directory", "Add D&omain...",
+          "&Delete", "Cu&t", "&Copy", "&Paste (off)"}},
         {"Default/staff/bob/toPub", {"Link &Properties...", "&Delete", "Add D&omain..."}},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,102 @@
+#include "tree/EntryMoving.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Dialect.h"
+#include "db/Lookups.h"
+#include "db/TableRecords.h"
+#include "tree/EntryAdding.h"
+
+namespace {
+
+// Deeper than any tree an operator builds; a Parent loop in a damaged table ends here.
+constexpr int kMaxDepth = 4096;
+
+}  // namespace
+
+bool IsWithinEntry(std::int32_t directory, std::int32_t ancestor)
+{
+    CDBPathFind walk;
+    for (int depth = 0; directory != 0 && depth < kMaxDepth; ++depth) {
+        if (directory == ancestor)
+            return true;
+        walk.m_strFilter = SqlFormat("id=%d", directory);
+        if (walk.IsOpen())
+            walk.Requery();
+        else
+            walk.Open();
+        if (walk.IsEOF())
+            return false;
+        directory = walk.m_Parent.Value();
+    }
+    return false;
+}
+
+MoveOrLinkOutcome CEntryMoving::MoveOrLinkEntry(std::int32_t targetDirectory, std::int32_t sourceId, MoveOrLink how)
+{
+    MoveOrLinkOutcome outcome;
+    if (targetDirectory == 0 || targetDirectory == sourceId)
+        return outcome;
+    try {
+        CDBFile source;
+        if (!source.OpenById(sourceId))
+            return outcome;
+        const std::string name = source.m_Name.Value();
+        const bool isLink = source.m_Link.Value() != 0;
+        source.Close();
+        if (how == MoveOrLink::Ask) {
+            switch (m_op.Ask("Create a link?", OperatorButtons::YesNoCancel, OperatorAnswer::Yes)) {
+            case OperatorAnswer::Yes: how = MoveOrLink::Link; break;
+            case OperatorAnswer::No: how = MoveOrLink::Move; break;
+            default: return outcome;
+            }
+        }
+        if (how == MoveOrLink::Link) {
+            const std::int32_t link = CEntryAdding(m_op, m_sheets).AddEntry(targetDirectory, name, "", sourceId, 0);
+            if (link != 0) {
+                CDBPathFind added;
+                added.m_strFilter = SqlFormat("id=%d", link);
+                added.Open();
+                outcome = {MoveOrLinkOutcome::Done::Linked, link, added.IsEOF() ? name : added.m_Name.Value(), true};
+            }
+            return outcome;
+        }
+        // Below itself the subtree would leave every root and be lost to every user.
+        if (IsWithinEntry(targetDirectory, sourceId))
+            return outcome;
+        if (EntryExists(targetDirectory, name, sourceId)) {
+            m_op.Tell("Entry already exists.", OperatorIcon::Warning);
+            return outcome;
+        }
+        ExecuteSql(SqlFormat("update files set parent=%d where id=%d", targetDirectory, sourceId));
+        return {MoveOrLinkOutcome::Done::Moved, sourceId, name, isLink};
+    } catch (const CDBException& e) {
+        m_op.Tell(e.Message(), OperatorIcon::Error);
+        return MoveOrLinkOutcome{};
+    }
+}
+
+bool CEntryMoving::MoveUserToGroup(std::int32_t userId, std::int32_t groupId)
+{
+    try {
+        CDBUser user;
+        user.m_strFilter = SqlFormat("id=%d", userId);
+        user.Open();
+        CDBGroup group;
+        group.m_strFilter = SqlFormat("id=%d", groupId);
+        group.Open();
+        if (user.IsEOF() || group.IsEOF())
+            return false;
+        if (user.m_Domain.Value() != group.m_Domain.Value()) {
+            m_op.Tell("Users may not be moved between domains.", OperatorIcon::Warning);
+            return false;
+        }
+        user.Edit();
+        user.m_Group = groupId;
+        user.Update();
+        return true;
+    } catch (const CDBException& e) {
+        m_op.Tell(e.Message(), OperatorIcon::Error);
+        return false;
+    }
+}
