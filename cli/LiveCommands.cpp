@@ -21,10 +21,11 @@ void Who(CArguments& a, CShellOperator&)
         rows.push_back({std::atoi(f[1].c_str()), f[2], f[3] == "1", f[4], f[5]});
     }
     if (a.Has("json")) {
-        CTable table({"ID", "IP", "User", "Anonymous"});
+        // SITE WHO's columns, with its texts.
+        CTable table({"ID", "IP", "User Login"});
         for (const WhoRow& r : rows)
-            table.Add({Number(r.id), Text(r.address), Text(r.anonymous ? r.anonymousPassword : r.login),
-                       {r.anonymous ? "true" : "false", true}});
+            table.Add({Number(r.id), Text(r.address),
+                       Text(r.anonymous ? "Anonymous (" + r.anonymousPassword + ")" : r.login)});
         Print(table.Render(true));
         return;
     }

@@ -33,7 +33,7 @@ int CShellOperator::Pick(const std::string& title, const std::vector<std::string
 void CShellOperator::ThrowIfNotDone(bool done) const
 {
     if (!m_declined.empty())
-        throw CRefusal(m_declined + "\nNot done: give --yes to answer Yes.");
+        throw CRefusal(m_declined + "\nNot done: give " + m_yesFlag + " to answer Yes.");
     if (!done || m_refused)
         throw CRefusal("");  // the procedure has told why
 }

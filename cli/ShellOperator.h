@@ -21,6 +21,13 @@ public:
     // The question that was answered No for want of --yes; empty when none was.
     const std::string& Declined() const { return m_declined; }
     bool Yes() const { return m_yes; }
+    // A flag that answers its command's question (tree add --create) counts as --yes, and is
+    // the one a declined question names.
+    void AnswerYes(bool yes, std::string flag)
+    {
+        m_yes = m_yes || yes;
+        m_yesFlag = std::move(flag);
+    }
     // Throws the refusal the procedure's outcome calls for: a question declined names --yes.
     void ThrowIfNotDone(bool done) const;
 
@@ -28,4 +35,5 @@ private:
     bool m_yes;
     bool m_refused = false;
     std::string m_declined;
+    std::string m_yesFlag = "--yes";
 };
