@@ -47,6 +47,13 @@ std::string MessageText(const std::string& text)
     return text;
 }
 
+// "ok N": how many connections the text or the end was posted to.
+void SayReached(const LiveAnswer& answer)
+{
+    const std::string count = answer.closing.size() > 3 ? answer.closing.substr(3) : "0";
+    Print("Sent to " + count + (count == "1" ? " connection.\n" : " connections.\n"));
+}
+
 void Kick(CArguments& a, CShellOperator& op)
 {
     a.ExpectWords(1, "kick ID --yes");
@@ -54,19 +61,19 @@ void Kick(CArguments& a, CShellOperator& op)
     if (op.Ask(kDisconnectQuestion, OperatorButtons::OkCancel, OperatorAnswer::Ok, OperatorIcon::Question) !=
         OperatorAnswer::Ok)
         op.ThrowIfNotDone(false);
-    AskServer("kick " + a.Words()[0]);
+    SayReached(AskServer("kick " + a.Words()[0]));
 }
 
 void Msg(CArguments& a, CShellOperator&)
 {
     a.ExpectWords(2, "msg ID TEXT");
-    AskServer("msg " + a.Words()[0] + " " + MessageText(a.Words()[1]));
+    SayReached(AskServer("msg " + a.Words()[0] + " " + MessageText(a.Words()[1])));
 }
 
 void Broadcast(CArguments& a, CShellOperator&)
 {
     a.ExpectWords(1, "broadcast TEXT");
-    AskServer("broadcast " + MessageText(a.Words()[0]));
+    SayReached(AskServer("broadcast " + MessageText(a.Words()[0])));
 }
 
 }  // namespace

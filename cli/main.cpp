@@ -13,12 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-void Print(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
 namespace {
 
 std::vector<const CommandSpec*> AllCommands()

@@ -116,6 +116,9 @@ class AdminShellCases:
         first = self.ftp("127.0.0.22", "alice", "S3cret")
         second = self.ftp("127.0.0.22", "anonymous", "guest@example.org")
 
+        # A named user's login is done once its address is no longer shown.
+        self.assertTrue(wait_until(lambda: any(r["User Login"] == "alice" and r["IP"] == "" for r in
+                                               json.loads(self.admin("who", "--json").stdout)), 10))
         text = self.admin("who").stdout
         self.assertRegex(text, r"(?m)^200-Users currently connected:$")
         self.assertRegex(text, r"(?m)^\s+\d+\s+alice\s*$")
@@ -126,12 +129,14 @@ class AdminShellCases:
         self.assertEqual(set(rows[0]), {"ID", "IP", "User Login"})
         self.assertIn(f"End of user list.  {len(rows)} users connected.", text)
 
-        self.admin("broadcast", "Restart at noon.")
+        sent = self.admin("broadcast", "Restart at noon.").stdout
+        self.assertRegex(sent, r"^Sent to \d+ connections\.\n$")
         for c in (first, second):
-            self.assertIn("200 Restart at noon.", c.sendcmd("NOOP"))
-        self.admin("msg", str(ids["Anonymous (guest@example.org)"]), "Only for you.")
-        self.assertIn("Only for you.", second.sendcmd("NOOP"))
-        self.assertNotIn("Only for you.", first.sendcmd("NOOP"))
+            self.assertEqual(texts_within_two_replies(c, "Restart at noon."), 1)
+        self.assertEqual(self.admin("msg", str(ids["Anonymous (guest@example.org)"]), "Only for you.").stdout,
+                         "Sent to 1 connection.\n")
+        self.assertEqual(texts_within_two_replies(second, "Only for you."), 1)
+        self.assertEqual(texts_within_two_replies(first, "Only for you."), 0)
 
         # kick asks the window's question first: without --yes the session stays.
         refused = self.admin("kick", str(ids["alice"]), ok=False)
@@ -158,6 +163,108 @@ class AdminShellCases:
         long_text = self.admin("broadcast", "x" * 101, ok=False)
         self.assertEqual(long_text.returncode, 1)
         self.assertIn("100 characters", long_text.stderr)
+
+    def test_share_link_move_and_the_upkeep_runs(self):
+        self.world("Keep", "127.0.0.24")
+        self.admin("user", "add", "bob", "--domain", "Keep", "--group", "staff", "--password-stdin", stdin="B0b\n")
+        base = self.server.tmp / "keep"
+        pub = base / "pub"
+        (pub / "sub").mkdir(parents=True)
+        (pub / "a.txt").write_text("plain text\n")
+        (pub / "c.bin").write_bytes(b"\1" * 5)
+        (pub / "c.txt").write_text("The C title\nand its body\n")
+        (pub / "descript.ion").write_text("b.bin From the list\r\n")
+        (pub / "b.bin").write_bytes(b"\0" * 10)
+        (pub / "sub" / "d.txt").write_text("d\n")
+        (pub / "sub" / "a.txt").write_text("another a\n")
+        self.admin("tree", "add", str(pub), "--domain", "Keep", "--user", "alice", "--refresh")
+        self.assertEqual(sorted(r["Name"] for r in json.loads(self.admin(
+            "tree", "ls", "/pub/sub", "--domain", "Keep", "--user", "alice", "--json").stdout)), ["a.txt", "d.txt"])
+
+        # A shared directory shows in every root of the group.
+        shared = base / "team"
+        self.admin("tree", "share", str(shared), "--domain", "Keep", "--group", "staff", "--name", "team",
+                   "--create")
+        self.assertTrue(shared.is_dir())
+        for login in ("alice", "bob"):
+            names = [r["Name"] for r in json.loads(self.admin("tree", "ls", "/", "--domain", "Keep", "--user", login,
+                                                              "--json").stdout)]
+            self.assertIn("team", names)
+
+        # A link to /pub/sub in the shared directory, then /pub/sub/d.txt moved up into /pub.
+        self.admin("tree", "link", "/pub/sub", "--to", "/team", "--domain", "Keep", "--user", "alice")
+        listed = json.loads(self.admin("tree", "ls", "/team", "--domain", "Keep", "--user", "bob", "--json").stdout)
+        self.assertEqual([(r["Name"], r["Type"]) for r in listed], [("sub", "link")])
+        self.admin("tree", "move", "/pub/sub/d.txt", "--to", "/pub", "--domain", "Keep", "--user", "alice")
+        self.assertIn("d.txt", [r["Name"] for r in json.loads(self.admin(
+            "tree", "ls", "/pub", "--domain", "Keep", "--user", "alice", "--json").stdout)])
+        taken = run_admin(self.server, "tree", "move", "/pub/a.txt", "--to", "/pub/sub", "--domain", "Keep",
+                          "--user", "alice")
+        self.assertEqual((taken.returncode, taken.stderr.strip()), (1, "Entry already exists."))
+        into_itself = run_admin(self.server, "tree", "move", "/pub", "--to", "/pub/sub", "--domain", "Keep",
+                                "--user", "alice")
+        self.assertEqual(into_itself.returncode, 1)
+        self.assertIn("nothing was done", into_itself.stderr)
+
+        # Descriptions: a source is needed; then descript.ion and first lines give titles.
+        none = run_admin(self.server, "descriptions", "/pub", "--domain", "Keep", "--user", "alice")
+        self.assertEqual((none.returncode, none.stderr.strip()), (1, "You need to select something to search."))
+        self.admin("descriptions", "/pub", "--domain", "Keep", "--user", "alice", "--descript-ion", "--txt",
+                   "--first-line")
+        titles = dict(self.execute('SELECT f."Name", f."Title" FROM "Files" f JOIN "Files" d ON f."Parent" = d."ID" '
+                                   f"WHERE d.\"Path\" = '{pub}' AND f.\"Name\" IN ('a.txt', 'b.bin', 'c.bin')"))
+        self.assertEqual(titles, {"a.txt": "plain text", "b.bin": "From the list", "c.bin": "The C title"})
+
+        # The index lands in the folder; reports keep to the node given.
+        self.admin("index", "/pub", "--domain", "Keep", "--user", "alice")
+        self.assertIn("From the list", (pub / "index.txt").read_text(errors="replace"))
+        for kind in ("users", "files", "tree", "log"):
+            with self.subTest(report=kind):
+                out = base / f"{kind}.txt"
+                self.admin("report", kind, "--out", str(out), "--domain", "Keep", "--user", "alice")
+                self.assertGreater(out.stat().st_size, 0)
+        self.assertIn("bob", (base / "users.txt").read_text())
+        tree = (base / "tree.txt").read_text()
+        self.assertNotIn("bob", tree)
+        everything = base / "all-users.txt"
+        self.admin("report", "users", "--out", str(everything))
+        self.assertIn("Default", everything.read_text())
+        self.assertEqual(run_admin(self.server, "report", "users", "--out", str(base / "no" / "such" / "x.txt"))
+                         .returncode, 1)
+
+        # SITE rights by name; the listings as JSON with their column names.
+        self.admin("group", "set", "staff", "--domain", "Keep", "--site", "WHO=on", "--site", "MSG=off")
+        granted = sorted(r[0] for r in self.execute(
+            'SELECT s."Name" FROM "Site List" l JOIN "Site Commands" s ON s."ID" = l."Site ID" '
+            'JOIN "Groups" g ON g."ID" = l."Group ID" JOIN "Home" h ON h."ID" = g."Domain" '
+            "WHERE h.\"Name\" = 'Keep' AND g.\"Name\" = 'staff'"))
+        self.assertEqual(granted, ["WHO"])
+        groups = json.loads(self.admin("group", "list", "--domain", "Keep", "--json").stdout)
+        self.assertIn({"Name": "staff", "Domain": "Keep", "Comment": "The staff"}, groups)
+        domains = json.loads(self.admin("domain", "list", "--json").stdout)
+        self.assertIn({"Name": "Keep", "IP": "127.0.0.24", "MOTD": "Hello from Keep"}, domains)
+        self.ftp("127.0.0.24", "bob", "B0b").quit()
+        log = json.loads(self.admin("log", "--domain", "Keep", "--user", "bob", "--json").stdout)
+        self.assertEqual(set(log[0]), {"ID", "When", "User", "IP", "Action", "File", "More"})
+        self.assertTrue(all(r["User"] == "bob" for r in log))
+        self.assertIn("LogLOGIN", [r["Action"] for r in log])
+        self.assertEqual(len(json.loads(self.admin("log", "--domain", "Keep", "--last", "1", "--json").stdout)), 1)
+
+        # A shared directory is a root: not deleted. A link goes alone; a directory with its
+        # records, its files on disk with --remove-files, and the links into it.
+        root = run_admin(self.server, "tree", "rm", "/team", "--domain", "Keep", "--user", "alice", "--yes")
+        self.assertEqual((root.returncode, root.stderr.strip()), (1, "Cannot delete the root directory of the domain."))
+        self.admin("tree", "rm", "/team/sub", "--domain", "Keep", "--user", "bob", "--yes")
+        self.assertTrue((pub / "sub" / "a.txt").exists())
+        self.assertEqual(json.loads(self.admin("tree", "ls", "/team", "--domain", "Keep", "--user", "bob",
+                                               "--json").stdout), [])
+        self.admin("tree", "link", "/pub/sub", "--to", "/team", "--domain", "Keep", "--user", "alice")
+        self.admin("tree", "rm", "/pub/sub", "--domain", "Keep", "--user", "alice", "--remove-files", "--yes")
+        self.assertFalse((pub / "sub" / "a.txt").exists())
+        self.assertEqual(json.loads(self.admin("tree", "ls", "/team", "--domain", "Keep", "--user", "bob",
+                                               "--json").stdout), [])
+        self.assertNotIn("sub", [r["Name"] for r in json.loads(self.admin(
+            "tree", "ls", "/pub", "--domain", "Keep", "--user", "alice", "--json").stdout)])
 
     # ---- refusals ---------------------------------------------------------------------------
 
@@ -282,6 +389,13 @@ class AdminShellCases:
                 self.assertEqual([r["Name"] for r in listed], ["inside.txt"])
         self.assertEqual(json.loads(self.admin("tree", "ls", "/abc", "--domain", "a_b", "--user", "walker",
                                                "--json").stdout), [])
+
+
+def texts_within_two_replies(c: ftplib.FTP, text: str) -> int:
+    """How often the text comes with the next two replies. It comes with the next one, unless the
+    session's thread woke only once the command had arrived too: it then handles the command
+    first, and the text comes with the reply after."""
+    return sum(c.sendcmd("NOOP").count("200 " + text) for _ in range(2))
 
 
 def _quietly_close(c: ftplib.FTP) -> None:
