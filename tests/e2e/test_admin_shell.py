@@ -18,7 +18,7 @@ import unittest
 from pathlib import Path
 
 from admin_shell import admin_binary, admin_env, dump, run_admin
-from borvane_server import BorvaneServer, wait_until
+from borvane_server import BorvaneServer, binary as server_binary, wait_until
 from seed import Seed
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -429,6 +429,18 @@ class LiveSocketGuards(unittest.TestCase):
         done = run_admin(server, "who")
         self.assertEqual(done.returncode, 1)
         self.assertIn("is writable by others", done.stderr)
+
+    def test_admin_commands_0_leaves_the_socket_as_it_was(self):
+        server = BorvaneServer(settings={**SETTINGS, "AdminCommands": 0}).start()
+        self.addCleanup(server.close)
+        done = run_admin(server, "who")
+        self.assertEqual((done.returncode, done.stderr.strip()), (1, "Borvane did not answer."))
+        self.assertEqual(done.stdout, "")
+        # The second copy's request still reaches the first.
+        copy = subprocess.run([server_binary()], capture_output=True, text=True, timeout=30,
+                              env=server.environment())
+        self.assertEqual(copy.returncode, 0, copy.stderr)
+        self.assertIn("Borvane is already running; its window was asked to show.", copy.stderr)
 
     @unittest.skipUnless(os.geteuid() == 0, "needs root: runs the client as nobody through runuser")
     @unittest.skipUnless(shutil.which("runuser"), "runuser is not installed")

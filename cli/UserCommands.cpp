@@ -1,192 +1,17 @@
-// domain, group and user: the procedures of the Directories window and the account lists.
-#include "accounts/GroupAdmin.h"
-#include "accounts/GroupRows.h"
-#include "accounts/NormaliseName.h"
+// user: the Users list's procedures, the "User Settings" sheet filled from flags.
 #include "accounts/SheetLimits.h"
 #include "accounts/UserAdmin.h"
 #include "accounts/UserRows.h"
 #include "cli/Commands.h"
 #include "cli/FlagSheets.h"
+#include "cli/FlagValues.h"
 #include "cli/Names.h"
 #include "cli/Outcome.h"
 #include "cli/Table.h"
-#include "db/Dialect.h"
-#include "db/TableRecords.h"
-#include "tree/AddDomain.h"
-#include "tree/DeletionCascades.h"
-#include "tree/DomainProperties.h"
 
-#include <cstdio>
 #include <iostream>
 
 namespace {
-
-std::size_t Characters(const std::string& utf8)
-{
-    std::size_t n = 0;
-    for (unsigned char c : utf8)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// A text field: the sheet's box would stop the typing at its limit.
-std::string Limited(const std::string& flag, const std::string& value, std::size_t limit)
-{
-    if (Characters(value) > limit)
-        throw CRefusal("--" + flag + " may not be longer than " + std::to_string(limit) + " characters.");
-    return value;
-}
-
-std::int64_t WholeNumber(const std::string& flag, const std::string& value, std::int64_t lo, std::int64_t hi)
-{
-    const std::optional<std::int64_t> n = ParseWholeNumber(value, lo, hi);
-    if (!n)
-        throw CRefusal("--" + flag + ": " + RangeMessage(lo, hi));
-    return *n;
-}
-
-bool OnOff(const std::string& flag, const std::string& value)
-{
-    if (value == "on")
-        return true;
-    if (value == "off")
-        return false;
-    throw CUsageError("--" + flag + " takes on or off");
-}
-
-// ---- domains ----------------------------------------------------------------------------
-
-const std::vector<OptionSpec> kDomainFields{{"ip", true}, {"motd", true}, {"header", true}, {"footer", true}};
-
-SheetEdits<DomainSheetValues> DomainEdits(const CArguments& a)
-{
-    SheetEdits<DomainSheetValues> edits;
-    if (auto v = a.Value("name"))
-        edits.push_back([v = *v](DomainSheetValues& d) { d.name = v; });
-    if (auto v = a.Value("ip"))
-        edits.push_back([v = *v](DomainSheetValues& d) { d.ip = v; });
-    if (auto v = a.Value("motd"))
-        edits.push_back([v = *v](DomainSheetValues& d) { d.motd = v; });
-    if (auto v = a.Value("header"))
-        edits.push_back([v = *v](DomainSheetValues& d) { d.textHeader = v; });
-    if (auto v = a.Value("footer"))
-        edits.push_back([v = *v](DomainSheetValues& d) { d.textFooter = v; });
-    return edits;
-}
-
-void DomainList(CArguments& a, CShellOperator&)
-{
-    a.ExpectWords(0, "domain list [--json]");
-    CTable table({"Name", "IP", "MOTD"});
-    CDBHome home;
-    home.m_strSort = "id";
-    home.Open();
-    for (; !home.IsEOF(); home.MoveNext())
-        table.Add({Text(home.m_Name.Value()), Text(home.m_IP.Value()), Text(home.m_MOTD.Value())});
-    Print(table.Render(a.Has("json")));
-}
-
-void DomainAdd(CArguments& a, CShellOperator& op)
-{
-    a.ExpectWords(1, "domain add NAME [--ip A.B.C.D] [--motd TEXT]");
-    SheetEdits<DomainSheetValues> edits = DomainEdits(a);
-    edits.insert(edits.begin(), [name = a.Words()[0]](DomainSheetValues& d) { d.name = name; });
-    CFlagPropertySheets sheets({}, std::move(edits));
-    op.ThrowIfNotDone(AddDomain(op, sheets).has_value());
-}
-
-void DomainSet(CArguments& a, CShellOperator& op)
-{
-    a.ExpectWords(1, "domain set NAME [--name NEW] [--ip A.B.C.D] [--motd TEXT]");
-    const DomainRef d = FindDomain(a.Words()[0]);
-    CFlagPropertySheets sheets({}, DomainEdits(a));
-    CDomainProperties(op, sheets).EditDomain(d.id);
-    op.ThrowIfNotDone(true);
-}
-
-void DomainDelete(CArguments& a, CShellOperator& op)
-{
-    a.ExpectWords(1, "domain delete NAME --yes");
-    const DomainRef d = FindDomain(a.Words()[0]);
-    CFlagDeletionPrompts prompts(op, false);
-    op.ThrowIfNotDone(CDeletionCascades(op, prompts).DeleteDomain(d.id));
-}
-
-// ---- groups -----------------------------------------------------------------------------
-
-std::vector<std::pair<std::string, bool>> SiteChanges(const CArguments& a)
-{
-    std::vector<std::pair<std::string, bool>> changes;
-    for (const std::string& s : a.Values("site")) {
-        const std::size_t eq = s.find('=');
-        if (eq == std::string::npos)
-            throw CUsageError("--site takes ENTRY=on or ENTRY=off");
-        const std::string name = s.substr(0, eq);
-        const bool on = OnOff("site", s.substr(eq + 1));
-        if (!IsSiteCommand(name))
-            throw CRefusal("No SITE command \"" + name + "\".");
-        changes.emplace_back(name, on);
-    }
-    return changes;
-}
-
-SheetEdits<GroupSheetValues> GroupEdits(const CArguments& a)
-{
-    SheetEdits<GroupSheetValues> edits;
-    if (auto v = a.Value("name")) {
-        CheckNewName("group name", *v);
-        edits.push_back([v = Limited("name", *v, GroupLimits::Name)](GroupSheetValues& g) { g.name = v; });
-    }
-    if (auto v = a.Value("comment"))
-        edits.push_back([v = Limited("comment", *v, GroupLimits::Comment)](GroupSheetValues& g) { g.comment = v; });
-    return edits;
-}
-
-void GroupList(CArguments& a, CShellOperator&)
-{
-    a.ExpectWords(0, "group list --domain D [--json]");
-    const DomainRef d = FindDomain(a.Required("domain"));
-    CTable table({"Name", "Domain", "Comment"});
-    for (const GroupRow& r : LoadGroupRows())
-        if (r.domain == d.name)
-            table.Add({Text(r.name), Text(r.domain), Text(r.comment)});
-    Print(table.Render(a.Has("json")));
-}
-
-void GroupAdd(CArguments& a, CShellOperator& op)
-{
-    a.ExpectWords(1, "group add NAME --domain D [--comment TEXT] [--site ENTRY=on|off ...]");
-    const std::string name = a.Words()[0];
-    CheckNewName("group name", name);
-    Limited("name", name, GroupLimits::Name);
-    const DomainRef d = FindDomain(a.Required("domain"));
-    SheetEdits<GroupSheetValues> edits = GroupEdits(a);
-    edits.insert(edits.begin(), [name](GroupSheetValues& g) { g.name = name; });
-    CFlagGroupSheet sheet(std::move(edits), SiteChanges(a));
-    GroupAdminSeams seams;
-    seams.sheet = &sheet;
-    op.ThrowIfNotDone(AddGroup(d.id, seams) != 0);
-}
-
-void GroupSet(CArguments& a, CShellOperator& op)
-{
-    a.ExpectWords(1, "group set NAME --domain D [--name NEW] [--comment TEXT] [--site ENTRY=on|off ...]");
-    const DomainRef d = FindDomain(a.Required("domain"));
-    const std::int32_t id = FindGroup(d, a.Words()[0]);
-    CFlagGroupSheet sheet(GroupEdits(a), SiteChanges(a));
-    GroupAdminSeams seams;
-    seams.sheet = &sheet;
-    op.ThrowIfNotDone(EditGroup(id, seams).has_value());
-}
-
-void GroupDelete(CArguments& a, CShellOperator& op)
-{
-    a.ExpectWords(1, "group delete NAME --domain D --yes");
-    const DomainRef d = FindDomain(a.Required("domain"));
-    op.ThrowIfNotDone(DeleteGroup(FindGroup(d, a.Words()[0])));
-}
-
-// ---- users ------------------------------------------------------------------------------
 
 using UserEdit = std::function<void(UserSheetValues&)>;
 using UserField = std::function<UserEdit(const std::string& flag, const std::string& value)>;
@@ -381,49 +206,6 @@ void UserDelete(CArguments& a, CShellOperator& op)
 }
 
 }  // namespace
-
-const std::vector<CommandSpec>& DomainCommands()
-{
-    static const std::vector<CommandSpec> commands{
-        {"domain", "list", "domain list [--json]", "every domain with its address and greeting", {kJson}, true,
-         DomainList},
-        {"domain", "add", "domain add NAME [--ip A.B.C.D] [--motd TEXT] [--header TEXT] [--footer TEXT]",
-         "adds a domain with its system group and its anonymous and system users", kDomainFields, true, DomainAdd},
-        {"domain", "set", "domain set NAME [--name NEW] [--ip A.B.C.D] [--motd TEXT] [--header TEXT] [--footer TEXT]",
-         "changes a domain's name, address, greeting or index texts",
-         [] {
-             auto o = kDomainFields;
-             o.push_back({"name", true});
-             return o;
-         }(),
-         true, DomainSet},
-        {"domain", "delete", "domain delete NAME --yes", "deletes a domain's every record (files on disk stay)",
-         {kYes}, true, DomainDelete},
-    };
-    return commands;
-}
-
-const std::vector<CommandSpec>& GroupCommands()
-{
-    static const std::vector<OptionSpec> fields{kDomain, {"comment", true}, {"site", true, true}};
-    static const std::vector<CommandSpec> commands{
-        {"group", "list", "group list --domain D [--json]", "the groups of a domain", {kDomain, kJson}, true,
-         GroupList},
-        {"group", "add", "group add NAME --domain D [--comment TEXT] [--site ENTRY=on|off ...]",
-         "adds a group (SITE MSG granted unless --site MSG=off)", fields, true, GroupAdd},
-        {"group", "set", "group set NAME --domain D [--name NEW] [--comment TEXT] [--site ENTRY=on|off ...]",
-         "renames a group, or changes its comment or SITE rights",
-         [] {
-             auto o = fields;
-             o.push_back({"name", true});
-             return o;
-         }(),
-         true, GroupSet},
-        {"group", "delete", "group delete NAME --domain D --yes",
-         "deletes a group; its users and files pass to the system group", {kDomain, kYes}, true, GroupDelete},
-    };
-    return commands;
-}
 
 const std::vector<CommandSpec>& UserCommands()
 {
