@@ -269,6 +269,8 @@ void CDirTree::OnExpanded(const QModelIndex& index)
         // Nothing below it: it loses its button and stays as it was drawn.
         if (node->childCount == 0) {
             collapse(index);
+            // The view drew the button from the unloaded answer; have it ask again.
+            scheduleDelayedItemsLayout();
             return;
         }
     }
@@ -377,8 +379,15 @@ void CDirTree::RemoveDirectoryNodes(std::int32_t directoryId)
         if (!below)
             outermost.push_back(node);
     }
-    for (CDirTreeNode* node : outermost)
+    std::vector<QPersistentModelIndex> parents;
+    for (CDirTreeNode* node : outermost) {
+        parents.emplace_back(m_model->IndexOf(node->parent));
         m_model->Remove(node);
+    }
+    // A node left without children shows as closed, without a button.
+    for (const QPersistentModelIndex& at : parents)
+        if (at.isValid() && m_model->Node(at)->childCount == 0)
+            collapse(at);
 }
 
 void CDirTree::Delete()

@@ -113,9 +113,14 @@ private:
     CDirTreeNode* DropTarget(const QMimeData* data, const QPoint& pos) const;
     bool HoldsClipRecord() const;
     void ForgetOwnClipRecord();
+    // Runs `work` from the event loop once no drag loop of this tree is running: a drop onto
+    // the tree from its own drag arrives while QDrag::exec is still on the stack.
+    void RunAfterDrag(std::function<void()> work);
 
     const DirWindowSeams& m_seams;
     CDirTreeModel* m_model;
     QMenu* m_menu;
     std::function<void(std::int32_t)> m_showDirectory;
+    bool m_inDrag = false;
+    std::function<void()> m_afterDrag;
 };

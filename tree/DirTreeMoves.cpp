@@ -22,6 +22,8 @@
 #include <QPersistentModelIndex>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 void Failed(const CDBException& e)
@@ -216,7 +218,25 @@ void CDirTree::startDrag(Qt::DropActions)
     QDrag drag(this);
     drag.setMimeData(data);
     drag.setPixmap(m_model->Image(CollapsedImage(node->kind)).pixmap(16, 16));
+    m_inDrag = true;
     drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    m_inDrag = false;
+    // A drop handled while the loop was ending waited for this.
+    if (std::function<void()> work = std::exchange(m_afterDrag, {}))
+        work();
+}
+
+void CDirTree::RunAfterDrag(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, work = std::move(work)] {
+            if (m_inDrag)
+                m_afterDrag = work;
+            else
+                work();
+        },
+        Qt::QueuedConnection);
 }
 
 CDirTreeNode* CDirTree::DropTarget(const QMimeData* data, const QPoint& pos) const
@@ -277,43 +297,37 @@ void CDirTree::dropEvent(QDropEvent* event)
         const std::uint32_t sourceHandle = record ? record->handle : 0;
         event->setDropAction(Qt::MoveAction);
         event->accept();
-        QMetaObject::invokeMethod(
-            this,
-            [this, targetHandle, sourceHandle] {
-                CDirTreeNode* to = m_model->NodeByHandle(targetHandle);
-                CDirTreeNode* from = m_model->NodeByHandle(sourceHandle);
-                if (!to || !from)
-                    return;
-                if (from->kind == NodeKind::User)
-                    MoveUserNode(to, from);
-                else
-                    MoveOrLinkEntry(to, from, true, false);
-            },
-            Qt::QueuedConnection);
+        RunAfterDrag([this, targetHandle, sourceHandle] {
+            CDirTreeNode* to = m_model->NodeByHandle(targetHandle);
+            CDirTreeNode* from = m_model->NodeByHandle(sourceHandle);
+            if (!to || !from)
+                return;
+            if (from->kind == NodeKind::User)
+                MoveUserNode(to, from);
+            else
+                MoveOrLinkEntry(to, from, true, false);
+        });
         return;
     }
     Select(target);
     const std::vector<std::string> paths = DroppedPaths(*data);
     event->setDropAction(event->possibleActions() & Qt::LinkAction ? Qt::LinkAction : Qt::CopyAction);
     event->accept();
-    QMetaObject::invokeMethod(
-        this,
-        [this, targetHandle, paths] {
-            for (const std::string& path : paths) {
-                // Each folder has its own sheet: the node is looked up again for every one.
-                CDirTreeNode* to = m_model->NodeByHandle(targetHandle);
-                if (!to)
+    RunAfterDrag([this, targetHandle, paths] {
+        for (const std::string& path : paths) {
+            // Each folder has its own sheet: the node is looked up again for every one.
+            CDirTreeNode* to = m_model->NodeByHandle(targetHandle);
+            if (!to)
+                return;
+            try {
+                const std::int32_t directory = TargetDirectory(*to);
+                if (directory == 0)
                     return;
-                try {
-                    const std::int32_t directory = TargetDirectory(*to);
-                    if (directory == 0)
-                        return;
-                    AddEntryBelow(to, directory, DroppedFolderName(path), path, 0, 0);
-                } catch (const CDBException& e) {
-                    Failed(e);
-                    return;
-                }
+                AddEntryBelow(to, directory, DroppedFolderName(path), path, 0, 0);
+            } catch (const CDBException& e) {
+                Failed(e);
+                return;
             }
-        },
-        Qt::QueuedConnection);
+        }
+    });
 }

@@ -32,6 +32,13 @@ bool IsAbsolute(const std::string& path)
     return !path.empty() && path.front() == '/';
 }
 
+std::string WithoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 }  // namespace
 
 std::int32_t UserRootDirectory(std::int32_t userId)
@@ -54,7 +61,8 @@ bool CEntryAdding::BuildNewRecord(CDBFile& record, std::int32_t parentId, const 
     std::string parentPath;
     if (parentId != 0) {
         CDBFile parent;
-        if (!parent.OpenById(parentId))
+        // Entries are added to directories only: a file's row would make the new one a file.
+        if (!parent.OpenById(parentId) || !parent.m_Directory.Value() || parent.m_Link.Value() != 0)
             return false;
         CopyRow(parent, record);
         parentPath = parent.m_Path.Value();
@@ -101,17 +109,19 @@ bool CEntryAdding::ValidateNewEntry(const CDBFile& record)
     if (!IsAbsolute(path))
         return Refuse("The path does not refer to a directory.");
     {
-        // The database compares text without case; the disk does not.
+        // The database compares text without case; the disk does not. "/srv/x/" is "/srv/x".
+        const std::string folder = WithoutTrailingSlashes(path);
         CDBFile mapped;
-        mapped.m_strFilter = SqlFormat("path='%s'", SqlEscape(path).c_str());
+        mapped.m_strFilter =
+            SqlFormat("path='%s' or path='%s/'", SqlEscape(folder).c_str(), SqlEscape(folder).c_str());
         mapped.Open();
         for (; !mapped.IsEOF(); mapped.MoveNext())
-            if (mapped.m_Path.Value() == path)
+            if (WithoutTrailingSlashes(mapped.m_Path.Value()) == folder)
                 return Refuse("Directory already in use in the database.");
     }
     struct stat seen {};
     if (::stat(path.c_str(), &seen) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
+        if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG)
             return Refuse("The path does not refer to a directory.");
         if (m_op.Ask("Path does not exist.  Create?", OperatorButtons::OkCancel, OperatorAnswer::Ok) !=
             OperatorAnswer::Ok)

@@ -19,7 +19,8 @@ public:
 
     // Creates one entry below `parentId` (0 together with `sharedGroup` for a group-shared
     // directory), named `name`, mapping `path` (empty: proposed from the parent's Path), a link
-    // to `linkTarget` when that is not 0. The new row's ID; 0 when the parent is gone, the
+    // to `linkTarget` when that is not 0. The new row's ID; 0 when the parent is gone or is not
+    // a directory (a file or a link row), the
     // operator cancelled the sheet, a check refused it (the operator has been told why), or a
     // database error ended it (told; rows already written stay).
     std::int32_t AddEntry(std::int32_t parentId, const std::string& name, const std::string& path,
@@ -32,7 +33,8 @@ public:
 
     // The record AddEntry shows in the sheet: the parent's row with the new name, path, parent
     // and link, or for a shared directory (group not 0) a fresh row of the group's domain owned
-    // by its "system" user. False when the parent row is gone. Throws CDBException.
+    // by its "system" user. False when the parent row is gone or is not a directory. Throws
+    // CDBException.
     bool BuildNewRecord(CDBFile& record, std::int32_t parentId, const std::string& name, const std::string& path,
                         std::int32_t linkTarget, std::int32_t sharedGroup);
 

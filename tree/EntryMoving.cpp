@@ -38,11 +38,23 @@ MoveOrLinkOutcome CEntryMoving::MoveOrLinkEntry(std::int32_t targetDirectory, st
     if (targetDirectory == 0 || targetDirectory == sourceId)
         return outcome;
     try {
+        // Only into a directory; a link row holds nothing of its own.
+        CDBFile target;
+        if (!target.OpenById(targetDirectory) || !target.m_Directory.Value() || target.m_Link.Value() != 0)
+            return outcome;
+        target.Close();
         CDBFile source;
         if (!source.OpenById(sourceId))
             return outcome;
         const std::string name = source.m_Name.Value();
+        // A user's root (no name) belongs to its user, not inside another directory.
+        if (name.empty() && source.m_Parent.Value() == 0)
+            return outcome;
         const bool isLink = source.m_Link.Value() != 0;
+        // Already there: a move would change nothing. A link is refused by its name, unless the
+        // operator gives it another in its sheet; a drop, which asks first, does nothing.
+        if (source.m_Parent.Value() == targetDirectory && how != MoveOrLink::Link)
+            return outcome;
         source.Close();
         if (how == MoveOrLink::Ask) {
             switch (m_op.Ask("Create a link?", OperatorButtons::YesNoCancel, OperatorAnswer::Yes)) {
@@ -64,7 +76,7 @@ MoveOrLinkOutcome CEntryMoving::MoveOrLinkEntry(std::int32_t targetDirectory, st
         // Below itself the subtree would leave every root and be lost to every user.
         if (IsWithinEntry(targetDirectory, sourceId))
             return outcome;
-        if (EntryExists(targetDirectory, name, sourceId)) {
+        if (EntryExists(targetDirectory, name)) {
             m_op.Tell("Entry already exists.", OperatorIcon::Warning);
             return outcome;
         }

@@ -30,8 +30,11 @@ public:
 
     // Moves the entry `sourceId` into the directory `targetDirectory` (only its Parent
     // changes), or links it there through AddEntry. Does nothing when the target is the source
-    // itself or, for a move, lies inside the source's subtree; refuses a move onto a name the
-    // target already holds with "Entry already exists.". A database error is told and ends it.
+    // itself, for a move or a question when it already holds the source, and for a move into
+    // the source's own subtree; refuses a move onto a name the
+    // target already holds with "Entry already exists.". Nothing happens either when the target
+    // is not a directory or the source is a user's root directory. A database error is told
+    // and ends it.
     MoveOrLinkOutcome MoveOrLinkEntry(std::int32_t targetDirectory, std::int32_t sourceId, MoveOrLink how);
 
     // Puts the user into the group, when both are of one domain ("Users may not be moved
