@@ -152,7 +152,8 @@ void MoveOrLinkCommand(CArguments& a, CShellOperator& op, MoveOrLink how)
     CFlagPropertySheets sheets({}, {});
     const MoveOrLinkOutcome outcome = CEntryMoving(op, sheets).MoveOrLinkEntry(directory, source, how);
     if (outcome.done == MoveOrLinkOutcome::Done::Nothing && !op.Refused())
-        throw CRefusal("\"" + to + "\" lies in \"" + p.vpath + "\": nothing was done.");
+        // The entry itself, its own subtree, a user's root, or already there.
+        throw CRefusal("\"" + to + "\" cannot take \"" + p.vpath + "\": nothing was done.");
     op.ThrowIfNotDone(outcome.done != MoveOrLinkOutcome::Done::Nothing);
 }
 
