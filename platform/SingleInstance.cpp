@@ -14,6 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+constexpr qint64 kMaxLine = 64 * 1024;
+
+}  // namespace
+
 std::string SingleInstanceSocketPath(const std::string& name, const std::string& dir)
 {
     return dir + "/" + name + ".sock";
@@ -84,6 +90,11 @@ bool CSingleInstance::Listen(std::function<void(unsigned)> onMessage, CommandHan
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                // No request is this long: a peer that never ends its line is not kept waiting for.
+                if (!peer->canReadLine() && peer->bytesAvailable() > kMaxLine) {
+                    peer->abort();
+                    return;
+                }
                 while (peer->canReadLine()) {
                     const QByteArray line = peer->readLine().trimmed();
                     bool ok = false;

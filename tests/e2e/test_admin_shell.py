@@ -430,6 +430,22 @@ class LiveSocketGuards(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
         self.assertIn("is writable by others", done.stderr)
 
+    def test_a_line_without_end_is_cut_off_and_the_server_goes_on(self):
+        import socket
+        server = BorvaneServer(settings=SETTINGS).start()
+        self.addCleanup(server.close)
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as peer:
+            peer.settimeout(10)
+            peer.connect(str(server.settings_dir / "Prevent2ndInst_BORVANE.sock"))
+            try:
+                for _ in range(40):
+                    peer.sendall(b"x" * 4096)
+                closed = peer.recv(1) == b""
+            except (BrokenPipeError, ConnectionResetError):
+                closed = True
+            self.assertTrue(closed)
+        self.assertIn("0 users connected.", run_admin(server, "who").stdout)
+
     def test_admin_commands_0_leaves_the_socket_as_it_was(self):
         server = BorvaneServer(settings={**SETTINGS, "AdminCommands": 0}).start()
         self.addCleanup(server.close)
