@@ -3,6 +3,7 @@
 #include "cli/FlagSheets.h"
 #include "cli/Names.h"
 #include "cli/Table.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "tree/AddDomain.h"
 #include "tree/DeletionCascades.h"
@@ -33,8 +34,7 @@ void DomainList(CArguments& a, CShellOperator&)
     a.ExpectWords(0, "domain list [--json]");
     CTable table({"Name", "IP", "MOTD"});
     CDBHome home;
-    home.m_strSort = "id";
-    home.Open();
+    home.Open(CQuery().SortedBy(Order::Id));
     for (; !home.IsEOF(); home.MoveNext())
         table.Add({Text(home.m_Name.Value()), Text(home.m_IP.Value()), Text(home.m_MOTD.Value())});
     Print(table.Render(a.Has("json")));

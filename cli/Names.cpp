@@ -2,7 +2,7 @@
 
 #include "accounts/NormaliseName.h"
 #include "cli/Outcome.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "ftp/VirtualPath.h"
 
@@ -18,8 +18,7 @@ std::string Quoted(const std::string& s)
 DomainRef FindDomain(const std::string& name)
 {
     CDBHome home;
-    home.m_strFilter = SqlFormat("name='%s'", SqlEscape(name).c_str());
-    home.Open();
+    home.Open(DomainNamed(name));
     if (home.IsEOF())
         throw CRefusal("No domain named " + Quoted(name) + ".");
     return {home.m_ID.Value(), home.m_Name.Value()};
@@ -28,8 +27,7 @@ DomainRef FindDomain(const std::string& name)
 std::int32_t FindGroup(const DomainRef& domain, const std::string& name)
 {
     CDBGroup group;
-    group.m_strFilter = SqlFormat("domain=%d and name='%s'", domain.id, SqlEscape(name).c_str());
-    group.Open();
+    group.Open(GroupByName(domain.id, name));
     if (group.IsEOF())
         throw CRefusal("No group named " + Quoted(name) + " in the domain " + Quoted(domain.name) + ".");
     return group.m_ID.Value();
@@ -38,8 +36,7 @@ std::int32_t FindGroup(const DomainRef& domain, const std::string& name)
 UserRef FindUser(const DomainRef& domain, const std::string& login)
 {
     CDBUser user;
-    user.m_strFilter = SqlFormat("domain=%d and login='%s'", domain.id, SqlEscape(login).c_str());
-    user.Open();
+    user.Open(UserByLogin(domain.id, login));
     if (user.IsEOF())
         throw CRefusal("No user named " + Quoted(login) + " in the domain " + Quoted(domain.name) + ".");
     return {user.m_ID.Value(), user.m_Group.Value(), user.m_RootDirectory.Value(), user.m_Login.Value()};

@@ -5,7 +5,7 @@
 #include "cli/Names.h"
 #include "cli/Outcome.h"
 #include "cli/Table.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "upkeep/DescriptionCommands.h"
@@ -147,11 +147,10 @@ std::string LocalText(std::int64_t when)
 void Log(CArguments& a, CShellOperator&)
 {
     a.ExpectWords(0, "log [--domain D] [--user LOGIN] [--last N] [--json]");
-    CDBReportLog r;
+    CQuery rowsOf;
     if (auto domain = a.Value("domain")) {
         const DomainRef d = FindDomain(*domain);
-        r.m_strFilter = a.Has("user") ? SqlFormat("userid=%d", FindUser(d, *a.Value("user")).id)
-                                      : SqlFormat("domain=%d", d.id);
+        rowsOf = a.Has("user") ? OfUser(FindUser(d, *a.Value("user")).id) : InDomain(d.id);
     } else if (a.Has("user")) {
         throw CUsageError("--user needs --domain");
     }
@@ -163,8 +162,8 @@ void Log(CArguments& a, CShellOperator&)
             throw CUsageError("--last takes a number");
         }
     }
-    r.m_strSort = "id";
-    r.Open();
+    CDBReportLog r;
+    r.Open(rowsOf.SortedBy(Order::Id));
     std::deque<std::vector<Cell>> rows;
     const bool json = a.Has("json");
     for (; !r.IsEOF(); r.MoveNext()) {

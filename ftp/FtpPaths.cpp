@@ -1,5 +1,5 @@
 // The session's place in the virtual tree: permission tests, path resolution, CWD, CDUP, PWD.
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
 #include "ftp/VirtualPath.h"
@@ -88,17 +88,8 @@ void CFtpSession::ChangeDir(const std::string& argument, bool verbose)
             ok = false;
             break;
         }
-        const std::string name = SqlEscape(component);
-        dir.m_strFilter =
-            position == 0
-                ? SqlFormat("(parent=%d and name='%s' and directory=YES) or "
-                            "(parent=0 and groupid=%d and name='%s' and directory=YES)",
-                            ids[0], name.c_str(), m_groupId, name.c_str())
-                : SqlFormat("parent=%d and name='%s' and directory=YES", ids[position], name.c_str());
-        if (dir.IsOpen())
-            dir.Requery();
-        else
-            dir.Open();
+        dir.Open(position == 0 ? DirectoryNamedOrShared(ids[0], m_groupId, component)
+                               : DirectoryNamed(ids[position], component));
         if (dir.IsEOF() || position + 1 > kMaxDepth) {
             ok = false;
             break;

@@ -1,6 +1,6 @@
 #include "ftp/VirtualPath.h"
 
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 
 namespace {
@@ -23,9 +23,7 @@ std::optional<std::int32_t> WalkVirtualPath(const PathStart& start, const std::s
         return named(start.current);
     if (path == "..") {
         CDBPathFind row;
-        row.m_strFilter = SqlFormat("id=%d", start.current);
-        row.Open();
-        if (row.IsEOF() || row.m_Parent.Value() == 0)
+        if (!row.OpenById(start.current) || row.m_Parent.Value() == 0)
             return std::nullopt;  // the root and shared directories have no parent to name
         return named(row.m_Parent.Value());
     }
@@ -52,19 +50,10 @@ std::optional<std::int32_t> WalkVirtualPath(const PathStart& start, const std::s
     std::int32_t link = 0;
     // One step of the walk, on the small row or, for the last name, on the caller's full one.
     auto step = [&](auto& r, const std::string& component) {
-        // Each side of the "or" carries the whole condition, so both can use the index on
-        // parent and name instead of scanning every entry.
-        r.m_strFilter = first ? SqlFormat("(parent=%d and name='%s') or (parent=0 and groupid=%d and name='%s')",
-                                          position, component.c_str(), start.group, component.c_str())
-                              : SqlFormat("parent=%d and name='%s'", position, component.c_str());
-        if (r.IsOpen())
-            r.Requery();
-        else
-            r.Open();
+        r.Open(first ? ChildNamedOrShared(position, start.group, component) : ChildNamed(position, component));
         if (r.IsEOF() && link != 0) {
             // The previous component was a link: its entries live under its target.
-            r.m_strFilter = SqlFormat("parent=%d and name='%s'", link, component.c_str());
-            r.Requery();
+            r.Open(ChildNamed(link, component));
         }
         if (r.IsEOF())
             return false;
@@ -83,7 +72,7 @@ std::optional<std::int32_t> WalkVirtualPath(const PathStart& start, const std::s
             ++end;
         if (end == 0)
             return std::nullopt;  // "" would match the roots of the group's other users
-        const std::string component = SqlEscape(rest.substr(0, end));
+        const std::string component = rest.substr(0, end);
         rest.erase(0, end);
         const bool last = rest.find_first_not_of("/\\") == std::string::npos;
         if (last && entry) {
