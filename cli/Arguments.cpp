@@ -17,7 +17,7 @@ bool CArguments::HelpAsked() const
                        [](const std::string& w) { return w == "--help" || w == "-h"; });
 }
 
-void CArguments::Parse(const std::vector<OptionSpec>& specs)
+void CArguments::Parse(const std::vector<OptionDef>& defs)
 {
     bool optionsEnded = false;
     for (std::size_t i = m_next; i < m_words.size(); ++i) {
@@ -36,11 +36,11 @@ void CArguments::Parse(const std::vector<OptionSpec>& specs)
             inlineValue = name.substr(eq + 1);
             name.erase(eq);
         }
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return name == s.name; });
-        if (spec == specs.end())
+        const auto def = std::find_if(defs.begin(), defs.end(), [&](const OptionDef& s) { return name == s.name; });
+        if (def == defs.end())
             throw CUsageError("unknown option --" + name);
         std::string value;
-        if (spec->takesValue) {
+        if (def->takesValue) {
             if (inlineValue)
                 value = *inlineValue;
             else if (i + 1 < m_words.size())
@@ -50,7 +50,7 @@ void CArguments::Parse(const std::vector<OptionSpec>& specs)
         } else if (inlineValue) {
             throw CUsageError("--" + name + " takes no value");
         }
-        if (!spec->repeatable && Has(name))
+        if (!def->repeatable && Has(name))
             throw CUsageError("--" + name + " given twice");
         m_values.emplace(name, value);
         m_given.emplace_back(name, value);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionDef {
     const char* name;        // without the leading "--"
     bool takesValue = false;
     bool repeatable = false;
@@ -20,9 +20,9 @@ public:
     // The next word that is not an option, taken off the front; nothing at the end.
     std::optional<std::string> Next();
     bool HelpAsked() const;
-    // Reads the options that are left against `specs`, and the words between them.
+    // Reads the options that are left against `defs`, and the words between them.
     // Throws CUsageError on an unknown option or a missing value.
-    void Parse(const std::vector<OptionSpec>& specs);
+    void Parse(const std::vector<OptionDef>& defs);
 
     // After Parse.
     const std::vector<std::string>& Words() const { return m_positional; }

@@ -8,28 +8,28 @@
 #include <string>
 #include <vector>
 
-struct CommandSpec {
+struct CommandDef {
     const char* group;    // "user", "refresh" ...
     const char* verb;     // "add", or "" for a command of one word
     const char* usage;    // the words and options after "borvane-admin"
     const char* summary;  // one line for --help
-    std::vector<OptionSpec> options;
+    std::vector<OptionDef> options;
     bool database = true;  // opens the database first (the live commands talk to the server)
     std::function<void(CArguments&, CShellOperator&)> run;
 };
 
-const std::vector<CommandSpec>& DomainCommands();
-const std::vector<CommandSpec>& GroupCommands();
-const std::vector<CommandSpec>& UserCommands();
-const std::vector<CommandSpec>& TreeCommands();
-const std::vector<CommandSpec>& UpkeepCommands();
-const std::vector<CommandSpec>& LiveCommands();
+const std::vector<CommandDef>& DomainCommands();
+const std::vector<CommandDef>& GroupCommands();
+const std::vector<CommandDef>& UserCommands();
+const std::vector<CommandDef>& TreeCommands();
+const std::vector<CommandDef>& UpkeepCommands();
+const std::vector<CommandDef>& LiveCommands();
 
 // Options most commands share.
-inline const OptionSpec kYes{"yes"};
-inline const OptionSpec kJson{"json"};
-inline const OptionSpec kDomain{"domain", true};
-inline const OptionSpec kUser{"user", true};
+inline const OptionDef kYes{"yes"};
+inline const OptionDef kJson{"json"};
+inline const OptionDef kDomain{"domain", true};
+inline const OptionDef kUser{"user", true};
 
 // Writes a listing to standard output.
 void Print(const std::string& text);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::vector<OptionSpec> kDomainFields{{"ip", true}, {"motd", true}, {"header", true}, {"footer", true}};
+const std::vector<OptionDef> kDomainFields{{"ip", true}, {"motd", true}, {"header", true}, {"footer", true}};
 
 SheetEdits<DomainSheetValues> DomainEdits(const CArguments& a)
 {
@@ -68,9 +68,9 @@ void DomainDelete(CArguments& a, CShellOperator& op)
 
 }  // namespace
 
-const std::vector<CommandSpec>& DomainCommands()
+const std::vector<CommandDef>& DomainCommands()
 {
-    static const std::vector<CommandSpec> commands{
+    static const std::vector<CommandDef> commands{
         {"domain", "list", "domain list [--json]", "every domain with its address and greeting", {kJson}, true,
          DomainList},
         {"domain", "add", "domain add NAME [--ip A.B.C.D] [--motd TEXT] [--header TEXT] [--footer TEXT]",

@@ -85,10 +85,10 @@ void GroupDelete(CArguments& a, CShellOperator& op)
 
 }  // namespace
 
-const std::vector<CommandSpec>& GroupCommands()
+const std::vector<CommandDef>& GroupCommands()
 {
-    static const std::vector<OptionSpec> fields{kDomain, {"comment", true}, {"site", true, true}};
-    static const std::vector<CommandSpec> commands{
+    static const std::vector<OptionDef> fields{kDomain, {"comment", true}, {"site", true, true}};
+    static const std::vector<CommandDef> commands{
         {"group", "list", "group list --domain D [--json]", "the groups of a domain", {kDomain, kJson}, true,
          GroupList},
         {"group", "add", "group add NAME --domain D [--comment TEXT] [--site ENTRY=on|off ...]",

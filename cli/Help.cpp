@@ -12,30 +12,30 @@ constexpr const char* kCommon =
 
 }  // namespace
 
-std::string OverallHelp(const std::vector<const CommandSpec*>& all)
+std::string OverallHelp(const std::vector<const CommandDef*>& all)
 {
     std::string text = "usage: borvane-admin COMMAND ... [--help]\n\nThe administration of Borvane from a shell.\n\n";
-    for (const CommandSpec* c : all)
+    for (const CommandDef* c : all)
         text += "  " + std::string(c->group) + (*c->verb ? " " + std::string(c->verb) : "") + "\n      " +
                 c->summary + "\n";
     return text + kCommon;
 }
 
-std::string GroupHelp(const std::string& group, const std::vector<const CommandSpec*>& all)
+std::string GroupHelp(const std::string& group, const std::vector<const CommandDef*>& all)
 {
     std::string text = "usage: borvane-admin " + group + " COMMAND ... [--help]\n\n";
-    for (const CommandSpec* c : all)
+    for (const CommandDef* c : all)
         if (group == c->group)
             text += "  borvane-admin " + std::string(c->usage) + "\n      " + c->summary + "\n";
     return text + kCommon;
 }
 
-std::string CommandHelp(const CommandSpec& spec)
+std::string CommandHelp(const CommandDef& command)
 {
-    std::string text = "usage: borvane-admin " + std::string(spec.usage) + "\n\n" + spec.summary + ".\n";
-    if (!spec.options.empty()) {
+    std::string text = "usage: borvane-admin " + std::string(command.usage) + "\n\n" + command.summary + ".\n";
+    if (!command.options.empty()) {
         text += "\nOptions:";
-        for (const OptionSpec& o : spec.options)
+        for (const OptionDef& o : command.options)
             text += std::string(" --") + o.name + (o.takesValue ? " VALUE" : "");
         text += "\n";
     }

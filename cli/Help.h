@@ -6,6 +6,6 @@
 #include <string>
 #include <vector>
 
-std::string OverallHelp(const std::vector<const CommandSpec*>& all);
-std::string GroupHelp(const std::string& group, const std::vector<const CommandSpec*>& all);
-std::string CommandHelp(const CommandSpec& spec);
+std::string OverallHelp(const std::vector<const CommandDef*>& all);
+std::string GroupHelp(const std::string& group, const std::vector<const CommandDef*>& all);
+std::string CommandHelp(const CommandDef& command);

@@ -78,9 +78,9 @@ void Broadcast(CArguments& a, CShellOperator&)
 
 }  // namespace
 
-const std::vector<CommandSpec>& LiveCommands()
+const std::vector<CommandDef>& LiveCommands()
 {
-    static const std::vector<CommandSpec> commands{
+    static const std::vector<CommandDef> commands{
         {"who", "", "who [--json]", "the live connections, as SITE WHO lists them", {kJson}, false, Who},
         {"kick", "", "kick ID --yes", "ends the connection of that ID (see who)", {kYes}, false, Kick},
         {"msg", "", "msg ID TEXT", "shows a line to that connection with its next reply", {}, false, Msg},

@@ -159,9 +159,9 @@ void MoveOrLinkCommand(CArguments& a, CShellOperator& op, MoveOrLink how)
 
 }  // namespace
 
-const std::vector<CommandSpec>& TreeCommands()
+const std::vector<CommandDef>& TreeCommands()
 {
-    static const std::vector<CommandSpec> commands{
+    static const std::vector<CommandDef> commands{
         {"tree", "ls", "tree ls VPATH --domain D --user LOGIN [--json]",
          "the entries of a directory as the user's sessions list them", {kDomain, kUser, kJson}, true, TreeLs},
         {"tree", "add", "tree add FOLDER --domain D --user LOGIN [--at VPATH] [--name NAME] [--create] [--refresh]",

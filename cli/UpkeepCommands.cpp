@@ -181,13 +181,13 @@ void Log(CArguments& a, CShellOperator&)
 
 }  // namespace
 
-const std::vector<CommandSpec>& UpkeepCommands()
+const std::vector<CommandDef>& UpkeepCommands()
 {
-    auto with = [](std::vector<OptionSpec> more) {
+    auto with = [](std::vector<OptionDef> more) {
         more.insert(more.begin(), {kDomain, kUser});
         return more;
     };
-    static const std::vector<CommandSpec> commands{
+    static const std::vector<CommandDef> commands{
         {"refresh", "",
          "refresh VPATH --domain D --user LOGIN [--recurse] [--purge] [--no-add] [--hidden] [--system] "
          "[--owner system|directory] [--mode rwxr-xr-x]",

@@ -75,7 +75,7 @@ const std::vector<UserFlag>& UserFlags()
     return flags;
 }
 
-std::vector<OptionSpec> UserOptions(std::vector<OptionSpec> more)
+std::vector<OptionDef> UserOptions(std::vector<OptionDef> more)
 {
     for (const UserFlag& f : UserFlags())
         more.push_back({f.flag, true});
@@ -207,9 +207,9 @@ void UserDelete(CArguments& a, CShellOperator& op)
 
 }  // namespace
 
-const std::vector<CommandSpec>& UserCommands()
+const std::vector<CommandDef>& UserCommands()
 {
-    static const std::vector<CommandSpec> commands{
+    static const std::vector<CommandDef> commands{
         {"user", "list", "user list [--domain D] [--json]", "every account, or a domain's", {kDomain, kJson}, true,
          UserList},
         {"user", "add",

@@ -15,12 +15,12 @@
 
 namespace {
 
-std::vector<const CommandSpec*> AllCommands()
+std::vector<const CommandDef*> AllCommands()
 {
-    std::vector<const CommandSpec*> all;
+    std::vector<const CommandDef*> all;
     for (const auto* list : {&DomainCommands(), &GroupCommands(), &UserCommands(), &TreeCommands(), &UpkeepCommands(),
                              &LiveCommands()})
-        for (const CommandSpec& c : *list)
+        for (const CommandDef& c : *list)
             all.push_back(&c);
     return all;
 }
@@ -51,7 +51,7 @@ struct DatabaseSession {
 
 int Run(std::vector<std::string> words)
 {
-    const std::vector<const CommandSpec*> all = AllCommands();
+    const std::vector<const CommandDef*> all = AllCommands();
     CArguments args(std::move(words));
     const std::optional<std::string> group = args.Next();
     if (!group) {
@@ -61,16 +61,16 @@ int Run(std::vector<std::string> words)
         }
         return Usage("no command given", "");
     }
-    std::vector<const CommandSpec*> inGroup;
-    for (const CommandSpec* c : all)
+    std::vector<const CommandDef*> inGroup;
+    for (const CommandDef* c : all)
         if (*group == c->group)
             inGroup.push_back(c);
     if (inGroup.empty())
         return Usage("unknown command " + *group, "");
 
-    const CommandSpec* spec = nullptr;
+    const CommandDef* command = nullptr;
     if (inGroup.size() == 1 && !*inGroup[0]->verb) {
-        spec = inGroup[0];
+        command = inGroup[0];
     } else {
         const std::optional<std::string> verb = args.Next();
         if (!verb) {
@@ -80,20 +80,21 @@ int Run(std::vector<std::string> words)
             }
             return Usage(*group + " needs a command", *group);
         }
-        for (const CommandSpec* c : inGroup)
+        for (const CommandDef* c : inGroup)
             if (*verb == c->verb)
-                spec = c;
-        if (!spec)
+                command = c;
+        if (!command)
             return Usage("unknown command " + *group + " " + *verb, *group);
     }
-    const std::string where = *spec->verb ? std::string(spec->group) + " " + spec->verb : std::string(spec->group);
+    const std::string where =
+        *command->verb ? std::string(command->group) + " " + command->verb : std::string(command->group);
     if (args.HelpAsked()) {
-        Print(CommandHelp(*spec));
+        Print(CommandHelp(*command));
         return kExitDone;
     }
 
     try {
-        std::vector<OptionSpec> options = spec->options;
+        std::vector<OptionDef> options = command->options;
         options.push_back({"yes"});
         args.Parse(options);
         CShellOperator op(args.Has("yes"));
@@ -102,9 +103,9 @@ int Run(std::vector<std::string> words)
             ~OperatorReset() { SetOperator(nullptr); }
         } reset;
         std::optional<DatabaseSession> database;
-        if (spec->database)
+        if (command->database)
             database.emplace();
-        spec->run(args, op);
+        command->run(args, op);
         return kExitDone;
     } catch (const CUsageError& e) {
         return Usage(e.what(), where);

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::vector<OptionSpec> kSpecs{{"domain", true}, {"yes"}, {"site", true, true}};
+const std::vector<OptionDef> kDefs{{"domain", true}, {"yes"}, {"site", true, true}};
 
 struct ParseCase {
     std::vector<std::string> line;
@@ -28,7 +28,7 @@ TEST(Arguments, OptionsAndWordsInAnyOrder)
     };
     for (const ParseCase& c : cases) {
         CArguments a(c.line);
-        a.Parse(kSpecs);
+        a.Parse(kDefs);
         EXPECT_EQ(a.Words(), c.words) << c.line.front();
         EXPECT_EQ(a.Given(), c.given) << c.line.front();
     }
@@ -41,7 +41,7 @@ TEST(Arguments, UnknownMissingOrRepeatedOptionsAreUsageErrors)
     };
     for (const auto& line : cases) {
         CArguments a(line);
-        EXPECT_THROW(a.Parse(kSpecs), CUsageError) << line.front();
+        EXPECT_THROW(a.Parse(kDefs), CUsageError) << line.front();
     }
 }
 
@@ -60,7 +60,7 @@ TEST(Arguments, CommandWordsComeOffTheFrontAndHelpIsSeenAnywhere)
 TEST(Arguments, ExpectedWordsAndRequiredValues)
 {
     CArguments a({"bob", "extra", "--yes"});
-    a.Parse(kSpecs);
+    a.Parse(kDefs);
     EXPECT_THROW(a.ExpectWords(1, "user lock LOGIN"), CUsageError);
     EXPECT_NO_THROW(a.ExpectWords(2, "x"));
     EXPECT_THROW(a.Required("domain"), CUsageError);
