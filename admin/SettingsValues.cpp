@@ -1,6 +1,7 @@
 #include "admin/SettingsValues.h"
 
 #include "db/ActivityLog.h"
+#include "ftp/ExtendedPort.h"
 #include "ftp/PassivePorts.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -45,6 +46,8 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     v.banFailures = ReadInt(store, "BanFailures");
     v.banMinutes = ReadInt(store, "BanMinutes");
     v.passivePorts = ReadString(store, "PassivePorts");
+    v.passiveAddress = ReadString(store, "PassiveAddress");
+    v.extensions = ReadInt(store, "Extensions") != 0;
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = ReadInt(store, std::string(LogSettingName(a)).c_str()) != 0;
     v.serviceWindow = ReadInt(store, "ServiceWindow") == 1;
@@ -81,7 +84,14 @@ std::string RefuseSettings(const SettingsValues& v)
             return f.refusal;
     if (!IsPassivePortsValue(v.passivePorts))
         return kPassivePortsRefusal;
+    if (!IsPassiveAddressValue(v.passiveAddress))
+        return kPassiveAddressRefusal;
     return {};
+}
+
+bool IsPassiveAddressValue(const std::string& text)
+{
+    return Trim(text).empty() || ParsePassiveAddress(text).has_value();
 }
 
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
@@ -99,6 +109,8 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     store.WriteInt(kSection, "BanFailures", v.banFailures);
     store.WriteInt(kSection, "BanMinutes", v.banMinutes);
     store.WriteString(kSection, "PassivePorts", v.passivePorts);
+    store.WriteString(kSection, "PassiveAddress", v.passiveAddress);
+    store.WriteInt(kSection, "Extensions", v.extensions ? 1 : 0);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         store.WriteInt(kSection, std::string(LogSettingName(a)), v.log[a] ? 1 : 0);
     store.WriteInt(kSection, "ServiceWindow", v.serviceWindow ? 1 : 0);

@@ -10,15 +10,18 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
+std::optional<std::int32_t> Named(std::optional<std::int32_t> id, CDBFile* entry)
+{
+    if (id && entry && !entry->OpenById(*id))
+        return std::nullopt;
+    return id;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> WalkVirtualPath(const PathStart& start, const std::string& path, CDBFile* entry)
 {
-    auto named = [entry](std::optional<std::int32_t> id) -> std::optional<std::int32_t> {
-        if (id && entry && !entry->OpenById(*id))
-            return std::nullopt;
-        return id;
-    };
+    auto named = [entry](std::optional<std::int32_t> id) { return Named(id, entry); };
     if (path == ".")
         return named(start.current);
     if (path == "..") {
@@ -36,6 +39,12 @@ std::optional<std::int32_t> WalkVirtualPath(const PathStart& start, const std::s
         rest.erase(0, 1);
         position = start.root;
     }
+    return WalkEntries(position, start.group, rest, entry);
+}
+
+std::optional<std::int32_t> WalkEntries(std::int32_t position, std::int32_t group, std::string rest, CDBFile* entry)
+{
+    auto named = [entry](std::optional<std::int32_t> id) { return Named(id, entry); };
     // ASCII only, whatever the locale: the bytes of a UTF-8 name stay as they are.
     for (char& c : rest)
         if (c >= 'A' && c <= 'Z')
@@ -50,7 +59,7 @@ std::optional<std::int32_t> WalkVirtualPath(const PathStart& start, const std::s
     std::int32_t link = 0;
     // One step of the walk, on the small row or, for the last name, on the caller's full one.
     auto step = [&](auto& r, const std::string& component) {
-        r.Open(first ? ChildNamedOrShared(position, start.group, component) : ChildNamed(position, component));
+        r.Open(first ? ChildNamedOrShared(position, group, component) : ChildNamed(position, component));
         if (r.IsEOF() && link != 0) {
             // The previous component was a link: its entries live under its target.
             r.Open(ChildNamed(link, component));

@@ -16,3 +16,8 @@ struct PathStart {
 
 // The entry `path` names, or nothing. With `entry`, the entry's whole row is read into it.
 std::optional<std::int32_t> WalkVirtualPath(const PathStart& start, const std::string& path, CDBFile* entry = nullptr);
+
+// The names of `rest` walked down from the directory `position`; at the first step the group's
+// shared directories count as the root's entries.
+std::optional<std::int32_t> WalkEntries(std::int32_t position, std::int32_t group, std::string rest,
+                                        CDBFile* entry = nullptr);

@@ -22,6 +22,8 @@ const SettingKey kSettingKeys[] = {
     {S, "BanFailures", true, 0, {}},
     {S, "BanMinutes", true, 0, {}},
     {S, "PassivePorts", false, 0, ""},
+    {S, "PassiveAddress", false, 0, ""},
+    {S, "Extensions", true, 0, {}},
     {S, "LogUPLOAD", true, 0, {}},
     {S, "LogDOWNLOAD", true, 0, {}},
     {S, "LogLOGIN", true, 0, {}},
