@@ -4,7 +4,6 @@
 #include "ftp/ClusterMember.h"
 #include "ftp/Messages.h"
 #include "platform/MessageThread.h"
-#include "platform/Operator.h"
 
 namespace {
 
@@ -17,12 +16,12 @@ const ConnectionEntry* Remote(const CConnectionList* list, Handle handle)
 
 }  // namespace
 
-std::size_t KillConnections(const std::vector<Handle>& threads, const CConnectionList* list)
+std::size_t KillConnections(const std::vector<Handle>& threads, IOperator& op, const CConnectionList* list)
 {
     if (threads.empty())
         return 0;
     // OK is the default, as on any box of OK and Cancel: Enter disconnects.
-    if (Operator().Ask("Really disconnect user(s)?", OperatorButtons::OkCancel, OperatorAnswer::Ok,
+    if (op.Ask(kDisconnectQuestion, OperatorButtons::OkCancel, OperatorAnswer::Ok,
                        OperatorIcon::Question) != OperatorAnswer::Ok)
         return 0;
     std::size_t reached = 0;
@@ -37,9 +36,9 @@ std::size_t KillConnections(const std::vector<Handle>& threads, const CConnectio
     return reached;
 }
 
-std::size_t MessageConnections(const std::vector<Handle>& threads, const CConnectionList* list)
+std::size_t MessageConnections(const std::vector<Handle>& threads, IOperator& op, const CConnectionList* list)
 {
-    std::optional<std::string> text = Operator().AskText("Send system message", "&Message to send", kSystemMessageMax);
+    std::optional<std::string> text = op.AskText("Send system message", "&Message to send", kSystemMessageMax);
     if (!text)
         return 0;
     std::size_t reached = 0;

@@ -162,18 +162,18 @@ void CMainFrame::OnCommand(int id)
         break;
     case Command::Kill:
         if (m_connectionsView)
-            KillConnections(m_connectionsView->SelectedThreads(), &m_host->Connections());
+            KillConnections(m_connectionsView->SelectedThreads(), Operator(), &m_host->Connections());
         break;
     case Command::Spy:
         SpyOnSelected();
         break;
     case Command::Message:
         if (m_connectionsView)
-            MessageConnections(m_connectionsView->SelectedThreads(), &m_host->Connections());
+            MessageConnections(m_connectionsView->SelectedThreads(), Operator(), &m_host->Connections());
         break;
     case Command::Broadcast:
         // Every connection in the list, whether or not the view shows it.
-        MessageConnections(m_host->Connections().AllHandles(), &m_host->Connections());
+        MessageConnections(m_host->Connections().AllHandles(), Operator(), &m_host->Connections());
         break;
     case Command::UserReport:
     case Command::FileReport:

@@ -29,6 +29,8 @@ private:
     QCheckBox* m_lookup;
     QLineEdit* m_port;
     QLineEdit* m_passivePorts;
+    QLineEdit* m_passiveAddress;
+    QCheckBox* m_extensions;
     // Failed logins
     QLineEdit* m_loginFailDelay;
     QLineEdit* m_maxLoginFailures;
@@ -72,6 +74,7 @@ public:
 
 private:
     QCheckBox* m_window;
+    QCheckBox* m_adminCommands;
 };
 
 std::string ServicePageText(const std::string& serviceState);

@@ -1,6 +1,7 @@
 #include "admin/SettingsValues.h"
 
 #include "db/ActivityLog.h"
+#include "ftp/ExtendedPort.h"
 #include "ftp/PassivePorts.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -48,9 +49,12 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     v.banFailures = ReadInt(store, "BanFailures");
     v.banMinutes = ReadInt(store, "BanMinutes");
     v.passivePorts = ReadString(store, "PassivePorts");
+    v.passiveAddress = ReadString(store, "PassiveAddress");
+    v.extensions = ReadInt(store, "Extensions") != 0;
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = ReadInt(store, std::string(LogSettingName(a)).c_str()) != 0;
     v.serviceWindow = ReadInt(store, "ServiceWindow") == 1;
+    v.adminCommands = ReadInt(store, "AdminCommands") == 1;
     return v;
 }
 
@@ -83,9 +87,16 @@ std::string RefuseSettings(const SettingsValues& v)
             return f.refusal;
     if (!IsPassivePortsValue(v.passivePorts))
         return kPassivePortsRefusal;
+    if (!IsPassiveAddressValue(v.passiveAddress))
+        return kPassiveAddressRefusal;
     if (auto f = ParseIntegerField(std::to_string(v.clusterHeartbeat), kHeartbeatMin, kHeartbeatMax); !f.value)
         return f.refusal;
     return {};
+}
+
+bool IsPassiveAddressValue(const std::string& text)
+{
+    return Trim(text).empty() || ParsePassiveAddress(text).has_value();
 }
 
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
@@ -106,9 +117,12 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     store.WriteInt(kSection, "BanFailures", v.banFailures);
     store.WriteInt(kSection, "BanMinutes", v.banMinutes);
     store.WriteString(kSection, "PassivePorts", v.passivePorts);
+    store.WriteString(kSection, "PassiveAddress", v.passiveAddress);
+    store.WriteInt(kSection, "Extensions", v.extensions ? 1 : 0);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         store.WriteInt(kSection, std::string(LogSettingName(a)), v.log[a] ? 1 : 0);
     store.WriteInt(kSection, "ServiceWindow", v.serviceWindow ? 1 : 0);
+    store.WriteInt(kSection, "AdminCommands", v.adminCommands ? 1 : 0);
     return portChanged;
 }
 

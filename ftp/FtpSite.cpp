@@ -7,6 +7,7 @@
 #include "ftp/ClusterMember.h"
 #include "ftp/ClusterWhoList.h"
 #include "ftp/FtpSession.h"
+#include "ftp/WhoList.h"
 #include "ftp/HelpTable.h"
 #include "ftp/Messages.h"
 #include "ftp/SessionRegistry.h"
@@ -235,39 +236,17 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
 
 void CFtpSession::SiteWho(const std::string&)
 {
-    if (CClusterMember* cluster = Cluster()) {
-        // Read before the first line: a database error is then the command's one reply.
-        const std::vector<std::string> lines = ClusterWhoListing(cluster->Sessions());
-        std::string pending;
-        pending.swap(m_pending);
-        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-            Reply("%s", lines[i].c_str());
-        m_pending.swap(pending);
-        Reply("%s", lines.back().c_str());
-        return;
-    }
+    // In a cluster, read before the first line: a database error is then the command's one reply.
+    // On one server, gathered under the registry lock and replied after it: a reply may wait on
+    // the window thread.
+    CClusterMember* cluster = Cluster();
+    const std::vector<std::string> lines = cluster ? ClusterWhoListing(cluster->Sessions()) : WhoListing(CurrentSessions());
     std::string pending;
     pending.swap(m_pending);
-    Reply("200-Users currently connected:\r\n");
-    Reply("    ID    IP                   User Login\r\n");
-    Reply("    ----- -------------------- --------------------\r\n");
-    // Gather under the registry lock, reply after it: a reply may wait on the window thread.
-    std::vector<std::string> lines;
-    CSessionRegistry::Instance().ForEach([&](const CFtpSession& s) {
-        char line[512];
-        if (s.IsAnonymous())
-            std::snprintf(line, sizeof line, "    %5d %-20s Anonymous (%s)\r\n", s.ConnectionId(),
-                          s.ClientAddress().c_str(), s.AnonymousPassword().c_str());
-        else
-            std::snprintf(line, sizeof line, "    %5d %-20s %-20s\r\n", s.ConnectionId(), s.ClientAddress().c_str(),
-                          s.UserNameShown().c_str());
-        lines.emplace_back(line);
-    });
-    for (const auto& l : lines)
-        Reply("%s", l.c_str());
-    Reply("    ----- --------------- --------------------\r\n");
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        Reply("%s", lines[i].c_str());
     m_pending.swap(pending);
-    Reply("200 End of user list.  %d users connected.\r\n", static_cast<int>(lines.size()));
+    Reply("%s", lines.back().c_str());
 }
 
 void CFtpSession::SiteMsg(const std::string& text)
@@ -368,8 +347,8 @@ void CFtpSession::OnHelp(const std::string&)
     std::string pending;
     pending.swap(m_pending);
     Reply("214-The following commands are recognized (* unimplemented).\r\n");
-    for (std::size_t i = 0; i < kHelpCommandLineCount; ++i)
-        Reply("%s", std::string(kHelpCommandLines[i]).c_str());
+    for (const std::string& line : HelpCommandLines(m_extended))
+        Reply("%s", line.c_str());
     m_pending.swap(pending);
     Reply("214 Direct bug reports and comments to %s.\r\n", SettingString("Mail").c_str());
 }
@@ -387,7 +366,7 @@ void CFtpSession::OnHelpTopic(const std::string& topic)
         Reply("214 bug reports and comments to %s.\r\n", SettingString("Mail").c_str());
         return;
     }
-    std::string_view text = FindHelpTopic(upper);
+    std::string_view text = FindHelpTopic(upper, m_extended);
     if (!text.empty())
         Reply("214 Syntax: %s\r\n", std::string(text).c_str());
     else

@@ -72,6 +72,7 @@ TEST_F(SettingsSheet, ShowsPagesInOrderAndFieldsFromTheStore)
     EXPECT_TRUE(service.contains("interactive, STOPPED"));
     EXPECT_TRUE(service.contains("packaging/borvane.service"));
     EXPECT_FALSE(Child<QCheckBox>(sheet, "serviceWindow")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(sheet, "adminCommands")->isChecked());
 }
 
 TEST_F(SettingsSheet, ServicePageShowsItsPathsAndCommandsWhole)
@@ -97,7 +98,11 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     Child<QLineEdit>(sheet, "banFailures")->setText("10");
     Child<QLineEdit>(sheet, "banMinutes")->setText("30");
     Child<QLineEdit>(sheet, "passivePorts")->setText(" 50000-50100 ");
+    Child<QLineEdit>(sheet, "passiveAddress")->setText(" 203.0.113.7 ");
+    EXPECT_FALSE(Child<QCheckBox>(sheet, "extensions")->isChecked());  // off by default
+    Child<QCheckBox>(sheet, "extensions")->setChecked(true);
     Child<QCheckBox>(sheet, "serviceWindow")->setChecked(true);
+    Child<QCheckBox>(sheet, "adminCommands")->setChecked(false);
     Child<QLineEdit>(sheet, "clusterName")->setText(" west ");
     Child<QLineEdit>(sheet, "instanceName")->setText("ftp1:21");
     Child<QLineEdit>(sheet, "clusterHeartbeat")->setText("750");
@@ -107,10 +112,13 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     EXPECT_EQ(store.GetInt("Settings", "BanMinutes", 0), 30);
     EXPECT_EQ(store.GetInt("Settings", "LoginFailDelay", 0), 1000);
     EXPECT_EQ(store.GetInt("Settings", "ServiceWindow", -1), 1);
+    EXPECT_EQ(store.GetInt("Settings", "AdminCommands", -1), 0);
     EXPECT_EQ(store.GetInt("Settings", "Port", 0), 2121);
     EXPECT_EQ(store.GetString("Settings", "Mail", ""), "ops@example.org");
     EXPECT_EQ(store.GetInt("Settings", "Timeout", 0), 600);
     EXPECT_EQ(store.GetString("Settings", "PassivePorts", "x"), "50000-50100");
+    EXPECT_EQ(store.GetString("Settings", "PassiveAddress", "x"), "203.0.113.7");
+    EXPECT_EQ(store.GetInt("Settings", "Extensions", 0), 1);
     EXPECT_TRUE(LogSwitchOn(LogLOGIN));
     EXPECT_EQ(store.GetString("Settings", "ClusterName", ""), "west");
     EXPECT_EQ(store.GetString("Settings", "InstanceName", ""), "ftp1:21");
@@ -175,6 +183,7 @@ TEST_F(SettingsSheet, OutOfRangeValueKeepsTheSheetOpenAndWritesNothing)
                                                        {"port", "abc"},           {"loginFailDelay", "60001"},
                                                        {"maxLoginFailures", "-1"}, {"banMinutes", "x"},
                                                        {"passivePorts", "50100-50000"}, {"passivePorts", "ports"},
+                                                       {"passiveAddress", "example.com"},
                                                        {"clusterHeartbeat", "49"}, {"clusterHeartbeat", "60001"}};
     for (const auto& [field, text] : bad) {
         CSettings sheet(store, "interactive, STOPPED");
