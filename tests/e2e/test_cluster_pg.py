@@ -13,7 +13,10 @@ import threading
 import time
 import unittest
 
+import json
+
 import pg_world
+from admin_shell import run_admin
 from borvane_server import BorvaneServer, wait_until
 from seed import Seed
 
@@ -77,7 +80,7 @@ class ClusterOfThree(unittest.TestCase):
         pub = cls.seed.directory(op.root, "pub", cls.shared_dir, op)
         cls.file_id = cls.seed.file(pub, "f.txt", b"shared storage\n", op)
         cls.seed.user("alice", "pw", **{"Max Users": 2})
-        for name in ("bob", "carol", "dave", "erin", "frank", "gina"):
+        for name in ("bob", "carol", "dave", "erin", "frank", "gina", "hank", "ivy"):
             cls.seed.user(name, "pw", **{"Max Users": 1})
 
     @classmethod
@@ -156,6 +159,30 @@ class ClusterOfThree(unittest.TestCase):
         # Gone now: the local answers.
         self.assertEqual(op.command(f"SITE KICK {by_user['carol'][0]}"), ["550 Unable to kick user."])
         self.assertEqual(op.command(f"SITE UMSG {by_user['carol'][0]} hello"), ["550 No such connection."])
+
+    def test_the_admin_shell_lists_and_reaches_every_instance(self):
+        hank = self.connect("b", "hank")
+        ivy = self.connect("c", "ivy")
+
+        def admin(*args: str) -> str:
+            done = run_admin(self.servers["a"], *args)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            return done.stdout
+
+        rows = json.loads(admin("who", "--json"))
+        self.assertEqual(set(rows[0]), {"ID", "IP", "User Login", "Instance"})
+        where = {r["User Login"]: (r["ID"], r["Instance"]) for r in rows}
+        self.assertEqual(where["hank"][1], "b")
+        self.assertEqual(where["ivy"][1], "c")
+        text = admin("who")
+        self.assertRegex(text, rf"(?m)^\s+{where['hank'][0]}\s+hank\s+b$")
+        self.assertIn(f"End of user list.  {len(rows)} users connected.", text)
+
+        self.assertEqual(admin("msg", str(where["hank"][0]), "From the shell."), "Sent to 1 connection.\n")
+        self.assertTrue(wait_until(lambda: hank.command("NOOP")[-1] == "200 From the shell.", 5))
+        self.assertEqual(admin("kick", str(where["ivy"][0]), "--yes"), "Sent to 1 connection.\n")
+        ivy.wait_eof(5)
+        self.assertEqual(wait_until(lambda: self.session_rows("ivy") == 0, 5), True)
 
     def test_a_lock_set_on_one_instance_refuses_the_next_login_on_another(self):
         op = self.connect("a", "op")
