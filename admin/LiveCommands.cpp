@@ -75,7 +75,7 @@ std::string CLiveCommands::Handle(const std::string& line)
             } catch (const CDBException& e) {
                 return "error " + e.Message() + "\n";
             }
-            return answer + "ok\n";
+            return answer + "ok cluster\n";
         }
         for (const WhoRow& r : CurrentSessions())
             answer += "row\t" + std::to_string(r.id) + "\t" + EscapeField(r.address) + "\t" +

@@ -15,9 +15,11 @@ void Who(CArguments& a, CShellOperator&)
 {
     a.ExpectWords(0, "who [--json]");
     std::vector<WhoRow> rows;
-    // A server in a cluster names each row's instance in a seventh field.
+    // A server in a cluster names each row's instance in a seventh field, and says so at the end.
     std::vector<ClusterSession> clusterRows;
-    for (const std::string& line : AskServer("who").data) {
+    const LiveAnswer answer = AskServer("who");
+    const bool cluster = answer.closing == "ok cluster";
+    for (const std::string& line : answer.data) {
         const std::vector<std::string> f = SplitFields(line);
         if ((f.size() != 6 && f.size() != 7) || f[0] != "row")
             throw CRefusal("Borvane's answer was not understood.");
@@ -31,7 +33,9 @@ void Who(CArguments& a, CShellOperator&)
             clusterRows.push_back(std::move(s));
         }
     }
-    if (!clusterRows.empty() && clusterRows.size() == rows.size()) {
+    if (cluster) {
+        if (clusterRows.size() != rows.size())
+            throw CRefusal("Borvane's answer was not understood.");
         if (a.Has("json")) {
             CTable table({"ID", "IP", "User Login", "Instance"});
             for (const ClusterSession& s : clusterRows)

@@ -177,6 +177,7 @@ class ClusterOfThree(unittest.TestCase):
         text = admin("who")
         self.assertRegex(text, rf"(?m)^\s+{where['hank'][0]}\s+hank\s+b$")
         self.assertIn(f"End of user list.  {len(rows)} users connected.", text)
+        self.assertIn("    ID    IP                   User Login           Instance\n", text)
 
         self.assertEqual(admin("msg", str(where["hank"][0]), "From the shell."), "Sent to 1 connection.\n")
         self.assertTrue(wait_until(lambda: hank.command("NOOP")[-1] == "200 From the shell.", 5))
