@@ -1,6 +1,7 @@
 #include "admin/ConnectionsView.h"
 
 #include "accounts/ColumnFit.h"
+#include "platform/QtText.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -10,7 +11,7 @@
 
 namespace {
 
-enum Col { Domain, Name, When, Downloads, Uploads, Activity, Count };
+enum Col { Domain, Name, When, Downloads, Uploads, Activity, Count, Instance = Count };
 
 struct ColumnSpec {
     const char* caption;
@@ -33,27 +34,25 @@ Col ColumnOf(CConnectionList::Column column)
     return Activity;
 }
 
-QString Q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 }  // namespace
 
-CConnections::CConnections(const CConnectionList& list, QMenu* contextMenu, QWidget* parent)
-    : QWidget(parent), m_list(new QTreeWidget(this)), m_contextMenu(contextMenu)
+CConnections::CConnections(const CConnectionList& list, QMenu* contextMenu, QWidget* parent, std::string ownInstance)
+    : QWidget(parent), m_list(new QTreeWidget(this)), m_contextMenu(contextMenu), m_ownInstance(std::move(ownInstance))
 {
+    const int columns = m_ownInstance.empty() ? Count : Count + 1;
     setWindowTitle("Connections");
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setColumnCount(Count);
+    m_list->setColumnCount(columns);
     QStringList captions;
     for (const auto& c : kColumns)
         captions << c.caption;
+    if (columns > Count)
+        captions << "Instance";
     m_list->setHeaderLabels(captions);
-    for (int i = 0; i < Count; ++i) {
+    for (int i = 0; i < columns; ++i) {
         m_list->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
-        m_list->setColumnWidth(i, kColumns[i].width);
+        m_list->setColumnWidth(i, i < Count ? kColumns[i].width : 80);
     }
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->viewport()->installEventFilter(this);
@@ -62,6 +61,8 @@ CConnections::CConnections(const CConnectionList& list, QMenu* contextMenu, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
     for (const ConnectionEntry& e : list.Entries())
+        AppendRow(e);
+    for (const ConnectionEntry& e : list.RemoteEntries())
         AppendRow(e);
     // The widths above are where the columns start; a caption or text that needs more gets it.
     WidenColumnsToTexts(m_list);
@@ -72,13 +73,17 @@ void CConnections::AppendRow(const ConnectionEntry& e)
     auto* row = new QTreeWidgetItem(m_list);
     m_rows[e.thread] = row;
     row->setData(0, kThreadRole, QVariant::fromValue<quint32>(e.thread));
-    row->setText(Domain, Q(e.domain));
-    row->setText(Name, Q(e.userName));
-    row->setText(When, Q(e.when));
-    row->setText(Downloads, QString::number(e.downloads));
-    row->setText(Uploads, QString::number(e.uploads));
-    row->setText(Activity, Q(e.activity));
-    for (int c = 0; c < Count; ++c)
+    row->setText(Domain, ToQString(e.domain));
+    row->setText(Name, ToQString(e.userName));
+    row->setText(When, ToQString(e.when));
+    // Another instance's counts and activity stay there.
+    const bool remote = !e.instance.empty();
+    row->setText(Downloads, remote ? QString() : QString::number(e.downloads));
+    row->setText(Uploads, remote ? QString() : QString::number(e.uploads));
+    row->setText(Activity, ToQString(e.activity));
+    if (!m_ownInstance.empty())
+        row->setText(Instance, ToQString(remote ? e.instance : m_ownInstance));
+    for (int c = 0; c < m_list->columnCount(); ++c)
         WidenColumnToText(m_list, row, c);
 }
 
@@ -88,10 +93,10 @@ void CConnections::UpdateRow(const ConnectionEntry& e, CConnectionList::Column c
     if (!row)
         return;
     switch (column) {
-    case CConnectionList::Column::Name: row->setText(Name, Q(e.userName)); break;
+    case CConnectionList::Column::Name: row->setText(Name, ToQString(e.userName)); break;
     case CConnectionList::Column::Downloads: row->setText(Downloads, QString::number(e.downloads)); break;
     case CConnectionList::Column::Uploads: row->setText(Uploads, QString::number(e.uploads)); break;
-    case CConnectionList::Column::Activity: row->setText(Activity, Q(e.activity)); break;
+    case CConnectionList::Column::Activity: row->setText(Activity, ToQString(e.activity)); break;
     }
     WidenColumnToText(m_list, row, ColumnOf(column));
 }

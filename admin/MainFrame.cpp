@@ -7,7 +7,7 @@
 #include "accounts/UserSettings.h"
 #include "admin/AboutBox.h"
 #include "admin/CommandIcons.h"
-#include "admin/CommandTable.h"
+#include "admin/MenuCommands.h"
 #include "admin/ConnectionCommands.h"
 #include "admin/ConnectionsView.h"
 #include "admin/Console.h"
@@ -16,6 +16,7 @@
 #include "admin/SettingsSheet.h"
 #include "admin/SplashWindow.h"
 #include "admin/SpyFrame.h"
+#include "ftp/ClusterMember.h"
 #include "tree/AddDomain.h"
 #include "tree/Choosers.h"
 #include "tree/DirFrame.h"
@@ -26,6 +27,8 @@
 #include "tree/QtPropertySheets.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/OperatorCommand.h"
+#include "db/Queries.h"
 #include "platform/Operator.h"
 #include "platform/ServiceControl.h"
 #include "platform/SettingsStore.h"
@@ -143,7 +146,7 @@ void CMainFrame::OnCommand(int id)
         ToggleUsers();
         break;
     case Command::AddUser:
-        RunCommand([this] { AddUser(0, 0, UserSeams()); });
+        RunCommand(Operator(), [this] { AddUser(0, 0, UserSeams()); });
         break;
     case Command::Domains:
         ToggleDomains();
@@ -155,22 +158,22 @@ void CMainFrame::OnCommand(int id)
         ToggleGroups();
         break;
     case Command::AddGroup:
-        RunCommand([this] { AddGroup(0, GroupSeams()); });
+        RunCommand(Operator(), [this] { AddGroup(0, GroupSeams()); });
         break;
     case Command::Kill:
         if (m_connectionsView)
-            KillConnections(m_connectionsView->SelectedThreads());
+            KillConnections(m_connectionsView->SelectedThreads(), Operator(), &m_host->Connections());
         break;
     case Command::Spy:
         SpyOnSelected();
         break;
     case Command::Message:
         if (m_connectionsView)
-            MessageConnections(m_connectionsView->SelectedThreads());
+            MessageConnections(m_connectionsView->SelectedThreads(), Operator(), &m_host->Connections());
         break;
     case Command::Broadcast:
         // Every connection in the list, whether or not the view shows it.
-        MessageConnections(m_host->Connections().Threads());
+        MessageConnections(m_host->Connections().AllHandles(), Operator(), &m_host->Connections());
         break;
     case Command::UserReport:
     case Command::FileReport:
@@ -205,11 +208,7 @@ void CMainFrame::RunReportCommand(int id)
                             : id == Command::FileReport ? ReportKind::Files
                             : id == Command::TreeReport ? ReportKind::Tree
                                                         : ReportKind::Log;
-    try {
-        RunReport(kind, selected, *m_reportShell);
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    RunCommand(Operator(), [&] { RunReport(kind, selected, *m_reportShell); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -227,11 +226,7 @@ void CMainFrame::ClearLog()
     if (Operator().Ask("Clearing activity log.  Are you really sure?", OperatorButtons::OkCancel,
                        OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
         return;
-    try {
-        ExecuteSql("delete from log");
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    RunCommand(Operator(), [] { ClearActivityLog(); });
 }
 
 CConnections* CMainFrame::ConnectionsView() const
@@ -278,7 +273,8 @@ void CMainFrame::ToggleConnections()
     auto* menu = new QMenu();
     for (int id : {Command::Kill, Command::Spy, Command::Message})
         menu->addAction(m_ui->Action(id));
-    m_connectionsView = new CConnections(m_host->Connections(), menu);
+    m_connectionsView =
+        new CConnections(m_host->Connections(), menu, nullptr, Cluster() ? Cluster()->Instance() : std::string());
     m_connectionsView->setWindowIcon(CommandIcon(Command::Connections));
     menu->setParent(m_connectionsView, Qt::Popup);
     ShowChild(m_connectionsView);
@@ -357,7 +353,8 @@ void CMainFrame::SpyOnSelected()
     if (!m_connectionsView)
         return;
     for (Handle thread : m_connectionsView->SelectedThreads())
-        OpenSpyWindow(m_mdi, thread);
+        if (thread < CConnectionList::kFirstRemoteHandle)  // another instance's traffic stays there
+            OpenSpyWindow(m_mdi, thread);
 }
 
 DirWindowSeams CMainFrame::DirSeams()
@@ -385,7 +382,7 @@ void CMainFrame::ToggleDomains()
         m_dirFrame->parentWidget()->close();
         return;
     }
-    RunCommand([this] { m_dirFrame = new CDirFrame(DirSeams(), Settings()); });
+    RunCommand(Operator(), [this] { m_dirFrame = new CDirFrame(DirSeams(), Settings()); });
     if (!m_dirFrame)
         return;
     connect(m_dirFrame->Tree(), &CDirTree::CommandsChanged, m_childWatch.get(), [this] { SyncTreeCommands(); });

@@ -2,7 +2,7 @@
 // The administration window: it shows the server host (listener, timer,
 // connection bookkeeping, exit sequence) and carries the menus and child windows.
 
-#include "admin/CommandTable.h"
+#include "admin/MenuCommands.h"
 #include "admin/ServerHost.h"
 
 #include <QMainWindow>

@@ -3,6 +3,7 @@
 #include "db/ActivityLog.h"
 #include "ftp/PassivePorts.h"
 #include "platform/Operator.h"
+#include "platform/QtText.h"
 #include "platform/SettingsStore.h"
 
 #include <QCheckBox>
@@ -27,8 +28,6 @@ QLineEdit* NamedEdit(const char* name, QWidget* parent)
     return e;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 struct LogBox {
     int action;
     const char* text;
@@ -46,7 +45,7 @@ constexpr LogBox kLogBoxes[] = {
 
 std::vector<std::string> UserDataSources()
 {
-    QFile f(Q(UserOdbcIniPath()));
+    QFile f(ToQString(UserOdbcIniPath()));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return OdbcDataSourceNames(f.readAll().toStdString());
@@ -61,6 +60,8 @@ CSetGeneral::CSetGeneral(QWidget* parent)
       m_lookup(new QCheckBox(tr("&Lookup Client Name"), this)),
       m_port(NamedEdit("port", this)),
       m_passivePorts(NamedEdit("passivePorts", this)),
+      m_passiveAddress(NamedEdit("passiveAddress", this)),
+      m_extensions(new QCheckBox(tr("E&xtensions (FEAT, UTF8, SIZE, MDTM, MLSD, EPSV, APPE ...)"), this)),
       m_loginFailDelay(NamedEdit("loginFailDelay", this)),
       m_maxLoginFailures(NamedEdit("maxLoginFailures", this)),
       m_banFailures(NamedEdit("banFailures", this)),
@@ -74,6 +75,10 @@ CSetGeneral::CSetGeneral(QWidget* parent)
     form->addRow(tr("Port"), m_port);
     m_passivePorts->setPlaceholderText(tr("any"));
     form->addRow(tr("P&assive ports (such as 50000-50100):"), m_passivePorts);
+    m_passiveAddress->setPlaceholderText(tr("the connection's own"));
+    form->addRow(tr("Passive add&ress named in replies:"), m_passiveAddress);
+    m_extensions->setObjectName("extensions");
+    form->addRow(m_extensions);
     auto* logins = new QGroupBox(tr("Failed Logins"), this);
     logins->setObjectName("failedLogins");
     auto* limits = new QFormLayout(logins);
@@ -86,11 +91,13 @@ CSetGeneral::CSetGeneral(QWidget* parent)
 
 void CSetGeneral::Show(const SettingsValues& v)
 {
-    m_mail->setText(Q(v.mail));
+    m_mail->setText(ToQString(v.mail));
     m_timeout->setText(QString::number(v.timeout));
     m_lookup->setChecked(v.lookup);
     m_port->setText(QString::number(v.port));
-    m_passivePorts->setText(Q(v.passivePorts));
+    m_passivePorts->setText(ToQString(v.passivePorts));
+    m_passiveAddress->setText(ToQString(v.passiveAddress));
+    m_extensions->setChecked(v.extensions);
     m_loginFailDelay->setText(QString::number(v.loginFailDelay));
     m_maxLoginFailures->setText(QString::number(v.maxLoginFailures));
     m_banFailures->setText(QString::number(v.banFailures));
@@ -118,6 +125,12 @@ std::string CSetGeneral::Take(SettingsValues& v) const
         m_passivePorts->setFocus();
         return kPassivePortsRefusal;
     }
+    v.passiveAddress = m_passiveAddress->text().trimmed().toStdString();
+    if (!IsPassiveAddressValue(v.passiveAddress)) {
+        m_passiveAddress->setFocus();
+        return kPassiveAddressRefusal;
+    }
+    v.extensions = m_extensions->isChecked();
     const std::tuple<QLineEdit*, int, int*> limits[] = {{m_loginFailDelay, kLoginFailDelayMax, &v.loginFailDelay},
                                                         {m_maxLoginFailures, kLoginFailuresMax, &v.maxLoginFailures},
                                                         {m_banFailures, kLoginFailuresMax, &v.banFailures},
@@ -137,31 +150,55 @@ CSetDatabase::CSetDatabase(const std::vector<std::string>& dataSources, QWidget*
     : QWidget(parent),
       m_database(new QComboBox(this)),
       m_login(NamedEdit("login", this)),
-      m_password(NamedEdit("password", this))
+      m_password(NamedEdit("password", this)),
+      m_clusterName(NamedEdit("clusterName", this)),
+      m_instanceName(NamedEdit("instanceName", this)),
+      m_heartbeat(NamedEdit("clusterHeartbeat", this))
 {
     m_database->setObjectName("database");
     m_database->setEditable(true);  // a name not in the list may be typed
     for (const auto& name : dataSources)
-        m_database->addItem(Q(name));
+        m_database->addItem(ToQString(name));
     m_password->setEchoMode(QLineEdit::Password);
     auto* form = new QFormLayout(this);
     form->addRow(tr("ODBC &Database"), m_database);
     form->addRow(tr("&Login"), m_login);
     form->addRow(tr("&Password"), m_password);
+    auto* cluster = new QGroupBox(tr("Cluster (PostgreSQL only; from the next start)"), this);
+    cluster->setObjectName("cluster");
+    auto* clusterForm = new QFormLayout(cluster);
+    m_clusterName->setPlaceholderText(tr("none: a single server"));
+    m_instanceName->setPlaceholderText(tr("host name and port"));
+    clusterForm->addRow(tr("&Cluster name:"), m_clusterName);
+    clusterForm->addRow(tr("&Instance name:"), m_instanceName);
+    clusterForm->addRow(tr("&Heartbeat (ms):"), m_heartbeat);
+    form->addRow(cluster);
 }
 
 void CSetDatabase::Show(const SettingsValues& v)
 {
-    m_database->setCurrentText(Q(v.database));
-    m_login->setText(Q(v.dbLogin));
-    m_password->setText(Q(v.dbPassword));
+    m_database->setCurrentText(ToQString(v.database));
+    m_login->setText(ToQString(v.dbLogin));
+    m_password->setText(ToQString(v.dbPassword));
+    m_clusterName->setText(ToQString(v.clusterName));
+    m_instanceName->setText(ToQString(v.instanceName));
+    m_heartbeat->setText(QString::number(v.clusterHeartbeat));
 }
 
-void CSetDatabase::Take(SettingsValues& v) const
+std::string CSetDatabase::Take(SettingsValues& v) const
 {
     v.database = m_database->currentText().toStdString();
     v.dbLogin = m_login->text().toStdString();
     v.dbPassword = m_password->text().toStdString();
+    v.clusterName = m_clusterName->text().trimmed().toStdString();
+    v.instanceName = m_instanceName->text().trimmed().toStdString();
+    auto heartbeat = ParseIntegerField(m_heartbeat->text().toStdString(), kHeartbeatMin, kHeartbeatMax);
+    if (!heartbeat.value) {
+        m_heartbeat->setFocus();
+        return heartbeat.refusal;
+    }
+    v.clusterHeartbeat = *heartbeat.value;
+    return {};
 }
 
 CSetLogging::CSetLogging(QWidget* parent) : QWidget(parent)
@@ -172,7 +209,7 @@ CSetLogging::CSetLogging(QWidget* parent) : QWidget(parent)
     auto* otherLayout = new QVBoxLayout(other);
     for (const LogBox& b : kLogBoxes) {
         auto* box = new QCheckBox(tr(b.text), b.files ? files : other);
-        box->setObjectName(Q(std::string(LogSettingName(b.action))));
+        box->setObjectName(ToQString(std::string(LogSettingName(b.action))));
         (b.files ? filesLayout : otherLayout)->addWidget(box);
         m_boxes[b.action] = box;
     }
@@ -206,9 +243,11 @@ std::string ServicePageText(const std::string& serviceState)
 }
 
 CPropService::CPropService(const std::string& serviceState, QWidget* parent)
-    : QWidget(parent), m_window(new QCheckBox(tr("Show the &window in service mode (from the next start)"), this))
+    : QWidget(parent),
+      m_window(new QCheckBox(tr("Show the &window in service mode (from the next start)"), this)),
+      m_adminCommands(new QCheckBox(tr("Take &live commands from borvane-admin (from the next start)"), this))
 {
-    auto* text = new QLabel(Q(ServicePageText(serviceState)), this);
+    auto* text = new QLabel(ToQString(ServicePageText(serviceState)), this);
     text->setObjectName("serviceText");
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_window->setObjectName("serviceWindow");
@@ -222,17 +261,21 @@ CPropService::CPropService(const std::string& serviceState, QWidget* parent)
     layout->addWidget(text);
     layout->addWidget(m_window);
     layout->addWidget(tradeOff);
+    m_adminCommands->setObjectName("adminCommands");
+    layout->addWidget(m_adminCommands);
     layout->addStretch();
 }
 
 void CPropService::Show(const SettingsValues& v)
 {
     m_window->setChecked(v.serviceWindow);
+    m_adminCommands->setChecked(v.adminCommands);
 }
 
 void CPropService::Take(SettingsValues& v) const
 {
     v.serviceWindow = m_window->isChecked();
+    v.adminCommands = m_adminCommands->isChecked();
 }
 
 CSettings::CSettings(CSettingsStore& store, const std::string& serviceState, QWidget* parent)
@@ -276,7 +319,10 @@ void CSettings::accept()
         Operator().Tell(refusal, OperatorIcon::Warning);  // the sheet stays open
         return;
     }
-    m_database->Take(v);
+    if (std::string refusal = m_database->Take(v); !refusal.empty()) {
+        Operator().Tell(refusal, OperatorIcon::Warning);
+        return;
+    }
     m_logging->Take(v);
     m_service->Take(v);
     if (WriteSettingsValues(m_store, v))

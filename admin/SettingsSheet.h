@@ -29,6 +29,8 @@ private:
     QCheckBox* m_lookup;
     QLineEdit* m_port;
     QLineEdit* m_passivePorts;
+    QLineEdit* m_passiveAddress;
+    QCheckBox* m_extensions;
     // Failed logins
     QLineEdit* m_loginFailDelay;
     QLineEdit* m_maxLoginFailures;
@@ -40,12 +42,16 @@ class CSetDatabase : public QWidget {
 public:
     CSetDatabase(const std::vector<std::string>& dataSources, QWidget* parent = nullptr);
     void Show(const SettingsValues& v);
-    void Take(SettingsValues& v) const;
+    // The refusal text when the heartbeat is out of range.
+    std::string Take(SettingsValues& v) const;
 
 private:
     QComboBox* m_database;
     QLineEdit* m_login;
     QLineEdit* m_password;
+    QLineEdit* m_clusterName;
+    QLineEdit* m_instanceName;
+    QLineEdit* m_heartbeat;
 };
 
 class CSetLogging : public QWidget {
@@ -68,6 +74,7 @@ public:
 
 private:
     QCheckBox* m_window;
+    QCheckBox* m_adminCommands;
 };
 
 std::string ServicePageText(const std::string& serviceState);

@@ -1,9 +1,11 @@
 #include "admin/SettingsValues.h"
 
 #include "db/ActivityLog.h"
+#include "ftp/ExtendedPort.h"
 #include "ftp/PassivePorts.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,13 +29,6 @@ std::string ReadString(const CSettingsStore& store, const char* key)
     return store.GetString(kSection, key, k ? std::string(k->stringDefault) : std::string());
 }
 
-std::string Trim(const std::string& s)
-{
-    auto b = std::find_if_not(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-    auto e = std::find_if_not(s.rbegin(), s.rend(), [](unsigned char c) { return std::isspace(c); }).base();
-    return b < e ? std::string(b, e) : std::string();
-}
-
 }  // namespace
 
 SettingsValues LoadSettingsValues(const CSettingsStore& store)
@@ -42,6 +37,9 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     v.database = ReadString(store, "Database");
     v.dbLogin = ReadString(store, "DBLogin");
     v.dbPassword = ReadString(store, "DBPassword");
+    v.clusterName = ReadString(store, "ClusterName");
+    v.instanceName = ReadString(store, "InstanceName");
+    v.clusterHeartbeat = ReadInt(store, "ClusterHeartbeat");
     v.mail = ReadString(store, "Mail");
     v.lookup = ReadInt(store, "Lookup") != 0;
     v.timeout = ReadInt(store, "Timeout");
@@ -51,9 +49,12 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     v.banFailures = ReadInt(store, "BanFailures");
     v.banMinutes = ReadInt(store, "BanMinutes");
     v.passivePorts = ReadString(store, "PassivePorts");
+    v.passiveAddress = ReadString(store, "PassiveAddress");
+    v.extensions = ReadInt(store, "Extensions") != 0;
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = ReadInt(store, std::string(LogSettingName(a)).c_str()) != 0;
     v.serviceWindow = ReadInt(store, "ServiceWindow") == 1;
+    v.adminCommands = ReadInt(store, "AdminCommands") == 1;
     return v;
 }
 
@@ -86,7 +87,16 @@ std::string RefuseSettings(const SettingsValues& v)
             return f.refusal;
     if (!IsPassivePortsValue(v.passivePorts))
         return kPassivePortsRefusal;
+    if (!IsPassiveAddressValue(v.passiveAddress))
+        return kPassiveAddressRefusal;
+    if (auto f = ParseIntegerField(std::to_string(v.clusterHeartbeat), kHeartbeatMin, kHeartbeatMax); !f.value)
+        return f.refusal;
     return {};
+}
+
+bool IsPassiveAddressValue(const std::string& text)
+{
+    return Trim(text).empty() || ParsePassiveAddress(text).has_value();
 }
 
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
@@ -94,6 +104,9 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     store.WriteString(kSection, "Database", v.database);
     store.WriteString(kSection, "DBLogin", v.dbLogin);
     store.WriteString(kSection, "DBPassword", v.dbPassword);
+    store.WriteString(kSection, "ClusterName", v.clusterName);
+    store.WriteString(kSection, "InstanceName", v.instanceName);
+    store.WriteInt(kSection, "ClusterHeartbeat", v.clusterHeartbeat);
     store.WriteString(kSection, "Mail", v.mail);
     store.WriteInt(kSection, "Lookup", v.lookup ? 1 : 0);
     store.WriteInt(kSection, "Timeout", v.timeout);
@@ -104,9 +117,12 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     store.WriteInt(kSection, "BanFailures", v.banFailures);
     store.WriteInt(kSection, "BanMinutes", v.banMinutes);
     store.WriteString(kSection, "PassivePorts", v.passivePorts);
+    store.WriteString(kSection, "PassiveAddress", v.passiveAddress);
+    store.WriteInt(kSection, "Extensions", v.extensions ? 1 : 0);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         store.WriteInt(kSection, std::string(LogSettingName(a)), v.log[a] ? 1 : 0);
     store.WriteInt(kSection, "ServiceWindow", v.serviceWindow ? 1 : 0);
+    store.WriteInt(kSection, "AdminCommands", v.adminCommands ? 1 : 0);
     return portChanged;
 }
 

@@ -38,6 +38,8 @@ public:
     CDatabase& operator=(const CDatabase&) = delete;
 
     Engine engine() const { return m_dialect.engine(); }
+    // As given, password included: for a second client library that reaches the same database.
+    const std::string& ConnectString() const { return m_connectString; }
     const CDialect& dialect() const { return m_dialect; }
 
     // A connection for the calling thread until the lease ends. A thread that already holds one
@@ -123,7 +125,7 @@ private:
     std::string m_connectString;
     size_t m_max;
     CDialect m_dialect{Engine::SQLite};
-    SQLHENV m_env = SQL_NULL_HENV;
+    COdbcEnvironment m_env;  // declared before the connections, so freed after them
     mutable std::mutex m_lock;
     std::condition_variable m_returned;
     std::vector<std::unique_ptr<CConnection>> m_all;

@@ -24,25 +24,43 @@ bool SameLetters(std::string_view a, std::string_view b)
     return true;
 }
 
+constexpr bool X = true;  // an extension entry
+
 }  // namespace
 
-// Handlers still null belong to commands that are not implemented, or not yet.
+// Handlers still null belong to commands that are not implemented, or not yet. An extension
+// entry comes before the plain entry of its verb, which it shadows while the extensions are on.
 const CommandEntry kCommandTable[] = {
     {"ABOR", E, &S::OnAbor, true},
     {"ACCT", E, nullptr, false},
     {"ALLO", P, &S::OnAllo, true},
+    {"APPE", P, &S::OnAppe, true, X},
+    {"APPE", E, &S::OnArgumentMissing, true, X},
     {"APPE", E, nullptr, false},
     {"CDUP", E, &S::OnCdup, true},
     {"CWD", P, &S::OnCwd, true},
     {"DELE", P, &S::OnDele, true},
+    {"EPRT", P, &S::OnEprt, false, X},
+    {"EPRT", E, &S::OnArgumentMissing, false, X},
+    {"EPSV", E, &S::OnEpsv, false, X},
+    {"EPSV", P, &S::OnEpsv, false, X},
+    {"FEAT", E, &S::OnFeat, false, X},
     {"HELP", E, &S::OnHelp, false},
     {"HELP", P, &S::OnHelpTopic, false},
     {"LIST", E, &S::OnList, true},
     {"LIST", P, &S::OnList, true},
     {"MAIL", E, nullptr, false},
+    {"MDTM", P, &S::OnMdtm, true, X},
+    {"MDTM", E, &S::OnArgumentMissing, true, X},
     {"MDTM", E, nullptr, false},
+    {"MFMT", P, &S::OnMfmt, true, X},
+    {"MFMT", E, &S::OnArgumentMissing, true, X},
     {"MKD", P, &S::OnMkd, true},
     {"MLFL", E, nullptr, false},
+    {"MLSD", E, &S::OnMlsd, true, X},
+    {"MLSD", P, &S::OnMlsd, true, X},
+    {"MLST", E, &S::OnMlst, true, X},
+    {"MLST", P, &S::OnMlst, true, X},
     {"MODE", P, &S::OnMode, false},
     {"MRCP", E, nullptr, false},
     {"MRSQ", E, nullptr, false},
@@ -52,6 +70,8 @@ const CommandEntry kCommandTable[] = {
     {"NLST", P, &S::OnNlst, true},
     {"NLST", E, &S::OnNlst, true},
     {"NOOP", E, &S::OnNoop, false},
+    {"OPTS", P, &S::OnOpts, false, X},
+    {"OPTS", E, &S::OnArgumentMissing, false, X},
     {"PASS", P, &S::OnPass, false},
     {"PASV", E, &S::OnPasv, false},
     {"PORT", P, &S::OnPort, false},
@@ -63,6 +83,8 @@ const CommandEntry kCommandTable[] = {
     {"RMD", P, &S::OnRmd, true},
     {"RNFR", P, &S::OnRnfr, true},
     {"RNTO", P, &S::OnRnto, true},
+    {"SIZE", P, &S::OnSize, true, X},
+    {"SIZE", E, &S::OnArgumentMissing, true, X},
     {"SIZE", E, nullptr, false},
     {"SITE", P, &S::OnSite, false},
     {"STAT", E, &S::OnStat, false},
@@ -83,9 +105,11 @@ const CommandEntry kCommandTable[] = {
 };
 const std::size_t kCommandCount = sizeof kCommandTable / sizeof kCommandTable[0];
 
-const CommandEntry* MatchCommand(std::string_view line, std::string& argument)
+const CommandEntry* MatchCommand(std::string_view line, std::string& argument, bool extensions)
 {
     for (const auto& entry : kCommandTable) {
+        if (entry.extension && !extensions)
+            continue;
         const std::string_view verb = entry.verb;
         if (entry.match == MatchKind::Exact) {
             if (SameLetters(line, verb)) {
@@ -98,5 +122,13 @@ const CommandEntry* MatchCommand(std::string_view line, std::string& argument)
             return &entry;
         }
     }
+    return nullptr;
+}
+
+const CommandEntry* FirstEntryOf(std::string_view verb, bool extensions)
+{
+    for (const auto& entry : kCommandTable)
+        if ((!entry.extension || extensions) && entry.verb == verb)
+            return &entry;
     return nullptr;
 }

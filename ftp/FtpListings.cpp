@@ -2,9 +2,10 @@
 #include "db/ActivityLog.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/EntryMode.h"
 #include "db/Listing.h"
+#include "db/NewEntry.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
@@ -13,6 +14,8 @@
 #include "platform/Operator.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
@@ -39,21 +42,10 @@ ListEntry EntryOf(const CDBDirectory& d)
     return e;
 }
 
-bool ReadRow(CDBFile& row, std::int32_t id)
-{
-    row.m_strFilter = SqlFormat("ID=%d", id);
-    if (row.IsOpen())
-        row.Requery();
-    else
-        row.Open();
-    return !row.IsEOF();
-}
-
 bool HasChildren(std::int32_t id)
 {
     CDBPathFind child;
-    child.m_strFilter = SqlFormat("parent=%d", id);
-    child.Open();
+    child.Open(ChildrenOf(id));
     return !child.IsEOF();
 }
 
@@ -88,8 +80,7 @@ bool IsUserRoot(const CDBFile& row)
 bool NameTaken(std::int32_t parentId, const std::string& name, std::int32_t except)
 {
     CDBPathFind other;
-    other.m_strFilter = SqlFormat("parent=%d and name='%s' and id<>%d", parentId, SqlEscape(name).c_str(), except);
-    other.Open();
+    other.Open(OtherChildNamed(parentId, name, except));
     return !other.IsEOF();
 }
 
@@ -127,6 +118,7 @@ void CFtpSession::StartListing(const std::string& path, bool hasPath, bool longF
         m_listDirId = CurrentDirectory();
     }
     m_listLong = longForm;
+    m_listMachine = false;
     StartTransfer(StartStep::Listing);
 }
 
@@ -135,7 +127,10 @@ void CFtpSession::ListingStart()
     Reply("150 File status OK.  Opening data connection.\r\n");
     m_dataOpen = true;
     if (m_dataSocket)
-        m_dataSocket->BeginListing(m_listLong ? CDataSocket::LongListing : CDataSocket::NameListing, m_listDirId);
+        m_dataSocket->BeginListing(m_listMachine ? CDataSocket::MachineListing
+                                   : m_listLong  ? CDataSocket::LongListing
+                                                 : CDataSocket::NameListing,
+                                   m_listDirId);
 }
 
 namespace {
@@ -175,17 +170,18 @@ private:
 
 }  // namespace
 
-bool CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_t id)
+bool CFtpSession::ProduceListing(CDataSocket& socket, CDataSocket::Kind kind, std::int32_t id)
 {
     if (id == 0)
         return true;
+    if (kind == CDataSocket::MachineListing)
+        return ProduceMachineListing(socket, id);
+    const bool longForm = kind == CDataSocket::LongListing;
     const std::time_t now = std::time(nullptr);
     try {
         CDatabase::Lease lease(Database());
         CDBDirectory dir;
-        dir.m_strFilter = SqlFormat("ID=%d", id);
-        dir.Open();
-        if (dir.IsEOF())
+        if (!dir.OpenById(id))
             return true;
         if (!dir.m_Directory.Value()) {
             socket.QueueLine(longForm ? FormatLongLine(EntryOf(dir), false, now) : dir.m_FilesName.Value() + "\r\n");
@@ -210,22 +206,20 @@ bool CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_
 
 void CFtpSession::OnStatPath(const std::string& argument)
 {
-    std::string path = WithoutOptions(argument);
-    if (path.empty() && !argument.empty() && argument[0] == '-')
-        path = ".";  // options alone: the current directory
+    // Options alone name the current directory.
+    const std::string stripped = WithoutOptions(argument);
+    const bool optionsAlone = stripped.empty() && !argument.empty() && argument[0] == '-';
+    const std::string path = optionsAlone ? std::string(1, '.') : stripped;
     std::string pending;
     pending.swap(m_pending);
     Reply("211-status of %s:\n", path.c_str());
     const std::time_t now = std::time(nullptr);
     if (auto id = ResolvePath(path)) {
         CDBDirectory row;
-        row.m_strFilter = SqlFormat("id=%d", *id);
-        row.Open();
-        if (!row.IsEOF()) {
+        if (row.OpenById(*id)) {
             if (row.m_Directory.Value()) {
                 CDBDirectory children;
-                children.m_strFilter = SqlFormat("parent=%d", row.m_ID.Value());
-                children.Open();
+                children.Open(ChildrenOf(row.m_ID.Value()));
                 for (; !children.IsEOF(); children.MoveNext())
                     Reply("%s", FormatLongLine(EntryOf(children), true, now).c_str());
             } else {
@@ -237,6 +231,16 @@ void CFtpSession::OnStatPath(const std::string& argument)
     }
     m_pending.swap(pending);
     Reply("211 End of Status\n");
+}
+
+bool CFtpSession::WaitForEntry(const std::string& path) const
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (ResolvePath(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 void CFtpSession::OnMkd(const std::string& path)
@@ -252,7 +256,7 @@ void CFtpSession::OnMkd(const std::string& path)
     }
     auto parentId = ResolveParentDir(path);
     CDBFile parent;
-    if (!parentId || !ReadRow(parent, *parentId)) {
+    if (!parentId || !parent.OpenById(*parentId)) {
         Reply("550 Unable to create directory.  Invalid path.\r\n");
         return;
     }
@@ -263,35 +267,38 @@ void CFtpSession::OnMkd(const std::string& path)
         return;
     }
     if (::mkdir(physical->c_str(), 0755) != 0) {
+        // Another session may have made the folder a moment ago and be adding its row: answer
+        // once that row is there, so that this client's next command finds the directory.
+        struct stat st {};
+        if (errno == EEXIST && ::stat(physical->c_str(), &st) == 0 && st.st_ctime + 2 >= std::time(nullptr) &&
+            WaitForEntry(path)) {
+            Reply("550 Path already exists\r\n");
+            return;
+        }
         Reply("550 Unable to create directory.\r\n");
         return;
     }
     try {
         CDBFile row;
-        row.Open();
-        row.AddNew();
         const std::int64_t now = DbNow();
-        row.m_Name = name;
-        row.m_Path = *physical;
-        row.m_Parent = *parentId;
-        row.m_Domain = m_domainId;
-        row.m_UserID = m_userId;
-        row.m_GroupID = m_groupId;
-        row.m_Directory = true;
-        row.m_Link = 0;
-        row.m_Downloads = 0;
-        row.m_Size = 0;
-        row.m_Title = "";
-        row.m_Description = "";
-        row.m_Created = now;
-        row.m_Modified = now;
-        row.m_LastRead = now;
+        StartNewEntry(row, {name, *physical, *parentId, m_domainId, m_userId, m_groupId, true, 0, now, now, now});
         SetEntryMode(row, "rw-rw-rwx");
         row.Update();
     } catch (const CDBException&) {
         // No folder without its row: it was made just now and is still empty.
         ::rmdir(physical->c_str());
         throw;
+    }
+    if (m_extended) {
+        // The new directory's path from the root; quotes in it are doubled.
+        std::string quoted;
+        for (char c : AbsolutePath(path)) {
+            quoted += c;
+            if (c == '"')
+                quoted += '"';
+        }
+        Reply("257 \"%s\" created.\r\n", quoted.c_str());
+        return;
     }
     Reply("250 MKD command successful.\r\n");
 }
@@ -300,7 +307,7 @@ void CFtpSession::OnRmd(const std::string& path)
 {
     auto id = ResolvePath(path);
     CDBFile row;
-    if (!id || !ReadRow(row, *id)) {
+    if (!id || !row.OpenById(*id)) {
         Reply("550 No such directory.\r\n");
         return;
     }
@@ -338,7 +345,7 @@ void CFtpSession::OnDele(const std::string& path)
     }
     auto id = ResolvePath(path);
     CDBFile row;
-    if (!id || !ReadRow(row, *id)) {
+    if (!id || !row.OpenById(*id)) {
         Reply("550 No such file or directory.\r\n");
         return;
     }
@@ -364,7 +371,7 @@ void CFtpSession::OnDele(const std::string& path)
     }
     CDBFile parent;
     std::optional<std::string> physical;
-    if (!ReadRow(parent, row.m_Parent.Value()) || !(physical = JoinPhysical(parent.m_Path.Value(), row.m_Name.Value())) ||
+    if (!parent.OpenById(row.m_Parent.Value()) || !(physical = JoinPhysical(parent.m_Path.Value(), row.m_Name.Value())) ||
         ::unlink(physical->c_str()) != 0) {
         Reply("450 %s not deleted.\r\n", path.c_str());
         return;
@@ -404,7 +411,9 @@ void CFtpSession::OnRnto(const std::string& argument)
         Reply("503 Bad sequence of commands.\r\n");
         return;
     }
-    const std::string newName = CutTrailingBlanks(argument);
+    // With the extensions on, a path moves the entry to another directory the session sees.
+    const bool move = m_extended && argument.find('/') != std::string::npos;
+    const std::string newName = CutTrailingBlanks(move ? NameAfterLastSlash(argument) : argument);
     // A name with a separator, or "." or "..", would move the entry out of its directory.
     if (HasForbiddenCharacter(newName) || !IsSafeName(newName)) {
         m_renameFrom = 0;
@@ -412,30 +421,66 @@ void CFtpSession::OnRnto(const std::string& argument)
         return;
     }
     CDBFile row;
-    if (!ReadRow(row, m_renameFrom) || !CheckWrite(row)) {
+    if (!row.OpenById(m_renameFrom) || !CheckWrite(row)) {
         Reply("550 File not renamed.  Access denied.\r\n");
         return;
     }
     CDBFile parent;
+    if (!parent.OpenById(row.m_Parent.Value())) {
+        Reply("550 File not renamed.\r\n");
+        return;
+    }
+    CDBFile target;
+    if (move) {
+        const auto targetId = ResolveParentDir(argument);
+        if (!targetId || !target.OpenById(*targetId) || !target.m_Directory.Value()) {
+            Reply("550 File not renamed.  Invalid path.\r\n");
+            return;
+        }
+        // The directory receives an entry: the rights of a STOR there.
+        if (!CheckWrite(target) || IsUserRoot(target) || !JoinPhysical(target.m_Path.Value(), newName)) {
+            Reply("550 File not renamed.  Access denied.\r\n");
+            return;
+        }
+        // A directory never moves into itself or below itself.
+        if (row.m_Directory.Value()) {
+            for (std::int32_t at = target.m_ID.Value(), steps = 0; at != 0 && steps < 1000; ++steps) {
+                if (at == row.m_ID.Value()) {
+                    Reply("550 File not renamed.\r\n");
+                    return;
+                }
+                CDBPathFind up;
+                at = up.OpenById(at) ? up.m_Parent.Value() : 0;
+            }
+        }
+    } else if (!target.OpenById(parent.m_ID.Value())) {
+        Reply("550 File not renamed.\r\n");
+        return;
+    }
     // Another entry of the new name stays what it is: nothing is renamed onto it.
-    if (!ReadRow(parent, row.m_Parent.Value()) || NameTaken(parent.m_ID.Value(), newName, row.m_ID.Value())) {
+    if (NameTaken(target.m_ID.Value(), newName, row.m_ID.Value())) {
         Reply("550 File not renamed.\r\n");
         return;
     }
     const bool directory = row.m_Directory.Value();
     const auto from = JoinPhysical(parent.m_Path.Value(), row.m_Name.Value());
-    const auto to = JoinPhysical(parent.m_Path.Value(), newName);
+    const auto to = JoinPhysical(target.m_Path.Value(), newName);
     // A file lies in its parent's folder. A directory's folder moves only when it is the one
     // its place in the tree names; one mapped to a folder elsewhere (or a link) stays where it
     // is, and only its row is renamed.
     const bool onDisk =
         !directory || (from && WithoutTrailingSlashes(row.m_Path.Value()) == WithoutTrailingSlashes(*from));
     if (onDisk && (!from || !to || ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0)) {
-        Reply("550 File not renamed.\r\n");
+        if (move && errno == EXDEV)
+            Reply("553 File not renamed.  Cannot move across file systems.\r\n");
+        else
+            Reply("550 File not renamed.\r\n");
         return;
     }
     row.Edit();
     row.m_Name = newName;
+    if (move)
+        row.m_Parent = target.m_ID.Value();
     if (directory && onDisk)
         row.m_Path = *to;
     row.Update();
@@ -447,8 +492,7 @@ void CFtpSession::OnRnto(const std::string& argument)
             std::int32_t at = pending.back();
             pending.pop_back();
             CDBFile child;
-            child.m_strFilter = SqlFormat("parent=%d and directory=yes", at);
-            child.Open();
+            child.Open(SubdirectoriesOf(at));
             for (; !child.IsEOF(); child.MoveNext()) {
                 pending.push_back(child.m_ID.Value());
                 const std::string p = child.m_Path.Value();

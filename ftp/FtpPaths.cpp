@@ -1,19 +1,12 @@
 // The session's place in the virtual tree: permission tests, path resolution, CWD, CDUP, PWD.
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
+#include "ftp/PathNormal.h"
+#include "ftp/VirtualPath.h"
 
 #include <algorithm>
 #include <cctype>
-
-namespace {
-
-bool IsSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
-
-}  // namespace
 
 bool CFtpSession::DescriptionShown(std::int32_t dirId)
 {
@@ -25,95 +18,83 @@ bool CFtpSession::DescriptionShown(std::int32_t dirId)
     return false;
 }
 
+bool CFtpSession::Normalises(const std::string& path) const
+{
+    return m_extended && HasDotComponents(path);
+}
+
+std::string CFtpSession::AbsolutePath(const std::string& path) const
+{
+    std::string out;
+    std::string rest = path;
+    if (Normalises(path)) {
+        const NormalPath n = NormalisePath(path, static_cast<std::size_t>(m_depth));
+        for (std::size_t k = 1; k <= n.depth; ++k)
+            out += "/" + m_dirNames[k];
+        rest = n.rest;
+    } else if (path.empty() || (path[0] != '/' && path[0] != '\\')) {
+        for (int k = 1; k <= m_depth; ++k)
+            out += "/" + m_dirNames[k];
+    }
+    if (!rest.empty() && rest[0] != '/' && rest[0] != '\\')
+        out += '/';
+    out += rest;
+    while (out.size() > 1 && (out.back() == '/' || out.back() == '\\'))
+        out.pop_back();
+    return out.empty() ? "/" : out;
+}
+
+std::string CFtpSession::CurrentPath() const
+{
+    std::string path = "/";
+    for (int k = 1; k <= m_depth; ++k)
+        path += m_dirNames[k] + "/";
+    return path;
+}
+
+namespace {
+
+std::optional<std::int32_t> Named(std::optional<std::int32_t> id, CDBFile* entry)
+{
+    if (id && entry && !entry->OpenById(*id))
+        return std::nullopt;
+    return id;
+}
+
+}  // namespace
+
 std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CDBFile* entry) const
 {
-    auto named = [entry](std::optional<std::int32_t> id) -> std::optional<std::int32_t> {
-        if (id && entry && !entry->OpenById(*id))
-            return std::nullopt;
-        return id;
-    };
-    if (path == ".")
-        return named(CurrentDirectory());
-    if (path == "..") {
-        CDBPathFind row;
-        row.m_strFilter = SqlFormat("id=%d", CurrentDirectory());
-        row.Open();
-        if (row.IsEOF() || row.m_Parent.Value() == 0)
-            return std::nullopt;  // the root and shared directories have no parent to name
-        return named(row.m_Parent.Value());
+    if (Normalises(path)) {
+        // The dots climb the directory stack: a level entered through a link stays its target.
+        const NormalPath n = NormalisePath(path, static_cast<std::size_t>(m_depth));
+        if (n.rest.empty())
+            return Named(m_dirIds[n.depth], entry);
+        return Walk(m_dirIds[n.depth], n.rest, entry);
     }
-    if (path == "/" || path == "\\")
-        return named(RootDirectory());
+    return WalkVirtualPath({RootDirectory(), CurrentDirectory(), m_groupId}, path, entry);
+}
 
-    std::string rest = path;
-    std::int32_t position = CurrentDirectory();
-    if (!rest.empty() && IsSeparator(rest[0])) {
-        rest.erase(0, 1);
-        position = RootDirectory();
-    }
-    // ASCII only, whatever the locale: the bytes of a UTF-8 name stay as they are.
-    for (char& c : rest)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    while (!rest.empty() && (rest.back() == ' ' || (rest.back() >= '\t' && rest.back() <= '\r')))
-        rest.pop_back();
-
-    // Every command walks these same steps: the rows may come from the recent lookups.
-    CDBPathFind row;
-    row.KeepLookups();
-    bool first = true;
-    std::int32_t link = 0;
-    // One step of the walk, on the small row or, for the last name, on the caller's full one.
-    auto step = [&](auto& r, const std::string& component) {
-        // Each side of the "or" carries the whole condition, so both can use the index on
-        // parent and name instead of scanning every entry.
-        r.m_strFilter = first ? SqlFormat("(parent=%d and name='%s') or (parent=0 and groupid=%d and name='%s')",
-                                          position, component.c_str(), m_groupId, component.c_str())
-                              : SqlFormat("parent=%d and name='%s'", position, component.c_str());
-        if (r.IsOpen())
-            r.Requery();
-        else
-            r.Open();
-        if (r.IsEOF() && link != 0) {
-            // The previous component was a link: its entries live under its target.
-            r.m_strFilter = SqlFormat("parent=%d and name='%s'", link, component.c_str());
-            r.Requery();
-        }
-        if (r.IsEOF())
-            return false;
-        position = r.m_ID.Value();
-        link = r.m_Link.Value();
-        first = false;
-        return true;
-    };
-    for (;;) {
-        if (!rest.empty() && IsSeparator(rest[0]))
-            rest.erase(0, 1);
-        if (rest.empty())
-            return first ? named(position) : std::optional<std::int32_t>(position);
-        std::size_t end = 0;
-        while (end < rest.size() && !IsSeparator(rest[end]))
-            ++end;
-        if (end == 0)
-            return std::nullopt;  // "" would match the roots of the group's other users
-        const std::string component = SqlEscape(rest.substr(0, end));
-        rest.erase(0, end);
-        const bool last = rest.find_first_not_of("/\\") == std::string::npos;
-        if (last && entry) {
-            entry->KeepLookups();
-            const bool found = step(*entry, component);
-            entry->KeepLookups(false);  // the caller's own later queries ask the database
-            if (!found)
-                return std::nullopt;
-            return position;
-        }
-        if (!step(row, component))
-            return std::nullopt;
-    }
+std::optional<std::int32_t> CFtpSession::Walk(std::int32_t position, std::string rest, CDBFile* entry) const
+{
+    return WalkEntries(position, m_groupId, std::move(rest), entry);
 }
 
 std::optional<std::int32_t> CFtpSession::ResolveParentDir(const std::string& path) const
 {
+    if (Normalises(path)) {
+        const NormalPath n = NormalisePath(path, static_cast<std::size_t>(m_depth));
+        if (n.rest.empty())
+            return std::nullopt;  // the path names a directory of the stack, not a new entry
+        const std::size_t slash = n.rest.rfind('/');
+        if (slash == std::string::npos)
+            return m_dirIds[n.depth];
+        CDBFile row;
+        auto id = Walk(m_dirIds[n.depth], n.rest.substr(0, slash), &row);
+        if (!id)
+            return std::nullopt;
+        return row.m_Link.Value() != 0 ? row.m_Link.Value() : *id;
+    }
     std::size_t last = path.rfind('/');
     if (last == std::string::npos)
         return CurrentDirectory();
@@ -159,11 +140,16 @@ void CFtpSession::ChangeDir(const std::string& argument, bool verbose)
 
     std::string path = argument;
     int position = m_depth;
-    if (!path.empty() && path[0] == '/') {
+    if (Normalises(argument)) {
+        // The dots climb the stack; replies still quote the path as the client sent it.
+        const NormalPath n = NormalisePath(argument, static_cast<std::size_t>(m_depth));
+        path = n.rest;
+        position = static_cast<int>(n.depth);
+    } else if (!path.empty() && path[0] == '/') {
         path.erase(0, 1);
         position = 0;
     }
-    const std::string shown = path;
+    const std::string shown = !argument.empty() && argument[0] == '/' ? argument.substr(1) : argument;
     if (!path.empty() && path.back() != '/')
         path += '/';
 
@@ -178,17 +164,8 @@ void CFtpSession::ChangeDir(const std::string& argument, bool verbose)
             ok = false;
             break;
         }
-        const std::string name = SqlEscape(component);
-        dir.m_strFilter =
-            position == 0
-                ? SqlFormat("(parent=%d and name='%s' and directory=YES) or "
-                            "(parent=0 and groupid=%d and name='%s' and directory=YES)",
-                            ids[0], name.c_str(), m_groupId, name.c_str())
-                : SqlFormat("parent=%d and name='%s' and directory=YES", ids[position], name.c_str());
-        if (dir.IsOpen())
-            dir.Requery();
-        else
-            dir.Open();
+        dir.Open(position == 0 ? DirectoryNamedOrShared(ids[0], m_groupId, component)
+                               : DirectoryNamed(ids[position], component));
         if (dir.IsEOF() || position + 1 > kMaxDepth) {
             ok = false;
             break;
@@ -264,8 +241,6 @@ void CFtpSession::OnCdup(const std::string&)
 
 void CFtpSession::OnPwd(const std::string&)
 {
-    std::string path = "/";
-    for (int k = 1; k <= m_depth; ++k)
-        path += m_dirNames[k] + "/";
+    const std::string path = CurrentPath();
     Reply("257 \"%s\" is the current directory.\r\n", path.c_str());
 }

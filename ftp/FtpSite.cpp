@@ -1,15 +1,20 @@
 // SITE commands under the group's rights, and HELP.
 #include "db/ActivityLog.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/TableRecords.h"
+#include "ftp/ClusterMember.h"
+#include "ftp/ClusterWhoList.h"
 #include "ftp/FtpSession.h"
+#include "ftp/WhoList.h"
 #include "ftp/HelpTable.h"
 #include "ftp/Messages.h"
 #include "ftp/SessionRegistry.h"
 #include "platform/MessageTarget.h"
 #include "platform/MessageThread.h"
 #include "platform/SettingsKeys.h"
+#include "platform/Text.h"
 
 #include <cctype>
 #include <string_view>
@@ -43,16 +48,6 @@ const SiteEntry kSiteTable[] = {
     {"DENY ", SiteMatch::Prefix, &S::SiteDeny, 6, true},
     {"ALLOW ", SiteMatch::Prefix, &S::SiteAllow, 1, true},
 };
-
-bool StartsWithNoCase(std::string_view text, std::string_view head)
-{
-    if (text.size() < head.size())
-        return false;
-    for (std::size_t i = 0; i < head.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(head[i])))
-            return false;
-    return true;
-}
 
 std::size_t SkipSpace(const std::string& s, std::size_t i)
 {
@@ -139,16 +134,14 @@ void CFtpSession::SiteAnonSet(const std::string& a)
         Reply("500 Unknown command: 'SITE ANON %s'\r\n", a.c_str());
         return;
     }
-    ExecuteSql(SqlFormat("update users set locked=%s where login='anonymous' and domain=%d", allow ? "NO" : "YES",
-                         m_domainId));
+    SetGuestLocked(m_domainId, !allow);
     Reply(allow ? "200 Anonymous logins allowed.\r\n" : "200 Anonymous logins not allowed.\r\n");
 }
 
 void CFtpSession::SiteAnonShow(const std::string&)
 {
     CDBUser user;
-    user.m_strFilter = SqlFormat("login='anonymous' and domain=%d", m_domainId);
-    user.Open();
+    user.Open(UserByLogin(m_domainId, kAnonymousLogin));
     if (!user.IsEOF() && !user.m_Locked.Value())
         Reply("200 Anonymous logins allowed.\r\n");
     else
@@ -210,8 +203,7 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
     std::int32_t newId = 0;
     if (group) {
         CDBGroup g;
-        g.m_strFilter = SqlFormat("name='%s' and domain=%d", name.c_str(), m_domainId);
-        g.Open();
+        g.Open(GroupByName(m_domainId, name));
         if (g.IsEOF()) {
             Reply("550 No such group.\r\n");
             return;
@@ -219,8 +211,7 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
         newId = g.m_ID.Value();
     } else {
         CDBUser u;
-        u.m_strFilter = SqlFormat("login='%s' and domain=%d", name.c_str(), m_domainId);
-        u.Open();
+        u.Open(UserByLogin(m_domainId, name));
         if (u.IsEOF()) {
             Reply("550 No such user.\r\n");
             return;
@@ -245,28 +236,17 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
 
 void CFtpSession::SiteWho(const std::string&)
 {
+    // In a cluster, read before the first line: a database error is then the command's one reply.
+    // On one server, gathered under the registry lock and replied after it: a reply may wait on
+    // the window thread.
+    CClusterMember* cluster = Cluster();
+    const std::vector<std::string> lines = cluster ? ClusterWhoListing(cluster->Sessions()) : WhoListing(CurrentSessions());
     std::string pending;
     pending.swap(m_pending);
-    Reply("200-Users currently connected:\r\n");
-    Reply("    ID    IP                   User Login\r\n");
-    Reply("    ----- -------------------- --------------------\r\n");
-    // Gather under the registry lock, reply after it: a reply may wait on the window thread.
-    std::vector<std::string> lines;
-    CSessionRegistry::Instance().ForEach([&](const CFtpSession& s) {
-        char line[512];
-        if (s.IsAnonymous())
-            std::snprintf(line, sizeof line, "    %5d %-20s Anonymous (%s)\r\n", s.ConnectionId(),
-                          s.ClientAddress().c_str(), s.AnonymousPassword().c_str());
-        else
-            std::snprintf(line, sizeof line, "    %5d %-20s %-20s\r\n", s.ConnectionId(), s.ClientAddress().c_str(),
-                          s.UserNameShown().c_str());
-        lines.emplace_back(line);
-    });
-    for (const auto& l : lines)
-        Reply("%s", l.c_str());
-    Reply("    ----- --------------- --------------------\r\n");
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        Reply("%s", lines[i].c_str());
     m_pending.swap(pending);
-    Reply("200 End of user list.  %d users connected.\r\n", static_cast<int>(lines.size()));
+    Reply("%s", lines.back().c_str());
 }
 
 void CFtpSession::SiteMsg(const std::string& text)
@@ -291,8 +271,16 @@ void CFtpSession::SiteUmsg(const std::string& a)
         Reply("500 'UMSG' Syntax error.\r\n");
         return;
     }
-    bool sent = id >= 0 && id <= 65535 &&
-                CSessionRegistry::Instance().SendTo(static_cast<std::uint16_t>(id), a.substr(i + 1));
+    const std::string text = a.substr(i + 1);
+    if (CClusterMember* cluster = Cluster(); cluster && id >= 0 && id <= 65535) {
+        const auto row = cluster->Find(static_cast<std::uint16_t>(id));
+        if (row && row->instance != cluster->Instance()) {
+            const bool delivered = cluster->MessageElsewhere(*row, text) == CClusterMember::Outcome::Done;
+            Reply(delivered ? "200 Message sent.\r\n" : "550 No such connection.\r\n");
+            return;
+        }
+    }
+    bool sent = id >= 0 && id <= 65535 && CSessionRegistry::Instance().SendTo(static_cast<std::uint16_t>(id), text);
     Reply(sent ? "200 Message sent.\r\n" : "550 No such connection.\r\n");
 }
 
@@ -300,6 +288,24 @@ void CFtpSession::SiteKick(const std::string& a)
 {
     std::size_t i = SkipSpace(a, 0);
     long id = ReadNumber(a, i);
+    if (CClusterMember* cluster = Cluster(); cluster && id >= 0 && id <= 65535) {
+        const auto row = cluster->Find(static_cast<std::uint16_t>(id));
+        if (row && row->instance != cluster->Instance()) {
+            switch (cluster->KickElsewhere(*row)) {
+            case CClusterMember::Outcome::Done:
+                WriteLog(m_userId, m_clientAddress, LogKICK, row->userId);
+                Reply("200 User kicked.\r\n");
+                break;
+            case CClusterMember::Outcome::NotThere:
+                Reply("550 Unable to kick user.\r\n");
+                break;
+            case CClusterMember::Outcome::NoAnswer:
+                Reply("550 No such connection.\r\n");
+                break;
+            }
+            return;
+        }
+    }
     auto target = id >= 0 && id <= 65535 ? CSessionRegistry::Instance().Find(static_cast<std::uint16_t>(id))
                                          : std::nullopt;
     if (!target) {
@@ -325,8 +331,7 @@ void CFtpSession::SiteLock(const std::string& login, bool lock)
 {
     CDBUser user;
     // Matched as a literal, and only in the session's own domain.
-    user.m_strFilter = SqlFormat("login='%s' and domain=%d", SqlEscape(login).c_str(), m_domainId);
-    user.Open();
+    user.Open(UserByLogin(m_domainId, login));
     if (user.IsEOF()) {
         Reply("530 User %s not found.\r\n", login.c_str());
         return;
@@ -342,8 +347,8 @@ void CFtpSession::OnHelp(const std::string&)
     std::string pending;
     pending.swap(m_pending);
     Reply("214-The following commands are recognized (* unimplemented).\r\n");
-    for (std::size_t i = 0; i < kHelpCommandLineCount; ++i)
-        Reply("%s", std::string(kHelpCommandLines[i]).c_str());
+    for (const std::string& line : HelpCommandLines(m_extended))
+        Reply("%s", line.c_str());
     m_pending.swap(pending);
     Reply("214 Direct bug reports and comments to %s.\r\n", SettingString("Mail").c_str());
 }
@@ -361,7 +366,7 @@ void CFtpSession::OnHelpTopic(const std::string& topic)
         Reply("214 bug reports and comments to %s.\r\n", SettingString("Mail").c_str());
         return;
     }
-    std::string_view text = FindHelpTopic(upper);
+    std::string_view text = FindHelpTopic(upper, m_extended);
     if (!text.empty())
         Reply("214 Syntax: %s\r\n", std::string(text).c_str());
     else

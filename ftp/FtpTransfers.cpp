@@ -2,17 +2,19 @@
 // and how a transfer starts, completes and fails.
 #include "db/ActivityLog.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
 #include "db/EntryMode.h"
+#include "db/NewEntry.h"
 #include "db/TableRecords.h"
 #include "db/WriteBehind.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
+#include "ftp/ExtendedPort.h"
 #include "ftp/PassivePorts.h"
 #include "ftp/PhysicalPath.h"
 #include "platform/MessageTarget.h"
 #include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,46 +23,22 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool SameText(const std::string& a, const char* b)
-{
-    std::size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// Only the physical folder of a file's parent is needed to open it: the small row.
-class CFolderPathRow : public CRecordset {
-public:
-    DbText m_Path;
-    BORVANE_RECORD_LAYOUT()
-};
-
-const CRecordLayout& CFolderPathRow::TheLayout()
-{
-    static const CRecordLayout layout = MakeLayout("Files", false, {
-        Bind("Path", &CFolderPathRow::m_Path),
-    });
-    return layout;
-}
-
 bool ReadFolderPath(std::int32_t id, std::string& path)
 {
-    CFolderPathRow row;
+    // Only the physical folder of a file's parent is needed to open it: the small row.
+    CDBFolderPath row;
     row.KeepLookups();
-    row.m_strFilter = SqlFormat("ID=%d", id);
-    row.Open();
-    if (row.IsEOF())
+    if (!row.OpenById(id))
         return false;
     path = row.m_Path.Value();
     return true;
@@ -118,6 +96,21 @@ bool ListenOnFreePort(CPassiveSocket& socket, const std::string& address, unsign
            socket.GetSockName(local, bound);
 }
 
+// Whether this host has the address, so that a socket can listen on it.
+bool IsOwnAddress(const std::string& address)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool own = ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return own;
+}
+
 }  // namespace
 
 void CFtpSession::SpyNotify(unsigned id, std::uintptr_t value, const std::string* text)
@@ -142,8 +135,18 @@ void CFtpSession::SpyUploadProgress(std::int64_t bytes)
     SpyNotify(WM_SPY_UPLOAD_PROGRESS, static_cast<std::uintptr_t>(bytes));
 }
 
+bool CFtpSession::RefusedAfterEpsvAll(const char* verb)
+{
+    if (!m_extended || !m_epsvAll)
+        return false;
+    Reply("503 %s not allowed after EPSV ALL.\r\n", verb);
+    return true;
+}
+
 void CFtpSession::OnPort(const std::string& argument)
 {
+    if (RefusedAfterEpsvAll("PORT"))
+        return;
     int numbers[6] = {};
     std::size_t i = 0;
     for (int k = 0; k < 6; ++k) {
@@ -175,32 +178,100 @@ void CFtpSession::OnPort(const std::string& argument)
     Reply("200 PORT Command successful.\r\n");
 }
 
-void CFtpSession::OnPasv(const std::string&)
+bool CFtpSession::OpenPassive(unsigned& port, std::string& address, bool namesAddress)
 {
-    // PASV replaces an earlier PORT: once this passive set-up is used, transfers go to the
-    // default data port again.
+    // A passive set-up replaces an earlier PORT: once it is used, transfers go to the default
+    // data port again.
     m_dataPort = m_defaultDataPort;
     // The old port stops listening now: a late connection to it must not become our data socket.
     if (m_passive) {
         m_passive->Close();
         m_retired.push_back(std::move(m_passive));
     }
+    // "PassiveAddress" is the address PASV's clients are told. Behind NAT or in a container this
+    // host does not have it, and its connections arrive at the control connection's local address.
+    // When the host has it, clients may come to either (many ignore the 227 address and use the
+    // control connection's): the socket listens on both. EPSV names no address.
+    const auto named = namesAddress ? ParsePassiveAddress(SettingString("PassiveAddress")) : std::nullopt;
+    const std::string listenOn =
+        named && *named != m_localAddress && IsOwnAddress(*named) ? std::string("0.0.0.0") : m_localAddress;
     auto passive = std::make_unique<CPassiveSocket>(*this);
-    unsigned port = 0;
-    if (!ListenOnFreePort(*passive, m_localAddress, port)) {
+    if (!ListenOnFreePort(*passive, listenOn, port)) {
         Reply("425 Can't open data connection.\r\n");
-        return;
+        return false;
     }
-    // The socket listens on the control connection's own local address.
-    std::string address = m_localAddress;
+    address = named ? *named : m_localAddress;
     if (address.empty()) {
         unsigned unused = 0;
         passive->GetSockName(address, unused);
     }
+    m_passive = std::move(passive);
+    return true;
+}
+
+void CFtpSession::OnPasv(const std::string&)
+{
+    if (RefusedAfterEpsvAll("PASV"))
+        return;
+    unsigned port = 0;
+    std::string address;
+    if (!OpenPassive(port, address, true))
+        return;
     // A dotted address as the system writes it: its dots become the reply's commas.
     std::replace(address.begin(), address.end(), '.', ',');
-    m_passive = std::move(passive);
     Reply("227 Entering Passive mode (%s,%u,%u)\r\n", address.c_str(), (port >> 8) & 0xff, port & 0xff);
+}
+
+void CFtpSession::OnEpsv(const std::string& argument)
+{
+    std::string a = argument;
+    for (char& c : a)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (a == "ALL") {
+        m_epsvAll = true;
+        Reply("200 EPSV ALL command successful.\r\n");
+        return;
+    }
+    // We listen on IPv4 only.
+    if (!a.empty() && a != "1") {
+        if (std::all_of(a.begin(), a.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            Reply("522 Network protocol not supported, use (1)\r\n");
+        else
+            Reply("501 Syntax error in parameters or arguments.\r\n");
+        return;
+    }
+    unsigned port = 0;
+    std::string address;
+    if (!OpenPassive(port, address, false))
+        return;
+    Reply("229 Entering Extended Passive Mode (|||%u|)\r\n", port);
+}
+
+void CFtpSession::OnEprt(const std::string& argument)
+{
+    if (RefusedAfterEpsvAll("EPRT"))
+        return;
+    const auto target = ParseExtendedPort(argument);
+    if (!target) {
+        Reply("501 Syntax error in parameters or arguments.\r\n");
+        return;
+    }
+    if (target->protocol != 1) {
+        Reply("522 Network protocol not supported, use (1)\r\n");
+        return;
+    }
+    // Data goes only to the client itself, never to a third host, as with PORT.
+    if (target->address != m_peerAddress) {
+        Reply("500 'EPRT %s': Unknown command\r\n", argument.c_str());
+        return;
+    }
+    m_dataAddress = target->address;
+    m_dataPort = target->port;
+    if (m_passive) {
+        m_passive->Close();
+        m_retired.push_back(std::move(m_passive));
+    }
+    Reply("200 EPRT command successful.\r\n");
 }
 
 void CFtpSession::AcceptPassive(std::unique_ptr<CDataSocket> socket)
@@ -224,17 +295,17 @@ void CFtpSession::AcceptPassive(std::unique_ptr<CDataSocket> socket)
 
 void CFtpSession::OnType(const std::string& a)
 {
-    if (SameText(a, "A") || SameText(a, "A N")) {
+    if (EqualsNoCase(a, "A") || EqualsNoCase(a, "A N")) {
         m_typeName = "ASCII";
         Reply("200 TYPE set to 'A'.\r\n");
-    } else if (SameText(a, "A T") || SameText(a, "A C")) {
+    } else if (EqualsNoCase(a, "A T") || EqualsNoCase(a, "A C")) {
         Reply("504 Type form must be 'N'\r\n");
-    } else if (SameText(a, "E N") || SameText(a, "E T") || SameText(a, "E C")) {
+    } else if (EqualsNoCase(a, "E N") || EqualsNoCase(a, "E T") || EqualsNoCase(a, "E C")) {
         Reply("504 Type EBCDIC not implemented.\r\n");
-    } else if (SameText(a, "I")) {
+    } else if (EqualsNoCase(a, "I")) {
         m_typeName = "Image";
         Reply("200 TYPE set to 'I'.\r\n");
-    } else if (SameText(a, "L") || SameText(a, "L 8")) {
+    } else if (EqualsNoCase(a, "L") || EqualsNoCase(a, "L 8")) {
         m_typeName = "Local";
         Reply("200 TYPE set to 'L'.\r\n");
     } else if (a.size() > 2 && (a[0] == 'L' || a[0] == 'l') && a[1] == ' ') {
@@ -246,7 +317,7 @@ void CFtpSession::OnType(const std::string& a)
 
 void CFtpSession::OnMode(const std::string& a)
 {
-    const char* name = SameText(a, "S") ? "Stream" : SameText(a, "B") ? "Block" : SameText(a, "C") ? "Compressed" : nullptr;
+    const char* name = EqualsNoCase(a, "S") ? "Stream" : EqualsNoCase(a, "B") ? "Block" : EqualsNoCase(a, "C") ? "Compressed" : nullptr;
     if (!name) {
         Reply("500 'MODE %s': Unknown command\r\n", a.c_str());
         return;
@@ -257,10 +328,10 @@ void CFtpSession::OnMode(const std::string& a)
 
 void CFtpSession::OnStru(const std::string& a)
 {
-    if (SameText(a, "F")) {
+    if (EqualsNoCase(a, "F")) {
         m_structureName = "File";
         Reply("200 STRU '%s' ok.\r\n", a.c_str());
-    } else if (SameText(a, "R") || SameText(a, "P")) {
+    } else if (EqualsNoCase(a, "R") || EqualsNoCase(a, "P")) {
         Reply("504 Unimplemented Structure type.\r\n");
     } else {
         Reply("500 'STRU %s': Unknown command\r\n", a.c_str());
@@ -381,6 +452,16 @@ void CFtpSession::DownloadStart()
 
 void CFtpSession::OnStor(const std::string& path)
 {
+    Store(path, false);
+}
+
+void CFtpSession::OnAppe(const std::string& path)
+{
+    Store(path, true);
+}
+
+void CFtpSession::Store(const std::string& path, bool append)
+{
     if (m_dataOpen) {
         Reply("125 Data connection already open.  Transfer starting.\r\n");
         return;
@@ -425,12 +506,12 @@ void CFtpSession::OnStor(const std::string& path)
         Reply("550 Unable to write file.  Space exceeded.\r\n");
         return;
     }
-    int fd = ::open(m_uploadPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(m_uploadPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0644);
     // Nobody else may have the file open: lock first, truncate after. A file that is already
     // empty is left alone: a truncation to 0 makes ext4 write the whole upload out at close.
     struct stat st {};
     if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-                    ((::fstat(fd, &st) != 0 || st.st_size > 0) && ::ftruncate(fd, 0) != 0))) {
+                    (!append && (::fstat(fd, &st) != 0 || st.st_size > 0) && ::ftruncate(fd, 0) != 0))) {
         ::close(fd);
         fd = -1;
     }
@@ -438,10 +519,11 @@ void CFtpSession::OnStor(const std::string& path)
         Reply("550 Unable to write file.\r\n");
     } else {
         m_file = CFileHandle(fd);
+        m_appending = append;
         lease.reset();
         StartTransfer(StartStep::Upload);
     }
-    PostToMainWindow(WM_CONNECTION_ACTION, "STOR " + path);
+    PostToMainWindow(WM_CONNECTION_ACTION, (append ? "APPE " : "STOR ") + path);
 }
 
 void CFtpSession::UploadStart()
@@ -515,23 +597,10 @@ std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
     std::int32_t rowId = m_fileId;
     if (m_uploadKind == 1) {
         CDBFile row;
-        row.Open();
-        row.AddNew();
-        row.m_Name = m_fileName;
-        row.m_Path = "";  // no short names on this system
-        row.m_Parent = m_uploadDir;
-        row.m_Domain = m_domainId;
-        row.m_UserID = m_userId;
-        row.m_GroupID = m_groupId;
-        row.m_Directory = false;
-        row.m_Link = 0;
-        row.m_Downloads = 0;
-        row.m_Title = "";
-        row.m_Description = "";
-        row.m_Size = size;
-        row.m_Created = static_cast<std::int64_t>(st.st_mtime);
-        row.m_Modified = static_cast<std::int64_t>(st.st_mtime);
-        row.m_LastRead = static_cast<std::int64_t>(st.st_atime);
+        // No short names on this system: a file's Path stays empty.
+        StartNewEntry(row, {m_fileName, "", m_uploadDir, m_domainId, m_userId, m_groupId, false, size,
+                            static_cast<std::int64_t>(st.st_mtime), static_cast<std::int64_t>(st.st_mtime),
+                            static_cast<std::int64_t>(st.st_atime)});
         SetEntryMode(row, "rw-r--r--");
         row.Update();
         rowId = static_cast<std::int32_t>(row.GetLastInsertedId());
@@ -545,8 +614,11 @@ std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
             row.Update();
         }
     }
-    m_uploadBytes += size;
-    m_spaceUsed += size;
+    // An appended file grew by what came; a stored one is what came.
+    const std::int64_t counted = m_appending ? socket.BytesReceived() : size;
+    m_appending = false;
+    m_uploadBytes += counted;
+    m_spaceUsed += counted;
     const std::uint64_t bumped = QueueCounterBump(Counter::UserUploads, m_userId);
     Message uploaded(WM_CONNECTION_UPLOAD);
     uploaded.wParam = m_threadId;
@@ -558,6 +630,7 @@ std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
 void CFtpSession::EndTransfer(CDataSocket& socket)
 {
     m_uploadKind = 0;
+    m_appending = false;
     m_dataOpen = false;
     if (m_dataSocket.get() == &socket)
         RetireDataSocket();

@@ -1,6 +1,7 @@
 #include "platform/SettingsKeys.h"
 
 #include "platform/SettingsStore.h"
+#include "platform/Text.h"
 
 namespace {
 constexpr std::string_view S = "Settings";
@@ -21,6 +22,11 @@ const SettingKey kSettingKeys[] = {
     {S, "BanFailures", true, 0, {}},
     {S, "BanMinutes", true, 0, {}},
     {S, "PassivePorts", false, 0, ""},
+    {S, "PassiveAddress", false, 0, ""},
+    {S, "Extensions", true, 0, {}},
+    {S, "ClusterName", false, 0, ""},
+    {S, "InstanceName", false, 0, ""},
+    {S, "ClusterHeartbeat", true, 2000, {}},
     {S, "LogUPLOAD", true, 0, {}},
     {S, "LogDOWNLOAD", true, 0, {}},
     {S, "LogLOGIN", true, 0, {}},
@@ -49,6 +55,7 @@ const SettingKey kSettingKeys[] = {
     {S, "RefOtherWrite", true, 0, {}},
     {S, "RefOtherExecute", true, 1, {}},
     {S, "ServiceWindow", true, 0, {}},
+    {S, "AdminCommands", true, 1, {}},
     {P, "VSplit", true, 200, {}},
     {P, "FileInfo0", true, 110, {}},
     {P, "FileInfo1", true, 60, {}},
@@ -66,22 +73,10 @@ const SettingKey kSettingKeys[] = {
 };
 const std::size_t kSettingKeyCount = sizeof kSettingKeys / sizeof kSettingKeys[0];
 
-namespace {
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-}  // namespace
-
 const SettingKey* FindSettingKey(std::string_view section, std::string_view key)
 {
     for (const auto& k : kSettingKeys)
-        if (SameName(k.section, section) && SameName(k.key, key))
+        if (EqualsNoCase(k.section, section) && EqualsNoCase(k.key, key))
             return &k;
     return nullptr;
 }

@@ -3,8 +3,8 @@
 #include "accounts/GroupAdmin.h"
 #include "accounts/UserAdmin.h"
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
@@ -309,9 +309,7 @@ void CDirTree::Properties()
             if (!m_seams.users.sheet)
                 return;
             CDBUser user;
-            user.m_strFilter = SqlFormat("id=%d", id);
-            user.Open();
-            if (user.IsEOF())
+            if (!user.OpenById(id))
                 return;
             const std::string former = user.m_Login.Value();
             user.Edit();
@@ -352,9 +350,7 @@ void CDirTree::RootProperties()
         return;
     try {
         CDBUser user;
-        user.m_strFilter = SqlFormat("id=%d", userId);
-        user.Open();
-        if (user.IsEOF())
+        if (!user.OpenById(userId))
             return;
         CEntryProperties(Operator(), *m_seams.sheets).EditEntryProperties(user.m_RootDirectory.Value());
     } catch (const CDBException& e) {
@@ -500,9 +496,7 @@ void CDirTree::InsertUserNode(std::int32_t userId)
 {
     try {
         CDBUserShort user;
-        user.m_strFilter = SqlFormat("users.id=%d", userId);
-        user.Open();
-        if (user.IsEOF())
+        if (!user.OpenById(userId))
             return;
         const std::int32_t domainId = user.m_HomeID.Value();
         const std::int32_t groupId = user.m_Group.Value();
@@ -528,9 +522,7 @@ void CDirTree::InsertGroupNode(std::int32_t groupId)
 {
     try {
         CDBGroupQuery group;
-        group.m_strFilter = SqlFormat("`groups`.`id`=%d", groupId);
-        group.Open();
-        if (group.IsEOF())
+        if (!group.OpenById(groupId))
             return;
         const std::int32_t domainId = group.m_HomeID.Value();
         for (auto& d : m_model->Root().children)

@@ -4,7 +4,7 @@
 #include "tree/DirTree.h"
 
 #include "db/DbError.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
 #include "tree/EntryAdding.h"
@@ -71,9 +71,7 @@ void CDirTree::AddEntryBelow(CDirTreeNode* node, std::int32_t parentId, const st
         return;  // the entry shows when the node is first expanded
     try {
         CDBPathFind row;
-        row.m_strFilter = SqlFormat("id=%d", added);
-        row.Open();
-        if (row.IsEOF())
+        if (!row.OpenById(added))
             return;
         m_model->Append(*below, linkTarget != 0 ? NodeKind::Link : NodeKind::Directory, added, row.m_Name.Value());
     } catch (const CDBException& e) {

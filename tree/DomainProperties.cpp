@@ -1,20 +1,10 @@
 #include "tree/DomainProperties.h"
 
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/Domains.h"
-
-namespace {
-
-std::size_t Characters(const std::string& utf8)
-{
-    std::size_t count = 0;
-    for (unsigned char c : utf8)
-        count += (c & 0xC0) != 0x80;
-    return count;
-}
-
-}  // namespace
+#include "db/OperatorCommand.h"
+#include "db/Queries.h"
+#include "platform/Text.h"
 
 bool CDomainProperties::EditDomainProperties(CDBHome& home, std::optional<std::vector<BlockRule>>* newDomainRules)
 {
@@ -30,8 +20,8 @@ bool CDomainProperties::EditDomainProperties(CDBHome& home, std::optional<std::v
     std::optional<DomainSheetValues> edited = m_sheets.ShowDomainSheet(shown);
     // The record layer would cut a longer text at the column's size without a word: refuse it
     // and give the operator his text back to shorten.
-    while (edited && (Characters(edited->textHeader) > kTextIndexColumnLimit ||
-                      Characters(edited->textFooter) > kTextIndexColumnLimit)) {
+    while (edited && (Utf8Characters(edited->textHeader) > kTextIndexColumnLimit ||
+                      Utf8Characters(edited->textFooter) > kTextIndexColumnLimit)) {
         m_op.Tell("The header and footer for text based indexes may not be longer than 255 characters.",
                   OperatorIcon::Warning);
         shown = *edited;
@@ -59,22 +49,18 @@ bool CDomainProperties::EditDomainProperties(CDBHome& home, std::optional<std::v
 std::string CDomainProperties::EditDomain(std::int32_t domainId)
 {
     std::string name;
-    try {
+    RunCommand(m_op, [&] {
         CDBHome home;
-        home.m_strFilter = SqlFormat("id=%d", domainId);
-        home.Open();
-        if (home.IsEOF())
-            return name;
+        if (!home.OpenById(domainId))
+            return;
         name = home.m_Name;
         home.Edit();
         if (!EditDomainProperties(home)) {
             home.CancelUpdate();
-            return name;
+            return;
         }
         home.Update();
-        return home.m_Name;
-    } catch (const CDBException& e) {
-        m_op.Tell(e.Message(), OperatorIcon::Error);
-        return name;
-    }
+        name = home.m_Name;
+    });
+    return name;
 }

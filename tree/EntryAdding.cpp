@@ -1,8 +1,8 @@
 #include "tree/EntryAdding.h"
 
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "tree/EntryProperties.h"
 #include "tree/PathCreation.h"
 
@@ -44,8 +44,7 @@ std::string WithoutTrailingSlashes(std::string path)
 std::int32_t UserRootDirectory(std::int32_t userId)
 {
     CDBUser user;
-    user.m_strFilter = SqlFormat("id=%d", userId);
-    user.Open();
+    user.OpenById(userId);
     return user.IsEOF() ? 0 : user.m_RootDirectory.Value();
 }
 
@@ -112,9 +111,7 @@ bool CEntryAdding::ValidateNewEntry(const CDBFile& record)
         // The database compares text without case; the disk does not. "/srv/x/" is "/srv/x".
         const std::string folder = WithoutTrailingSlashes(path);
         CDBFile mapped;
-        mapped.m_strFilter =
-            SqlFormat("path='%s' or path='%s/'", SqlEscape(folder).c_str(), SqlEscape(folder).c_str());
-        mapped.Open();
+        mapped.Open(EntriesMappedTo(folder));
         for (; !mapped.IsEOF(); mapped.MoveNext())
             if (WithoutTrailingSlashes(mapped.m_Path.Value()) == folder)
                 return Refuse("Directory already in use in the database.");
@@ -147,9 +144,7 @@ std::int32_t CEntryAdding::InsertEntry(const CDBFile& record)
     if (const std::int64_t id = row.GetLastInsertedId())
         return static_cast<std::int32_t>(id);
     // Found again by its content where the engine does not say.
-    row.m_strFilter = SqlFormat("parent=%d and name='%s'", record.m_Parent.Value(), SqlEscape(record.m_Name.Value()).c_str());
-    row.m_strSort = "id desc";
-    row.Requery();
+    row.Open(ChildNamed(record.m_Parent.Value(), record.m_Name.Value()).SortedBy(Order::IdDescending));
     return row.IsEOF() ? 0 : row.m_ID.Value();
 }
 

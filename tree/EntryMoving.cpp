@@ -2,8 +2,8 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "tree/EntryAdding.h"
 
@@ -20,12 +20,7 @@ bool IsWithinEntry(std::int32_t directory, std::int32_t ancestor)
     for (int depth = 0; directory != 0 && depth < kMaxDepth; ++depth) {
         if (directory == ancestor)
             return true;
-        walk.m_strFilter = SqlFormat("id=%d", directory);
-        if (walk.IsOpen())
-            walk.Requery();
-        else
-            walk.Open();
-        if (walk.IsEOF())
+        if (!walk.OpenById(directory))
             return false;
         directory = walk.m_Parent.Value();
     }
@@ -67,8 +62,7 @@ MoveOrLinkOutcome CEntryMoving::MoveOrLinkEntry(std::int32_t targetDirectory, st
             const std::int32_t link = CEntryAdding(m_op, m_sheets).AddEntry(targetDirectory, name, "", sourceId, 0);
             if (link != 0) {
                 CDBPathFind added;
-                added.m_strFilter = SqlFormat("id=%d", link);
-                added.Open();
+                added.OpenById(link);
                 outcome = {MoveOrLinkOutcome::Done::Linked, link, added.IsEOF() ? name : added.m_Name.Value(), true};
             }
             return outcome;
@@ -80,7 +74,7 @@ MoveOrLinkOutcome CEntryMoving::MoveOrLinkEntry(std::int32_t targetDirectory, st
             m_op.Tell("Entry already exists.", OperatorIcon::Warning);
             return outcome;
         }
-        ExecuteSql(SqlFormat("update files set parent=%d where id=%d", targetDirectory, sourceId));
+        MoveEntry(sourceId, targetDirectory);
         return {MoveOrLinkOutcome::Done::Moved, sourceId, name, isLink};
     } catch (const CDBException& e) {
         m_op.Tell(e.Message(), OperatorIcon::Error);
@@ -92,11 +86,9 @@ bool CEntryMoving::MoveUserToGroup(std::int32_t userId, std::int32_t groupId)
 {
     try {
         CDBUser user;
-        user.m_strFilter = SqlFormat("id=%d", userId);
-        user.Open();
+        user.OpenById(userId);
         CDBGroup group;
-        group.m_strFilter = SqlFormat("id=%d", groupId);
-        group.Open();
+        group.OpenById(groupId);
         if (user.IsEOF() || group.IsEOF())
             return false;
         if (user.m_Domain.Value() != group.m_Domain.Value()) {

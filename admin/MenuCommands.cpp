@@ -1,4 +1,4 @@
-#include "admin/CommandTable.h"
+#include "admin/MenuCommands.h"
 
 namespace {
 using M = MenuId;
