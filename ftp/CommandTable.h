@@ -16,6 +16,8 @@ struct CommandEntry {
     // The handler gets the text after "VERB " (prefix entries) or nothing; none = not implemented.
     void (CFtpSession::*handler)(const std::string& argument);
     bool needsLogin;
+    // Known only while TLS is configured; otherwise answered as an unknown command.
+    bool needsTls = false;
 };
 
 extern const CommandEntry kCommandTable[];

@@ -39,7 +39,8 @@ void CDataSocket::BeginUpload(CFileHandle file, bool dataArrivedEarly)
     m_received = 0;
     m_lastKilobytes = 0;
     int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    // A secured stream is decrypted here: no splice past us.
+    if (!m_session.ProtectsData() && ::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
         m_pipeRead = CFileHandle(fds[0]);
         m_pipeWrite = CFileHandle(fds[1]);
         ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(kUploadBlock));  // best effort
@@ -74,8 +75,32 @@ void CDataSocket::OnConnect(int error)
 
 void CDataSocket::Connected()
 {
+    if (m_session.ProtectsData() && !UsesTls()) {
+        // The client's handshake comes first; OnTlsReady goes on.
+        if (!StartTls(m_session.TlsContext(), m_session.TlsSessionContext()))
+            Fail("425 Can't open data connection.\r\n");
+        return;
+    }
     m_connected = true;
     Pump();
+}
+
+void CDataSocket::OnTlsReady(int error)
+{
+    if (m_done)
+        return;
+    // Only the client of the control connection holds its session: a connection that does not
+    // resume it may be anybody's.
+    if (error != 0 || !TlsSessionReused()) {
+        Fail("425 Can't open data connection.\r\n");
+        return;
+    }
+    Connected();
+}
+
+bool CDataSocket::Finished()
+{
+    return FinishTls();
 }
 
 void CDataSocket::Pump()
@@ -117,7 +142,8 @@ void CDataSocket::SendDownload()
             return;
         }
         if (n == 0) {
-            Complete();
+            if (Finished())
+                Complete();
             return;
         }
         m_read += n;
@@ -146,7 +172,7 @@ void CDataSocket::SendListing()
         }
         m_listingSent += static_cast<std::size_t>(sent);
     }
-    if (!m_done && m_finishedProducing && m_listingSent == m_listing.size()) {
+    if (!m_done && m_finishedProducing && m_listingSent == m_listing.size() && Finished()) {
         std::string().swap(m_listing);
         Complete();
     }

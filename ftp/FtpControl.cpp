@@ -25,6 +25,8 @@ void CFtpSession::OnReceive(int)
             auto [event, line] = std::move(m_heldLines.front());
             m_heldLines.pop_front();
             HandleLine(event, line);
+            if (m_inputDiscard)
+                DiscardInput();
         }
         if (m_ending || InputHeld())
             break;
@@ -37,7 +39,7 @@ void CFtpSession::OnReceive(int)
             break;
         }
         bool complete = m_reader.Consume(static_cast<std::size_t>(n), [this](CLineReader::Event ev, const std::string& line) {
-            if (m_ending)
+            if (m_ending || m_inputDiscard)
                 return;
             if (InputHeld() || !m_heldLines.empty())
                 m_heldLines.emplace_back(ev, line);
@@ -45,6 +47,8 @@ void CFtpSession::OnReceive(int)
                 HandleLine(ev, line);
         });
         more = complete && m_readAgain;
+        if (m_inputDiscard)
+            DiscardInput();
     }
     m_reading = false;
 }
@@ -57,9 +61,16 @@ void CFtpSession::HandleLine(CLineReader::Event event, const std::string& line)
         Dispatch(line);
 }
 
+void CFtpSession::DiscardInput()
+{
+    m_inputDiscard = false;
+    m_heldLines.clear();
+    m_reader.Reset();
+}
+
 bool CFtpSession::InputHeld() const
 {
-    if (m_failAnswerDue)
+    if (m_failAnswerDue || m_tlsAfterReply)
         return true;
     // Held at the bound, released once half of it has drained.
     return m_queuedCost > (m_inputStopped ? kOutputBound / 2 : kOutputBound);
@@ -106,6 +117,8 @@ void CFtpSession::Dispatch(const std::string& line)
     m_lastCommand = std::time(nullptr);
     std::string argument;
     const CommandEntry* entry = MatchCommand(line, argument);
+    if (entry && entry->needsTls && !m_tlsContext)
+        entry = nullptr;
     if (!entry) {
         Reply("500 '%s': Unknown command\r\n", line.c_str());
         return;
@@ -225,8 +238,11 @@ void CFtpSession::SendQueued()
             m_queuedCost -= kChunkCost;
             m_queue.pop_front();
             m_sendPos = 0;
-            if (m_queue.empty())
+            if (m_queue.empty()) {
+                if (m_tlsAfterReply)
+                    BeginTls();
                 return;
+            }
             m_BytesLeft = static_cast<long>(m_queue.front().size());
         }
     }
@@ -244,7 +260,9 @@ void CFtpSession::IdleCheck()
 {
     ReapRetired();
     // A listing or download in progress holds the clock; an upload refreshes it itself.
-    if (m_dataSocket && m_dataSocket->GetKind() != CDataSocket::Upload && m_dataSocket->GetKind() != CDataSocket::None)
+    // A data connection still in its TLS handshake holds nothing: its client may never finish it.
+    if (m_dataSocket && m_dataSocket->GetKind() != CDataSocket::Upload && m_dataSocket->GetKind() != CDataSocket::None &&
+        !(m_dataSocket->UsesTls() && !m_dataSocket->IsSecured()))
         return;
     std::time_t now = std::time(nullptr);
     // Held back for its unread replies, a session lives on as long as they drain.

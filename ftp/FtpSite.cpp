@@ -254,12 +254,14 @@ void CFtpSession::SiteWho(const std::string&)
     std::vector<std::string> lines;
     CSessionRegistry::Instance().ForEach([&](const CFtpSession& s) {
         char line[512];
+        // A secured control connection says so at the end of its line.
+        const char* secured = s.IsSecured() ? " TLS" : "";
         if (s.IsAnonymous())
-            std::snprintf(line, sizeof line, "    %5d %-20s Anonymous (%s)\r\n", s.ConnectionId(),
-                          s.ClientAddress().c_str(), s.AnonymousPassword().c_str());
+            std::snprintf(line, sizeof line, "    %5d %-20s Anonymous (%s)%s\r\n", s.ConnectionId(),
+                          s.ClientAddress().c_str(), s.AnonymousPassword().c_str(), secured);
         else
-            std::snprintf(line, sizeof line, "    %5d %-20s %-20s\r\n", s.ConnectionId(), s.ClientAddress().c_str(),
-                          s.UserNameShown().c_str());
+            std::snprintf(line, sizeof line, "    %5d %-20s %-20s%s\r\n", s.ConnectionId(), s.ClientAddress().c_str(),
+                          s.UserNameShown().c_str(), secured);
         lines.emplace_back(line);
     });
     for (const auto& l : lines)

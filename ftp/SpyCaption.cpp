@@ -13,6 +13,7 @@ struct Seen {
     int domainId = 0;
     std::string user;
     std::string client;
+    bool secured = false;
 };
 
 // Copies what the caption needs while the registry holds the session still.
@@ -22,7 +23,8 @@ std::optional<Seen> FindSession(Handle thread)
     CSessionRegistry::Instance().ForEach([&](const CFtpSession& s) {
         if (seen || s.ThreadId() != thread)
             return;
-        seen = Seen{s.DomainId(), s.UserNameShown(), s.HostName().empty() ? s.PeerAddress() : s.HostName()};
+        seen = Seen{s.DomainId(), s.UserNameShown(), s.HostName().empty() ? s.PeerAddress() : s.HostName(),
+                    s.IsSecured()};
     });
     return seen;
 }
@@ -40,5 +42,5 @@ std::string SpyCaption(Handle thread)
     home.Open();
     std::string domain = home.IsEOF() ? std::string() : home.m_Name.Value();
     home.Close();
-    return domain + ":" + seen->user + " (" + seen->client + ")";
+    return domain + ":" + seen->user + " (" + seen->client + ")" + (seen->secured ? " [TLS]" : "");
 }
