@@ -76,8 +76,10 @@ void CDataSocket::OnConnect(int error)
 void CDataSocket::Connected()
 {
     if (m_session.ProtectsData() && !UsesTls()) {
-        // The client's handshake comes first; OnTlsReady goes on.
-        if (!StartTls(m_session.TlsContext(), m_session.TlsSessionContext()))
+        // The client's handshake comes first; OnTlsReady goes on. It resumes the control
+        // connection's session, and needs no tickets of its own: a ticket arriving mid-upload
+        // makes some clients (curl 7.88) take the upload for finished.
+        if (!StartTls(m_session.TlsContext(), m_session.TlsSessionContext(), false))
             Fail("425 Can't open data connection.\r\n");
         return;
     }

@@ -484,7 +484,7 @@ void CAsyncSocket::Writable()
         OnSend(0);
 }
 
-bool CAsyncSocket::StartTls(const CTlsContext& context, std::string_view sessionContext)
+bool CAsyncSocket::StartTls(const CTlsContext& context, std::string_view sessionContext, bool issueTickets)
 {
     if (m_fd < 0 || m_tlsState != TlsState::None || m_listening) {
         m_lastError = EINVAL;
@@ -492,7 +492,7 @@ bool CAsyncSocket::StartTls(const CTlsContext& context, std::string_view session
     }
     // A TLS write to a reset connection raises SIGPIPE as sendfile does.
     BlockBrokenPipe();
-    auto tls = std::make_unique<CTlsStream>(context, m_fd, sessionContext);
+    auto tls = std::make_unique<CTlsStream>(context, m_fd, sessionContext, issueTickets);
     if (!tls->Valid()) {
         m_lastError = ENOMEM;
         return false;

@@ -59,7 +59,8 @@ public:
 
     // Begins the server side of a TLS handshake on the connection; OnTlsReady reports its end.
     // Meanwhile sends and receives would block, and no other notification arrives.
-    bool StartTls(const CTlsContext& context, std::string_view sessionContext);
+    // issueTickets: whether TLS 1.3 hands the client tickets to resume this session with.
+    bool StartTls(const CTlsContext& context, std::string_view sessionContext, bool issueTickets = true);
     bool IsSecured() const { return m_tlsState == TlsState::Ready; }
     bool UsesTls() const { return m_tlsState != TlsState::None; }
     bool TlsSessionReused() const;

@@ -2,6 +2,7 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <cstdio>
 
@@ -64,6 +65,12 @@ std::shared_ptr<const CTlsContext> CTlsContext::Load(const std::string& certific
         return nullptr;
     }
     if (SSL_CTX_use_PrivateKey_file(ctx.get(), keyPath.c_str(), SSL_FILETYPE_PEM) != 1) {
+        // A key that loads but belongs to another certificate is refused while it loads.
+        if (ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH) {
+            ERR_clear_error();
+            error = "The TLS key file \"" + keyPath + "\" does not match the certificate in \"" + certificatePath + "\".";
+            return nullptr;
+        }
         error = "The TLS key file \"" + keyPath + "\" holds no usable PEM private key (" + LastOpenSslError() + ").";
         return nullptr;
     }

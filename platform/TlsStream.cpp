@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kFileBlock = 1u << 20;
 }  // namespace
 
-CTlsStream::CTlsStream(const CTlsContext& context, int fd, std::string_view sessionContext)
+CTlsStream::CTlsStream(const CTlsContext& context, int fd, std::string_view sessionContext, bool issueTickets)
 {
     ERR_clear_error();
     m_ssl = SSL_new(context.Native());
@@ -27,6 +27,8 @@ CTlsStream::CTlsStream(const CTlsContext& context, int fd, std::string_view sess
         m_ssl = nullptr;
         return;
     }
+    if (!issueTickets)
+        SSL_set_num_tickets(m_ssl, 0);
     SSL_set_accept_state(m_ssl);
 }
 

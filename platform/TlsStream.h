@@ -17,8 +17,9 @@ class CTlsStream {
 public:
     enum class Io { Ok, WantRead, WantWrite, End, Failed };
 
-    // sessionContext binds sessions: only a connection with the same context can resume one made here.
-    CTlsStream(const CTlsContext& context, int fd, std::string_view sessionContext);
+    // sessionContext binds sessions: only a connection with the same context can resume one made
+    // here. Without tickets, a TLS 1.3 client gets nothing to resume this connection's session with.
+    CTlsStream(const CTlsContext& context, int fd, std::string_view sessionContext, bool issueTickets = true);
     ~CTlsStream();
     CTlsStream(const CTlsStream&) = delete;
     CTlsStream& operator=(const CTlsStream&) = delete;
