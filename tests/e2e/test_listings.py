@@ -210,7 +210,12 @@ class RealClients(Case):
         self.assertEqual(out[:5], ["fix/" + n + ("/" if n in ("lnk", "neg", "sub") else "") for n in FIX_NAMES])
         # The long form as lftp parsed it: mode, owner, group, size and the year of the old file.
         parsed = {line.split()[-1]: line.split()[:5] + line.split()[-2:-1] for line in out[5:]}
-        self.assertEqual(parsed.get("fix/a.txt"), ["-rw-r--r--", "1", "alexandr", "engineer", "5", str(YEAR)], out)
+        # A line without a year is dated by lftp in the past year while that day is still to come.
+        guessed = {str(YEAR)} if time.time() > time.mktime((YEAR, 3, 5, 5, 6, 0, 0, 0, -1)) else \
+            {str(YEAR - 1)} if time.time() < time.mktime((YEAR, 3, 3, 5, 6, 0, 0, 0, -1)) else {str(YEAR), str(YEAR - 1)}
+        a = parsed.get("fix/a.txt", [])
+        self.assertEqual(a[:5], ["-rw-r--r--", "1", "alexandr", "engineer", "5"], out)
+        self.assertIn(a[5] if len(a) > 5 else None, guessed, out)
         self.assertEqual(parsed.get("fix/old.txt"), ["-rw-------", "1", "bartholo", "operatio", "123456789",
                                                      str(YEAR - 1)], out)
 
