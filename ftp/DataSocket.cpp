@@ -102,6 +102,10 @@ void CDataSocket::OnTlsReady(int error)
 
 bool CDataSocket::Finished()
 {
+    if (m_corked) {
+        m_corked = false;
+        SetCork(false);
+    }
     return FinishTls();
 }
 
@@ -135,6 +139,12 @@ void CDataSocket::Pump()
 
 void CDataSocket::SendDownload()
 {
+    if (IsSecured() && !m_corked) {
+        // TLS writes a record (16 KiB) at a time: corked, they leave in full segments, and the
+        // client wakes once a segment rather than once a record.
+        m_corked = true;
+        SetCork(true);
+    }
     std::int64_t moved = 0;
     while (!m_done) {
         long n = SendFile(m_file.Get(), &m_offset, kSendFileChunk);

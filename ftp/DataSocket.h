@@ -76,6 +76,7 @@ private:
     std::int64_t m_read = 0;
     off_t m_offset = 0;
     int m_lastPercent = -1;
+    bool m_corked = false;
 
     // Upload
     bool m_earlyData = false;

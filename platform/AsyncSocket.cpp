@@ -277,6 +277,13 @@ int CAsyncSocket::Receive(void* buf, int len)
     return static_cast<int>(n);
 }
 
+void CAsyncSocket::SetCork(bool on)
+{
+    int value = on ? 1 : 0;
+    if (m_fd >= 0)
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+}
+
 void CAsyncSocket::NoteEnd(int error)
 {
     m_endSeen = true;

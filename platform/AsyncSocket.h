@@ -54,6 +54,8 @@ public:
     // 0 at the end of the stream, kError otherwise (would-block included, as Receive).
     long ReceiveToPipe(int pipeFd, size_t count);
     void Close();
+    // Holds back partial segments (TCP_CORK) while on; switching it off sends what waits.
+    void SetCork(bool on);
     // Asks for one more write notification, for a sender that stops to let others run.
     void RequestWriteNotification() { WantWrite(); }
 

@@ -56,6 +56,12 @@ std::shared_ptr<const CTlsContext> CTlsContext::Load(const std::string& certific
     // close_notify still ends, as it does on a plain connection.
     SSL_CTX_set_options(ctx.get(), SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE |
                                        SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_ENABLE_KTLS);
+    // Every data connection makes a key exchange, in the first group of the client's key shares
+    // that the server takes: only groups with fast arithmetic are taken (a system list may put
+    // P-384 first, whose generic arithmetic costs about a millisecond a connection); a client that
+    // offered another is asked again. Where none of them is available, the system's list stands.
+    if (SSL_CTX_set1_groups_list(ctx.get(), "X25519:P-256:X448") != 1)
+        ERR_clear_error();
     // Sends report what left as soon as one record did; a retried send may come from a moved buffer.
     SSL_CTX_set_mode(ctx.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     SSL_CTX_set_session_cache_mode(ctx.get(), SSL_SESS_CACHE_SERVER);

@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 namespace {
-// One block read from a file before it is sent: many records per read, few reads per file.
-constexpr std::size_t kFileBlock = 1u << 20;
+// One block read from a file before it is sent: sixteen records per read, and few enough
+// fresh pages that a short download does not spend its time faulting them in.
+constexpr std::size_t kFileBlock = 256u << 10;
 }  // namespace
 
 CTlsStream::CTlsStream(const CTlsContext& context, int fd, std::string_view sessionContext, bool issueTickets)
@@ -108,9 +109,9 @@ CTlsStream::Io CTlsStream::SendFile(int fileFd, off_t& offset, std::size_t count
         return Io::Ok;
     }
     if (m_blockStart == m_blockEnd || m_blockOffset != offset) {
-        if (m_block.empty())
-            m_block.resize(kFileBlock);
-        const ssize_t n = ::pread(fileFd, m_block.data(), std::min(count, m_block.size()), offset);
+        if (!m_block)
+            m_block.reset(new char[kFileBlock]);
+        const ssize_t n = ::pread(fileFd, m_block.get(), std::min(count, kFileBlock), offset);
         if (n < 0)
             return Io::Failed;
         m_blockStart = 0;
@@ -120,7 +121,7 @@ CTlsStream::Io CTlsStream::SendFile(int fileFd, off_t& offset, std::size_t count
             return Io::Ok;  // the file's end
     }
     std::size_t n = 0;
-    const Io io = Write(m_block.data() + m_blockStart, m_blockEnd - m_blockStart, n);
+    const Io io = Write(m_block.get() + m_blockStart, m_blockEnd - m_blockStart, n);
     if (io != Io::Ok)
         return io;
     m_blockStart += n;

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class CTlsContext;
 struct ssl_st;
@@ -50,7 +49,7 @@ private:
     ssl_st* m_ssl = nullptr;
     bool m_shutDown = false;
     // What SendFile read from the file and has not all sent: a retried write must offer the same bytes.
-    std::vector<char> m_block;
+    std::unique_ptr<char[]> m_block;  // kFileBlock bytes, made at the first use, not cleared
     std::size_t m_blockStart = 0, m_blockEnd = 0;
     off_t m_blockOffset = -1;
 };
