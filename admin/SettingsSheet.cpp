@@ -91,7 +91,7 @@ CSetGeneral::CSetGeneral(QWidget* parent)
     auto* tlsForm = new QFormLayout(tls);
     m_tlsCertificate->setPlaceholderText(tr("none: no TLS"));
     m_tlsKey->setPlaceholderText(tr("none: no TLS"));
-    tlsForm->addRow(tr("Certificate (PE&M file):"), m_tlsCertificate);
+    tlsForm->addRow(tr("Certi&ficate (PEM file):"), m_tlsCertificate);
     tlsForm->addRow(tr("&Key (PEM file):"), m_tlsKey);
     m_tlsRequired->setObjectName("tlsRequired");
     // In the order of the key's values.
