@@ -4,8 +4,9 @@
 #include "accounts/NormaliseName.h"
 #include "accounts/UserAdmin.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
 
@@ -14,11 +15,6 @@
 namespace {
 
 constexpr std::int32_t kConsoleMessageCommand = 9;
-
-std::string NameFilter(std::int32_t domainId, const std::string& name)
-{
-    return SqlFormat("domain=%d and name='%s'", domainId, SqlEscape(name).c_str());
-}
 
 void GrantSite(std::int32_t groupId, std::int32_t domainId, const std::vector<std::int32_t>& commands)
 {
@@ -42,8 +38,7 @@ SitePage LoadSitePage(std::int32_t groupId, bool newGroup)
         page.granted.push_back(kConsoleMessageCommand);
     } else {
         CDBSiteList rights;
-        rights.m_strFilter = SqlFormat("`group id`=%d", groupId);
-        rights.Open();
+        rights.Open(SiteRightsOf(groupId));
         for (; !rights.IsEOF(); rights.MoveNext())
             page.granted.push_back(rights.m_SiteID.Value());
     }
@@ -65,7 +60,7 @@ GroupEdit EditGroupRecord(CDBGroup& group, bool newGroup, IGroupSheet& sheet)
     if (!result)
         return {};
     std::string name = result->values.name;
-    if (former == "system" && name != former) {
+    if (former == kSystemGroup && name != former) {
         Operator().Tell("Warning! The 'system' group may not have its name changed.", OperatorIcon::Warning);
         name = former;
     }
@@ -86,8 +81,7 @@ std::int32_t AddGroup(std::int32_t domainId, const GroupAdminSeams& seams)
     const std::string name = NormaliseName(buffer.m_Name.Value());
 
     CDBGroup row;
-    row.m_strFilter = NameFilter(domainId, name);
-    row.Open();
+    row.Open(GroupByName(domainId, name));
     if (!row.IsEOF()) {
         Operator().Tell("Group already exists.", OperatorIcon::Warning);
         return 0;
@@ -111,9 +105,7 @@ std::int32_t AddGroup(std::int32_t domainId, const GroupAdminSeams& seams)
 std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdminSeams& seams)
 {
     CDBGroup group;
-    group.m_strFilter = SqlFormat("id=%d", groupId);
-    group.Open();
-    if (group.IsEOF())
+    if (!group.OpenById(groupId))
         return std::nullopt;
     group.Edit();
     const std::string former = group.m_Name.Value();
@@ -131,8 +123,7 @@ std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdmin
     group.m_Name = name;
     const std::int32_t domainId = group.m_Domain.Value();
     CDBGroup same;
-    same.m_strFilter = NameFilter(domainId, name);
-    same.Open();
+    same.Open(GroupByName(domainId, name));
     if (name != former && !same.IsEOF()) {
         Operator().Tell("A group by this name already exists.", OperatorIcon::Warning);
         group.CancelUpdate();
@@ -140,7 +131,7 @@ std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdmin
     }
     group.Update();
     if (edit.site) {
-        ExecuteSql(SqlFormat("delete * from `site list` where `group id`=%d", groupId));
+        DeleteSiteRightsOf(groupId);
         GrantSite(groupId, domainId, *edit.site);
     }
     return GroupSheetValues{name, group.m_Comment.Value()};
@@ -152,17 +143,15 @@ bool DeleteGroup(std::int32_t groupId)
                        OperatorButtons::OkCancel, OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
         return false;
     CDBGroup group;
-    group.m_strFilter = SqlFormat("id=%d", groupId);
-    group.Open();
-    if (group.IsEOF())
+    if (!group.OpenById(groupId))
         return false;
-    if (group.m_Name.Value() == "system") {
+    if (group.m_Name.Value() == kSystemGroup) {
         Operator().Tell("Cannot delete the 'system' group.", OperatorIcon::Warning);
         return false;
     }
     const std::int32_t systemGroup = GetSystemGroupId(GetGroupDomain(groupId));
-    ExecuteSql(SqlFormat("UPDATE files SET groupid=%d WHERE groupid=%d", systemGroup, groupId));
-    ExecuteSql(SqlFormat("UPDATE users SET `group`=%d WHERE `group`=%d", systemGroup, groupId));
+    MoveGroupFiles(groupId, systemGroup);
+    MoveGroupMembers(groupId, systemGroup);
     group.Delete();
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "accounts/ColumnFit.h"
 #include "accounts/ListWindow.h"
+#include "db/OperatorCommand.h"
+#include "platform/Operator.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -39,7 +41,7 @@ CGroupListView::CGroupListView(GroupAdminSeams seams, QWidget* parent)
     m_menu->addAction("&Delete", this, &CGroupListView::Delete);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-    RunCommand([this] {
+    RunCommand(Operator(), [this] {
         m_rows = LoadGroupRows();
         Fill();
     });
@@ -67,7 +69,7 @@ void CGroupListView::SortBy(int column)
 
 void CGroupListView::AppendGroup(std::int32_t groupId)
 {
-    RunCommand([&] {
+    RunCommand(Operator(), [&] {
         for (const GroupRow& r : LoadGroupRow(groupId)) {
             m_rows.push_back(r);
             Show(new QTreeWidgetItem(m_list), r);
@@ -85,7 +87,7 @@ void CGroupListView::Properties()
     const std::int32_t id = SelectedGroup();
     if (id == 0)
         return;
-    RunCommand([&] {
+    RunCommand(Operator(), [&] {
         const std::optional<GroupSheetValues> stored = EditGroup(id, m_seams);
         if (!stored)
             return;
@@ -107,7 +109,7 @@ void CGroupListView::Delete()
     const std::int32_t id = SelectedGroup();
     if (id == 0)
         return;
-    RunCommand([&] {
+    RunCommand(Operator(), [&] {
         if (!DeleteGroup(id))
             return;
         std::erase_if(m_rows, [&](const GroupRow& r) { return r.id == id; });
@@ -118,7 +120,7 @@ void CGroupListView::Delete()
 void CGroupListView::Add()
 {
     // The new row arrives through the seams' notice, as it does for an add from elsewhere.
-    RunCommand([&] { AddGroup(0, m_seams); });
+    RunCommand(Operator(), [&] { AddGroup(0, m_seams); });
 }
 
 bool CGroupListView::eventFilter(QObject* watched, QEvent* event)

@@ -1,18 +1,21 @@
 #include "accounts/GroupRows.h"
 
-#include "db/Dialect.h"
 #include "db/QueryRecords.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-std::vector<GroupRow> Read(const std::string& filter)
+// Every group, or the one with this ID.
+std::vector<GroupRow> Read(std::optional<std::int32_t> groupId)
 {
     std::vector<GroupRow> out;
     CDBGroupQuery query;
-    query.m_strFilter = filter;
-    query.Open();
+    if (groupId)
+        query.OpenById(*groupId);
+    else
+        query.Open(CQuery());
     for (; !query.IsEOF(); query.MoveNext())
         out.push_back({query.m_GroupsID.Value(), query.m_GroupsName.Value(), query.m_HomeName.Value(),
                        query.m_Comment.Value()});
@@ -32,12 +35,12 @@ const std::string& Text(const GroupRow& r, int column)
 
 std::vector<GroupRow> LoadGroupRows()
 {
-    return Read({});
+    return Read(std::nullopt);
 }
 
 std::vector<GroupRow> LoadGroupRow(std::int32_t groupId)
 {
-    return Read(SqlFormat("`groups`.`id`=%d", groupId));
+    return Read(groupId);
 }
 
 void SortGroupRows(std::vector<GroupRow>& rows, const CListSort& sort)

@@ -2,6 +2,8 @@
 // Which column a list is sorted by: a click on that column reverses it, a click on another
 // sorts that one ascending. Lists start sorted by their first column, ascending.
 
+#include "platform/Text.h"
+
 #include <string>
 
 class CListSort {
@@ -19,5 +21,3 @@ private:
     bool m_ascending = true;
 };
 
-// Compares texts without regard to case: <0, 0 or >0.
-int CompareNoCase(const std::string& a, const std::string& b);

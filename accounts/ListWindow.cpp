@@ -30,15 +30,6 @@ void PopupContextMenu(QMenu* menu, QTreeWidget* list, const QContextMenuEvent& e
     menu->popup(at);
 }
 
-void RunCommand(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
-}
-
 void SetUpAccountList(QWidget* window, QTreeWidget* list, const QStringList& headers,
                       const std::string& widthsPrefix)
 {

@@ -37,5 +37,3 @@ void PopupContextMenu(QMenu* menu, QTreeWidget* list, const QContextMenuEvent& e
 bool HandleAccountListEvent(QObject* watched, QEvent* event, QTreeWidget* list, QMenu* menu,
                             const std::function<void()>& add, const std::function<void()>& remove);
 
-// Runs an administration command; a database error ends it with the driver's message.
-void RunCommand(const std::function<void()>& command);

@@ -3,10 +3,13 @@
 #include "accounts/NormaliseName.h"
 #include "accounts/PasswordField.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
+#include "db/Domains.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/RootDirectory.h"
 #include "db/TableRecords.h"
+#include "platform/LocalTime.h"
 #include "platform/Operator.h"
 
 #include <ctime>
@@ -20,11 +23,8 @@ constexpr const char* kPasswordNotStored = "The password could not be stored.  N
 std::vector<GroupChoice> DomainGroups(std::int32_t domainId)
 {
     std::vector<GroupChoice> out;
-    CDBGroup groups;
-    groups.m_strFilter = SqlFormat("domain=%d", domainId);
-    groups.Open();
-    for (; !groups.IsEOF(); groups.MoveNext())
-        out.push_back({groups.m_ID.Value(), groups.m_Name.Value()});
+    for (const DomainGroup& g : GroupsOfDomain(domainId))
+        out.push_back({g.id, g.name});
     return out;
 }
 
@@ -62,26 +62,11 @@ void CopyNewUser(const CDBUser& from, CDBUser& to)
     to.m_LastOn = from.m_LastOn;
 }
 
-std::string LoginFilter(std::int32_t domainId, const std::string& login)
-{
-    return SqlFormat("domain=%d and login='%s'", domainId, SqlEscape(login).c_str());
-}
-
-bool Reserved(const std::string& login)
-{
-    return login == "anonymous" || login == "system";
-}
-
 }  // namespace
 
 std::string FormatLastOn(std::int64_t when)
 {
-    const std::time_t t = static_cast<std::time_t>(when);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[128];
-    const std::size_t n = std::strftime(text, sizeof text, "%x %X", &local);
-    return std::string(text, n);
+    return FormatLocalTime("%x %X", when);
 }
 
 std::int32_t PickDomain()
@@ -97,8 +82,7 @@ std::int32_t PickDomain()
     if (chosen < 0 || chosen >= static_cast<int>(names.size()))
         return 0;
     CDBHome home;
-    home.m_strFilter = SqlFormat("name='%s'", SqlEscape(names[chosen]).c_str());
-    home.Open();
+    home.Open(DomainNamed(names[chosen]));
     return home.IsEOF() ? 0 : home.m_ID.Value();
 }
 
@@ -203,8 +187,7 @@ std::int32_t AddUser(std::int32_t domainId, std::int32_t groupId, const UserAdmi
         return 0;
 
     CDBUser row;
-    row.m_strFilter = LoginFilter(domainId, buffer.m_Login.Value());
-    row.Open();
+    row.Open(UserByLogin(domainId, buffer.m_Login.Value()));
     if (!row.IsEOF()) {
         Operator().Tell(kUserExists, OperatorIcon::Warning);
         return 0;
@@ -230,9 +213,7 @@ std::int32_t AddUser(std::int32_t domainId, std::int32_t groupId, const UserAdmi
 std::optional<std::string> EditUser(std::int32_t userId, const UserAdminSeams& seams)
 {
     CDBUser user;
-    user.m_strFilter = SqlFormat("id=%d", userId);
-    user.Open();
-    if (user.IsEOF())
+    if (!user.OpenById(userId))
         return std::nullopt;
     user.Edit();
     const std::string former = user.m_Login.Value();
@@ -240,7 +221,7 @@ std::optional<std::string> EditUser(std::int32_t userId, const UserAdminSeams& s
         user.CancelUpdate();
         return std::nullopt;
     }
-    if (Reserved(former) && user.m_Login.Value() != former) {
+    if (IsReservedLogin(former) && user.m_Login.Value() != former) {
         Operator().Tell("You cannot change the name of the '" + former + "' user.", OperatorIcon::Warning);
         user.m_Login = former;
     }
@@ -256,9 +237,7 @@ std::optional<std::string> EditUser(std::int32_t userId, const UserAdminSeams& s
 void EditUserRoot(std::int32_t userId, const UserAdminSeams& seams)
 {
     CDBUser user;
-    user.m_strFilter = SqlFormat("id=%d", userId);
-    user.Open();
-    if (user.IsEOF() || !seams.editEntryProperties)
+    if (!user.OpenById(userId) || !seams.editEntryProperties)
         return;
     CDBFile root;
     if (!root.OpenById(user.m_RootDirectory.Value()))
@@ -274,15 +253,13 @@ bool DeleteUser(std::int32_t userId)
                        OperatorButtons::YesNo, OperatorAnswer::Yes, OperatorIcon::Question) != OperatorAnswer::Yes)
         return false;
     CDBUser user;
-    user.m_strFilter = SqlFormat("id=%d", userId);
-    user.Open();
-    if (user.IsEOF())
+    if (!user.OpenById(userId))
         return false;
-    if (Reserved(user.m_Login.Value())) {
+    if (IsReservedLogin(user.m_Login.Value())) {
         Operator().Tell("Cannot delete the 'anonymous' or 'system' user.", OperatorIcon::Warning);
         return false;
     }
-    ExecuteSql(SqlFormat("DELETE FROM files WHERE userid=%d", userId));
+    DeleteFilesOf(userId);
     user.Delete();
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "accounts/ColumnFit.h"
 #include "accounts/ListWindow.h"
+#include "db/OperatorCommand.h"
+#include "platform/Operator.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -49,7 +51,7 @@ CUserListView::CUserListView(UserAdminSeams seams, QWidget* parent)
         if (m_sinceLogin.elapsed() < kLastOnFollowMs)
             m_lastOnTimer.start();
     });
-    RunCommand([this] {
+    RunCommand(Operator(), [this] {
         m_rows = LoadUserRows();
         Fill();
     });
@@ -77,7 +79,7 @@ void CUserListView::SortBy(int column)
 
 void CUserListView::AppendUser(std::int32_t userId)
 {
-    RunCommand([&] {
+    RunCommand(Operator(), [&] {
         for (const UserRow& r : LoadUserRow(userId)) {
             m_rows.push_back(r);
             Show(new QTreeWidgetItem(m_list), r);
@@ -95,7 +97,7 @@ void CUserListView::LoginNoticed()
 void CUserListView::RefreshLastOn()
 {
     // Rows keep their places; only the times change.
-    RunCommand([this] {
+    RunCommand(Operator(), [this] {
         for (const UserRow& fresh : LoadUserRows()) {
             for (std::size_t i = 0; i < m_rows.size(); ++i) {
                 if (m_rows[i].id != fresh.id || m_rows[i].lastOn == fresh.lastOn)
@@ -120,7 +122,7 @@ void CUserListView::Properties()
     const std::int32_t id = SelectedUser();
     if (id == 0)
         return;
-    RunCommand([&] {
+    RunCommand(Operator(), [&] {
         const std::optional<std::string> login = EditUser(id, m_seams);
         if (!login)
             return;
@@ -137,7 +139,7 @@ void CUserListView::RootProperties()
 {
     const std::int32_t id = SelectedUser();
     if (id != 0)
-        RunCommand([&] { EditUserRoot(id, m_seams); });
+        RunCommand(Operator(), [&] { EditUserRoot(id, m_seams); });
 }
 
 void CUserListView::Delete()
@@ -145,7 +147,7 @@ void CUserListView::Delete()
     const std::int32_t id = SelectedUser();
     if (id == 0)
         return;
-    RunCommand([&] {
+    RunCommand(Operator(), [&] {
         if (!DeleteUser(id))
             return;
         std::erase_if(m_rows, [&](const UserRow& r) { return r.id == id; });
@@ -156,7 +158,7 @@ void CUserListView::Delete()
 void CUserListView::Add()
 {
     // The new row arrives through the seams' notice, as it does for an add from elsewhere.
-    RunCommand([&] { AddUser(0, 0, m_seams); });
+    RunCommand(Operator(), [&] { AddUser(0, 0, m_seams); });
 }
 
 bool CUserListView::eventFilter(QObject* watched, QEvent* event)

@@ -1,18 +1,21 @@
 #include "accounts/UserRows.h"
 
-#include "db/Dialect.h"
 #include "db/QueryRecords.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-std::vector<UserRow> Read(const std::string& filter)
+// Every user, or the one with this ID.
+std::vector<UserRow> Read(std::optional<std::int32_t> userId)
 {
     std::vector<UserRow> out;
     CDBUserShort list;
-    list.m_strFilter = filter;
-    list.Open();
+    if (userId)
+        list.OpenById(*userId);
+    else
+        list.Open(CQuery());
     for (; !list.IsEOF(); list.MoveNext())
         out.push_back({list.m_UsersID.Value(), list.m_Login.Value(), list.m_Name.Value(), list.m_LastOn.Value()});
     return out;
@@ -31,12 +34,12 @@ int Compare(const UserRow& a, const UserRow& b, int column)
 
 std::vector<UserRow> LoadUserRows()
 {
-    return Read({});
+    return Read(std::nullopt);
 }
 
 std::vector<UserRow> LoadUserRow(std::int32_t userId)
 {
-    return Read(SqlFormat("users.id=%d", userId));
+    return Read(userId);
 }
 
 void SortUserRows(std::vector<UserRow>& rows, const CListSort& sort)

@@ -1,10 +1,11 @@
 #include "accounts/UserSettings.h"
 
+#include "accounts/LimitedTextEdit.h"
 #include "accounts/PasswordEdit.h"
 #include "accounts/PasswordField.h"
 #include "accounts/SheetLimits.h"
 #include "platform/Operator.h"
-#include "accounts/LimitedTextEdit.h"
+#include "platform/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,19 +23,9 @@ namespace {
 
 enum Page { Connection, FileLimits, Accounting, LoginMessage, Notes };
 
-QString Q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-std::string S(const QString& s)
-{
-    return s.toStdString();
-}
-
 QLineEdit* Edit(const std::string& text, int limit, const char* name)
 {
-    auto* e = new QLineEdit(Q(text));
+    auto* e = new QLineEdit(ToQString(text));
     e->setMaxLength(limit);
     e->setObjectName(name);
     return e;
@@ -86,17 +77,17 @@ QWidget* CUserSettingsDialog::ConnectionPage()
     auto* form = new QFormLayout(page);
     m_login = Edit(m_values.login, UserLimits::Login, "login");
     form->addRow("&Login", m_login);
-    m_password = new CPasswordEdit(Q(m_values.password), Q(PasswordPlaceholder()));
+    m_password = new CPasswordEdit(ToQString(m_values.password), ToQString(PasswordPlaceholder()));
     m_password->setMaxLength(UserLimits::Password);
     m_password->setObjectName("password");
     form->addRow("&Pass", m_password);
     m_group = new QComboBox;
     m_group->setObjectName("group");
     for (const GroupChoice& g : m_values.groups)
-        m_group->addItem(Q(g.name), g.id);
+        m_group->addItem(ToQString(g.name), g.id);
     m_group->setCurrentIndex(m_values.groupIndex);
     form->addRow("&Group", m_group);
-    auto* lastOn = new QLabel(Q(m_values.lastOn));
+    auto* lastOn = new QLabel(ToQString(m_values.lastOn));
     lastOn->setObjectName("lastOn");
     form->addRow("Last On:", lastOn);
     m_maxUsers = new QSpinBox;
@@ -180,13 +171,13 @@ QWidget* CUserSettingsDialog::AccountingPage()
 QPlainTextEdit* CUserSettingsDialog::TextPage(const std::string& text, int limit)
 {
     auto* edit = new CLimitedTextEdit(limit);
-    edit->setPlainText(Q(text));
+    edit->setPlainText(ToQString(text));
     return edit;
 }
 
 bool CUserSettingsDialog::CheckNumber(QLineEdit* field, std::int64_t hi, int page)
 {
-    if (ParseWholeNumber(S(field->text()), 0, hi))
+    if (ParseWholeNumber(FromQString(field->text()), 0, hi))
         return true;
     Operator().Tell(RangeMessage(0, hi), OperatorIcon::Warning);
     m_pages->setCurrentIndex(page);
@@ -216,14 +207,14 @@ UserSheetValues CUserSettingsDialog::Values() const
 {
     UserSheetValues v = m_values;
     auto number = [](QLineEdit* e, std::int64_t hi) {
-        return ParseWholeNumber(S(e->text()), 0, hi).value_or(0);
+        return ParseWholeNumber(FromQString(e->text()), 0, hi).value_or(0);
     };
-    v.login = S(m_login->text());
-    v.password = S(m_password->text());
+    v.login = FromQString(m_login->text());
+    v.password = FromQString(m_password->text());
     v.groupIndex = m_group->currentIndex();
     v.maxUsers = m_maxUsers->value();
     v.locked = m_locked->isChecked();
-    v.startDirectory = S(m_startDir->text());
+    v.startDirectory = FromQString(m_startDir->text());
     v.uploads = static_cast<std::uint32_t>(number(m_uploads, UserLimits::Unsigned));
     v.downloads = static_cast<std::uint32_t>(number(m_downloads, UserLimits::Unsigned));
     v.deleteOwn = m_deleteOwn->isChecked();
@@ -231,19 +222,19 @@ UserSheetValues CUserSettingsDialog::Values() const
     v.renameOwn = m_renameOwn->isChecked();
     v.ratio = static_cast<int>(number(m_ratio, UserLimits::Ratio));
     v.spaceLimit = static_cast<std::uint32_t>(number(m_spaceLimit, UserLimits::Unsigned));
-    v.name = S(m_name->text());
-    v.address1 = S(m_address1->text());
-    v.address2 = S(m_address2->text());
-    v.city = S(m_city->text());
-    v.state = S(m_state->text());
-    v.postal = S(m_postal->text());
-    v.country = S(m_country->text());
-    v.phoneHome = S(m_phoneHome->text());
-    v.phoneWork = S(m_phoneWork->text());
-    v.phoneFax = S(m_phoneFax->text());
-    v.email = S(m_email->text());
-    v.message = S(m_message->toPlainText());
-    v.notes = S(m_notes->toPlainText());
+    v.name = FromQString(m_name->text());
+    v.address1 = FromQString(m_address1->text());
+    v.address2 = FromQString(m_address2->text());
+    v.city = FromQString(m_city->text());
+    v.state = FromQString(m_state->text());
+    v.postal = FromQString(m_postal->text());
+    v.country = FromQString(m_country->text());
+    v.phoneHome = FromQString(m_phoneHome->text());
+    v.phoneWork = FromQString(m_phoneWork->text());
+    v.phoneFax = FromQString(m_phoneFax->text());
+    v.email = FromQString(m_email->text());
+    v.message = FromQString(m_message->toPlainText());
+    v.notes = FromQString(m_notes->toPlainText());
     return v;
 }
 

@@ -1,6 +1,6 @@
 #include "admin/CommandIcons.h"
 
-#include "admin/CommandTable.h"
+#include "admin/MenuCommands.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,17 +1,13 @@
 #include "admin/ConnectionList.h"
 
 #include "ftp/Messages.h"
+#include "platform/LocalTime.h"
 
 #include <ctime>
 
 std::string ConnectionTimeNow()
 {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[128];
-    std::strftime(buf, sizeof buf, "%X %x", &tm);
-    return buf;
+    return FormatLocalTime("%X %x", std::time(nullptr));
 }
 
 void CConnectionList::Add(Handle thread, const std::string& domain, const std::string& when)

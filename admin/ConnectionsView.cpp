@@ -1,6 +1,7 @@
 #include "admin/ConnectionsView.h"
 
 #include "accounts/ColumnFit.h"
+#include "platform/QtText.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -31,11 +32,6 @@ Col ColumnOf(CConnectionList::Column column)
     case CConnectionList::Column::Activity: break;
     }
     return Activity;
-}
-
-QString Q(const std::string& s)
-{
-    return QString::fromStdString(s);
 }
 
 }  // namespace
@@ -72,12 +68,12 @@ void CConnections::AppendRow(const ConnectionEntry& e)
     auto* row = new QTreeWidgetItem(m_list);
     m_rows[e.thread] = row;
     row->setData(0, kThreadRole, QVariant::fromValue<quint32>(e.thread));
-    row->setText(Domain, Q(e.domain));
-    row->setText(Name, Q(e.userName));
-    row->setText(When, Q(e.when));
+    row->setText(Domain, ToQString(e.domain));
+    row->setText(Name, ToQString(e.userName));
+    row->setText(When, ToQString(e.when));
     row->setText(Downloads, QString::number(e.downloads));
     row->setText(Uploads, QString::number(e.uploads));
-    row->setText(Activity, Q(e.activity));
+    row->setText(Activity, ToQString(e.activity));
     for (int c = 0; c < Count; ++c)
         WidenColumnToText(m_list, row, c);
 }
@@ -88,10 +84,10 @@ void CConnections::UpdateRow(const ConnectionEntry& e, CConnectionList::Column c
     if (!row)
         return;
     switch (column) {
-    case CConnectionList::Column::Name: row->setText(Name, Q(e.userName)); break;
+    case CConnectionList::Column::Name: row->setText(Name, ToQString(e.userName)); break;
     case CConnectionList::Column::Downloads: row->setText(Downloads, QString::number(e.downloads)); break;
     case CConnectionList::Column::Uploads: row->setText(Uploads, QString::number(e.uploads)); break;
-    case CConnectionList::Column::Activity: row->setText(Activity, Q(e.activity)); break;
+    case CConnectionList::Column::Activity: row->setText(Activity, ToQString(e.activity)); break;
     }
     WidenColumnToText(m_list, row, ColumnOf(column));
 }

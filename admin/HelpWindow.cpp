@@ -44,8 +44,20 @@ Properties</b> a user's root directory. <b>Delete</b> (Del) deletes the node aft
 or, with the file list focused, the selected files. <b>Refresh</b> brings a directory in
 step with its folder on disk; <b>Create Index</b> writes index.txt files and <b>Add
 Descriptions</b> gathers titles and descriptions. The File menu sorts the files and sets
-the owner, group or permission bits of the selected files. Adding, moving and linking
-directories are shown greyed in this version.</p>
+the owner, group or permission bits of the selected files.</p>
+<h3>Adding, moving and linking</h3>
+<p><b>Add Directory</b> on a user or a directory opens the property sheet on a new
+directory "New" that takes the parent's owner, group and permission bits. Give it a name
+and the absolute path of its folder (or choose the folder with <b>...</b>); a folder that
+does not exist yet is made after you agree. <b>Add Shared Directory</b> on a group adds a
+directory every member of the group reaches from the root. Folders dragged from the file
+manager onto a user or a directory are added the same way, each with its own sheet.</p>
+<p><b>Copy</b> (Ctrl+C) a directory and <b>Paste</b> (Ctrl+V) it on a user or another
+directory to link it there: the link shows the directory's files under the same name.
+<b>Cut</b> (Ctrl+X) and Paste moves it instead. What was cut or copied is pasted once.
+Dragging a directory onto a user or a directory asks <b>Create a link?</b>: Yes links, No
+moves. Dragging a user onto another group of its domain moves the user to that group.
+A directory is never moved into itself or below itself.</p>
 <h3>Users and groups</h3>
 <p>The Users and Groups windows list every account and group; their menus and context
 menus hold <b>Properties</b> (and <b>Root Properties</b> for a user), and <b>Edit &rarr;

@@ -7,7 +7,7 @@
 #include "accounts/UserSettings.h"
 #include "admin/AboutBox.h"
 #include "admin/CommandIcons.h"
-#include "admin/CommandTable.h"
+#include "admin/MenuCommands.h"
 #include "admin/ConnectionCommands.h"
 #include "admin/ConnectionsView.h"
 #include "admin/Console.h"
@@ -26,6 +26,8 @@
 #include "tree/QtPropertySheets.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/OperatorCommand.h"
+#include "db/Queries.h"
 #include "platform/Operator.h"
 #include "platform/ServiceControl.h"
 #include "platform/SettingsStore.h"
@@ -56,6 +58,7 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash, TlsSetup tls)
     m_choices = std::make_unique<CQtFileListChoices>(this);
     m_ui = std::make_unique<CMainFrameUi>(*this, [this](int id) { OnCommand(id); });
     connect(m_mdi, &QMdiArea::subWindowActivated, m_childWatch.get(), [this] { SyncChildMenus(); });
+    SyncTreeCommands();
     // The File menu's sort marks show the file list's order as it stands.
     connect(m_ui->Menu(MenuId::File), &QMenu::aboutToShow, m_childWatch.get(), [this] {
         if (!m_dirFrame)
@@ -142,7 +145,7 @@ void CMainFrame::OnCommand(int id)
         ToggleUsers();
         break;
     case Command::AddUser:
-        RunCommand([this] { AddUser(0, 0, UserSeams()); });
+        RunCommand(Operator(), [this] { AddUser(0, 0, UserSeams()); });
         break;
     case Command::Domains:
         ToggleDomains();
@@ -154,7 +157,7 @@ void CMainFrame::OnCommand(int id)
         ToggleGroups();
         break;
     case Command::AddGroup:
-        RunCommand([this] { AddGroup(0, GroupSeams()); });
+        RunCommand(Operator(), [this] { AddGroup(0, GroupSeams()); });
         break;
     case Command::Kill:
         if (m_connectionsView)
@@ -204,11 +207,7 @@ void CMainFrame::RunReportCommand(int id)
                             : id == Command::FileReport ? ReportKind::Files
                             : id == Command::TreeReport ? ReportKind::Tree
                                                         : ReportKind::Log;
-    try {
-        RunReport(kind, selected, *m_reportShell);
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    RunCommand(Operator(), [&] { RunReport(kind, selected, *m_reportShell); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -226,11 +225,7 @@ void CMainFrame::ClearLog()
     if (Operator().Ask("Clearing activity log.  Are you really sure?", OperatorButtons::OkCancel,
                        OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
         return;
-    try {
-        ExecuteSql("delete from log");
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    RunCommand(Operator(), [] { ClearActivityLog(); });
 }
 
 CConnections* CMainFrame::ConnectionsView() const
@@ -384,9 +379,10 @@ void CMainFrame::ToggleDomains()
         m_dirFrame->parentWidget()->close();
         return;
     }
-    RunCommand([this] { m_dirFrame = new CDirFrame(DirSeams(), Settings()); });
+    RunCommand(Operator(), [this] { m_dirFrame = new CDirFrame(DirSeams(), Settings()); });
     if (!m_dirFrame)
         return;
+    connect(m_dirFrame->Tree(), &CDirTree::CommandsChanged, m_childWatch.get(), [this] { SyncTreeCommands(); });
     ShowChild(m_dirFrame);
     // As large as its tree and columns ask, within the area it opens in.
     if (m_mdi->isVisible())
@@ -426,6 +422,14 @@ ChildKind CMainFrame::ActiveChild() const
 void CMainFrame::SyncChildMenus()
 {
     m_ui->ShowChildMenus(ActiveChild());
+    SyncTreeCommands();
+}
+
+void CMainFrame::SyncTreeCommands()
+{
+    const bool tree = ActiveChild() == ChildKind::Directories;
+    for (int id : {Command::AddDirectory, Command::AddSharedDirectory, Command::Cut, Command::Copy, Command::Paste})
+        m_ui->SetEnabled(id, tree && m_dirFrame->IsEnabled(id));
 }
 
 bool CMainFrame::RouteToActiveChild(int id)

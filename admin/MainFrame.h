@@ -2,7 +2,7 @@
 // The administration window: it shows the server host (listener, timer,
 // connection bookkeeping, exit sequence) and carries the menus and child windows.
 
-#include "admin/CommandTable.h"
+#include "admin/MenuCommands.h"
 #include "admin/ServerHost.h"
 
 #include <QMainWindow>
@@ -72,6 +72,8 @@ private:
     // A command the active child window takes; false when it does not.
     bool RouteToActiveChild(int id);
     void SyncChildMenus();
+    // Add Directory, Add Shared Directory, Cut, Copy and Paste as the directory tree allows them.
+    void SyncTreeCommands();
     void SpyOnSelected();
     // The commands of a child window are there only while it is open.
     void SyncChildCommands();

@@ -3,8 +3,8 @@
 // command table. The bars' switches and the arrangement of the child windows are
 // handled here; every other command goes to the frame's handler by number.
 
-#include "admin/CommandTable.h"
 #include "admin/LockIndicators.h"
+#include "admin/MenuCommands.h"
 
 #include <functional>
 #include <map>

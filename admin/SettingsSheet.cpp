@@ -3,6 +3,7 @@
 #include "db/ActivityLog.h"
 #include "ftp/PassivePorts.h"
 #include "platform/Operator.h"
+#include "platform/QtText.h"
 #include "platform/SettingsStore.h"
 
 #include <QCheckBox>
@@ -27,8 +28,6 @@ QLineEdit* NamedEdit(const char* name, QWidget* parent)
     return e;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 struct LogBox {
     int action;
     const char* text;
@@ -46,7 +45,7 @@ constexpr LogBox kLogBoxes[] = {
 
 std::vector<std::string> UserDataSources()
 {
-    QFile f(Q(UserOdbcIniPath()));
+    QFile f(ToQString(UserOdbcIniPath()));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return OdbcDataSourceNames(f.readAll().toStdString());
@@ -106,17 +105,17 @@ CSetGeneral::CSetGeneral(QWidget* parent)
 
 void CSetGeneral::Show(const SettingsValues& v)
 {
-    m_mail->setText(Q(v.mail));
+    m_mail->setText(ToQString(v.mail));
     m_timeout->setText(QString::number(v.timeout));
     m_lookup->setChecked(v.lookup);
     m_port->setText(QString::number(v.port));
-    m_passivePorts->setText(Q(v.passivePorts));
+    m_passivePorts->setText(ToQString(v.passivePorts));
     m_loginFailDelay->setText(QString::number(v.loginFailDelay));
     m_maxLoginFailures->setText(QString::number(v.maxLoginFailures));
     m_banFailures->setText(QString::number(v.banFailures));
     m_banMinutes->setText(QString::number(v.banMinutes));
-    m_tlsCertificate->setText(Q(v.tlsCertificate));
-    m_tlsKey->setText(Q(v.tlsKey));
+    m_tlsCertificate->setText(ToQString(v.tlsCertificate));
+    m_tlsKey->setText(ToQString(v.tlsKey));
     m_tlsRequired->setCurrentIndex(v.tlsRequired >= 0 && v.tlsRequired <= kTlsRequiredMax ? v.tlsRequired : 0);
     m_tlsImplicitPort->setText(QString::number(v.tlsImplicitPort));
 }
@@ -175,7 +174,7 @@ CSetDatabase::CSetDatabase(const std::vector<std::string>& dataSources, QWidget*
     m_database->setObjectName("database");
     m_database->setEditable(true);  // a name not in the list may be typed
     for (const auto& name : dataSources)
-        m_database->addItem(Q(name));
+        m_database->addItem(ToQString(name));
     m_password->setEchoMode(QLineEdit::Password);
     auto* form = new QFormLayout(this);
     form->addRow(tr("ODBC &Database"), m_database);
@@ -185,9 +184,9 @@ CSetDatabase::CSetDatabase(const std::vector<std::string>& dataSources, QWidget*
 
 void CSetDatabase::Show(const SettingsValues& v)
 {
-    m_database->setCurrentText(Q(v.database));
-    m_login->setText(Q(v.dbLogin));
-    m_password->setText(Q(v.dbPassword));
+    m_database->setCurrentText(ToQString(v.database));
+    m_login->setText(ToQString(v.dbLogin));
+    m_password->setText(ToQString(v.dbPassword));
 }
 
 void CSetDatabase::Take(SettingsValues& v) const
@@ -205,7 +204,7 @@ CSetLogging::CSetLogging(QWidget* parent) : QWidget(parent)
     auto* otherLayout = new QVBoxLayout(other);
     for (const LogBox& b : kLogBoxes) {
         auto* box = new QCheckBox(tr(b.text), b.files ? files : other);
-        box->setObjectName(Q(std::string(LogSettingName(b.action))));
+        box->setObjectName(ToQString(std::string(LogSettingName(b.action))));
         (b.files ? filesLayout : otherLayout)->addWidget(box);
         m_boxes[b.action] = box;
     }
@@ -241,7 +240,7 @@ std::string ServicePageText(const std::string& serviceState)
 CPropService::CPropService(const std::string& serviceState, QWidget* parent)
     : QWidget(parent), m_window(new QCheckBox(tr("Show the &window in service mode (from the next start)"), this))
 {
-    auto* text = new QLabel(Q(ServicePageText(serviceState)), this);
+    auto* text = new QLabel(ToQString(ServicePageText(serviceState)), this);
     text->setObjectName("serviceText");
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_window->setObjectName("serviceWindow");

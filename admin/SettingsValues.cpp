@@ -4,6 +4,7 @@
 #include "ftp/PassivePorts.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,13 +26,6 @@ std::string ReadString(const CSettingsStore& store, const char* key)
 {
     const SettingKey* k = FindSettingKey(kSection, key);
     return store.GetString(kSection, key, k ? std::string(k->stringDefault) : std::string());
-}
-
-std::string Trim(const std::string& s)
-{
-    auto b = std::find_if_not(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-    auto e = std::find_if_not(s.rbegin(), s.rend(), [](unsigned char c) { return std::isspace(c); }).base();
-    return b < e ? std::string(b, e) : std::string();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "admin/SpyLog.h"
 #include "admin/UserInfo.h"
 #include "db/DbError.h"
+#include "db/OperatorCommand.h"
 #include "ftp/Messages.h"
 #include "ftp/SpyCaption.h"
 #include "platform/MessageTarget.h"
@@ -166,12 +167,8 @@ void CSpyFrame::SetIcon()
 CSpyFrame* OpenSpyWindow(QMdiArea* mdi, Handle thread)
 {
     auto frame = std::make_unique<CSpyFrame>(thread);
-    try {
-        frame->SetCaption(SpyCaption(thread));
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
+    if (!RunCommand(Operator(), [&] { frame->SetCaption(SpyCaption(thread)); }))
         return nullptr;
-    }
     if (!frame->Attach())
         return nullptr;
     QMdiSubWindow* sub = mdi->addSubWindow(frame.get());

@@ -1,15 +1,12 @@
 #include "admin/StatusClock.h"
+#include "platform/LocalTime.h"
 
 #include <QStatusBar>
 #include <QTimer>
 
 std::string ClockText(std::time_t t)
 {
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[64];
-    std::size_t n = std::strftime(text, sizeof text, "%X", &local);
-    return std::string(text, n);
+    return FormatLocalTime("%X", t);
 }
 
 CStatusClock::CStatusClock(QStatusBar& bar) : m_pane(new QLabel(&bar)), m_timer(std::make_unique<QTimer>())

@@ -5,7 +5,7 @@ CBlockFetch::CBlockFetch(CStatement& statement, std::vector<Column> columns, std
 {
     SQLHSTMT h = statement.Handle();
     SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    if (!SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0)))
+    if (!Succeeded(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0)))
         statement.Failed("setting the block size");
     SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
     m_columns.resize(columns.size());
@@ -23,7 +23,7 @@ CBlockFetch::CBlockFetch(CStatement& statement, std::vector<Column> columns, std
             rc = SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_SBIGINT, b.integers.data(), sizeof(std::int64_t),
                             b.indicators.data());
         }
-        if (!SQL_SUCCEEDED(rc))
+        if (!Succeeded(rc))
             statement.Failed("binding a column");
     }
 }
@@ -49,7 +49,7 @@ std::size_t CBlockFetch::Next()
         return 0;
     }
     // SUCCESS_WITH_INFO: a value was cut (01004), which Cut tells row by row.
-    if (!SQL_SUCCEEDED(rc))
+    if (!Succeeded(rc))
         m_statement.Failed("fetching");
     if (m_fetched < m_rows)
         m_done = true;  // a short block is the last

@@ -37,26 +37,18 @@ void ConfigureSqliteOnce() {
 CDatabase::CDatabase(std::string connectString, size_t maxConnections)
     : m_connectString(std::move(connectString)), m_max(std::max<size_t>(1, maxConnections)) {
     ConfigureSqliteOnce();
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
-        throw CDBException("Unable to allocate the ODBC environment", "HY001");
-    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    try {
-        auto first = std::make_unique<CConnection>(m_env, m_connectString);
-        first->Watch(&m_statements);
-        m_dialect = CDialect(first->engine());
-        m_idle.push_back(first.get());
-        m_all.push_back(std::move(first));
-    } catch (...) {
-        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
-        throw;
-    }
+    if (!m_env.Valid()) throw CDBException("Unable to allocate the ODBC environment", "HY001");
+    auto first = std::make_unique<CConnection>(m_env.get(), m_connectString);
+    first->Watch(&m_statements);
+    m_dialect = CDialect(first->engine());
+    m_idle.push_back(first.get());
+    m_all.push_back(std::move(first));
 }
 
 CDatabase::~CDatabase() {
     m_writeBehind.reset();
     m_idle.clear();
     m_all.clear();
-    if (m_env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, m_env);
 }
 
 CWriteBehind& CDatabase::WriteBehind() {
@@ -94,7 +86,7 @@ CConnection* CDatabase::Acquire() {
     if (!connection) {
         std::unique_ptr<CConnection> fresh;
         try {
-            fresh = std::make_unique<CConnection>(m_env, m_connectString);
+            fresh = std::make_unique<CConnection>(m_env.get(), m_connectString);
             fresh->Watch(&m_statements);
         } catch (...) {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -118,7 +110,7 @@ CConnection* CDatabase::Adopt(CConnection& own) {
 }
 
 std::unique_ptr<CConnection> CDatabase::ConnectUnpooled() {
-    auto own = std::make_unique<CConnection>(m_env, m_connectString);
+    auto own = std::make_unique<CConnection>(m_env.get(), m_connectString);
     own->Watch(&m_statements);
     return own;
 }
@@ -134,7 +126,7 @@ bool CDatabase::Renew() {
     if (it == t_held.end() || it->own || !it->connection->broken() || it->connection->inTransaction()) return false;
     // Connect first: when that fails too, its error is the one to report, and the broken
     // connection still goes when the lease ends.
-    auto fresh = std::make_unique<CConnection>(m_env, m_connectString);
+    auto fresh = std::make_unique<CConnection>(m_env.get(), m_connectString);
     std::unique_ptr<CConnection> dropped;
     {
         std::lock_guard<std::mutex> hold(m_lock);

@@ -123,7 +123,7 @@ private:
     std::string m_connectString;
     size_t m_max;
     CDialect m_dialect{Engine::SQLite};
-    SQLHENV m_env = SQL_NULL_HENV;
+    COdbcEnvironment m_env;  // declared before the connections, so freed after them
     mutable std::mutex m_lock;
     std::condition_variable m_returned;
     std::vector<std::unique_ptr<CConnection>> m_all;

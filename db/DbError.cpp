@@ -1,5 +1,7 @@
 #include "db/DbError.h"
 
+#include "db/OdbcHandle.h"
+
 #include <sqlext.h>
 
 #include <algorithm>
@@ -21,7 +23,7 @@ CDBException CDBException::FromHandle(SQLSMALLINT handleType, SQLHANDLE handle, 
         SQLCHAR text[2048] = {0};
         SQLSMALLINT length = 0;
         SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, text, sizeof text, &length);
-        if (!SQL_SUCCEEDED(rc)) break;
+        if (!Succeeded(rc)) break;
         if (firstState.empty()) {
             firstState = reinterpret_cast<char*>(state);
             firstNative = native;

@@ -1,6 +1,7 @@
 #include "db/Dialect.h"
 
 #include "db/DbError.h"
+#include "platform/Text.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -24,62 +25,96 @@ struct Token {
 bool IsWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
-std::vector<Token> Tokenise(std::string_view text) {
-    std::vector<Token> out;
+// A token as the lexer finds it: `text` as written; `inner` is a quoted name's name, or a text
+// value's characters between its quotes (with each quote still doubled).
+struct Lexeme {
+    Tok kind;
+    std::string_view text;
+    std::string_view inner;
+};
+
+std::string Unquoted(std::string_view inner) {
+    std::string value;
+    value.reserve(inner.size());
+    for (size_t i = 0; i < inner.size(); ++i) {
+        value += inner[i];
+        if (inner[i] == '\'' && i + 1 < inner.size() && inner[i + 1] == '\'') ++i;
+    }
+    return value;
+}
+
+// The one lexer: hands each token of `text` to `take` in order. Returns what is wrong with the
+// text (an unterminated value or name, an empty name, a malformed number, a character no token
+// starts with), or null when every token was taken.
+template <class Take>
+const char* Lex(std::string_view text, Take&& take, char& unexpected) {
     size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
         if (std::isspace(static_cast<unsigned char>(c))) {
             ++i;
         } else if (c == '\'') {
-            std::string value;
             size_t j = i + 1;
             for (;;) {
-                if (j >= text.size()) Syntax("Unterminated text value", text);
+                if (j >= text.size()) return "Unterminated text value";
                 if (text[j] == '\'') {
                     if (j + 1 < text.size() && text[j + 1] == '\'') {
-                        value += '\'';
                         j += 2;
                         continue;
                     }
                     break;
                 }
-                value += text[j++];
+                ++j;
             }
-            out.push_back({Tok::String, std::string(text.substr(i, j + 1 - i)), value});
+            take(Lexeme{Tok::String, text.substr(i, j + 1 - i), text.substr(i + 1, j - i - 1)});
             i = j + 1;
         } else if (c == '`' || c == '[' || c == '"') {
             char close = c == '[' ? ']' : c;
             size_t j = text.find(close, i + 1);
-            if (j == std::string_view::npos) Syntax("Unterminated name", text);
-            std::string name(text.substr(i + 1, j - i - 1));
-            if (name.empty()) Syntax("Empty name", text);
-            out.push_back({Tok::QuotedName, std::string(text.substr(i, j + 1 - i)), name});
+            if (j == std::string_view::npos) return "Unterminated name";
+            if (j == i + 1) return "Empty name";
+            take(Lexeme{Tok::QuotedName, text.substr(i, j + 1 - i), text.substr(i + 1, j - i - 1)});
             i = j + 1;
         } else if (std::isdigit(static_cast<unsigned char>(c)) ||
                    (c == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
             size_t j = i;
             while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.')) ++j;
-            if (j < text.size() && IsWordChar(text[j])) Syntax("Malformed number", text);
-            out.push_back({Tok::Number, std::string(text.substr(i, j - i)), {}});
+            if (j < text.size() && IsWordChar(text[j])) return "Malformed number";
+            take(Lexeme{Tok::Number, text.substr(i, j - i), {}});
             i = j;
         } else if (IsWordStart(c)) {
             size_t j = i;
             while (j < text.size() && IsWordChar(text[j])) ++j;
-            out.push_back({Tok::Word, std::string(text.substr(i, j - i)), {}});
+            take(Lexeme{Tok::Word, text.substr(i, j - i), {}});
             i = j;
         } else {
             static const char* const two[] = {"<>", "!=", "<=", ">=", "==", "||"};
-            std::string sym(1, c);
+            size_t length = 1;
             for (const char* t : two)
-                if (text.substr(i, 2) == t) sym = t;
-            if (std::string_view("=<>!+-*/%,().;|").find(c) == std::string_view::npos)
-                Syntax(std::string("Unexpected character '") + c + "'", text);
-            if (sym == "!" || sym == "|") Syntax("Unexpected character '" + sym + "'", text);
-            out.push_back({Tok::Symbol, sym, {}});
-            i += sym.size();
+                if (text.substr(i, 2) == t) length = 2;
+            if (std::string_view("=<>!+-*/%,().;|").find(c) == std::string_view::npos || (length == 1 && (c == '!' || c == '|'))) {
+                unexpected = c;
+                return "Unexpected character";
+            }
+            take(Lexeme{Tok::Symbol, text.substr(i, length), {}});
+            i += length;
         }
     }
+    return nullptr;
+}
+
+std::vector<Token> Tokenise(std::string_view text) {
+    std::vector<Token> out;
+    char unexpected = 0;
+    const char* error = Lex(
+        text,
+        [&](const Lexeme& l) {
+            std::string value = l.kind == Tok::String ? Unquoted(l.inner) : std::string(l.inner);
+            out.push_back({l.kind, std::string(l.text), std::move(value)});
+        },
+        unexpected);
+    if (error && unexpected) Syntax(std::string(error) + " '" + unexpected + "'", text);
+    if (error) Syntax(error, text);
     return out;
 }
 
@@ -323,68 +358,44 @@ private:
 }  // namespace
 
 bool ShapeOf(std::string_view text, std::string& shape, std::vector<SqlParam>& params) {
-    // Mirrors Tokenise: quoted names are copied, words are copied whole (digits inside them
-    // included), numbers and text literals become markers.
+    // The tokens the translation reads, with every number and text value a marker: names and
+    // words are copied as written, and each token ends in a blank, so that "<>" and "< >" differ.
     shape.clear();
     params.clear();
-    size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '\'') {
+    char unexpected = 0;
+    const char* error = Lex(
+        text,
+        [&](const Lexeme& l) {
             SqlParam p;
-            p.kind = SqlParam::Kind::Text;
-            size_t j = i + 1;
-            for (;;) {
-                if (j >= text.size()) return false;
-                if (text[j] == '\'') {
-                    if (j + 1 < text.size() && text[j + 1] == '\'') {
-                        p.text += '\'';
-                        j += 2;
-                        continue;
-                    }
-                    break;
+            switch (l.kind) {
+            case Tok::String:
+                p.kind = SqlParam::Kind::Text;
+                p.text = Unquoted(l.inner);
+                params.push_back(std::move(p));
+                shape += '\x01';
+                break;
+            case Tok::Number:
+                if (l.text.find('.') != std::string_view::npos) {
+                    p.kind = SqlParam::Kind::Real;
+                    p.real = std::strtod(std::string(l.text).c_str(), nullptr);
+                    shape += '\x03';
+                } else {
+                    p.kind = SqlParam::Kind::Integer;
+                    p.integer = std::strtoll(std::string(l.text).c_str(), nullptr, 10);
+                    shape += '\x02';
                 }
-                p.text += text[j++];
+                params.push_back(std::move(p));
+                break;
+            case Tok::Word:
+            case Tok::QuotedName:
+            case Tok::Symbol:
+                shape.append(l.text);
+                break;
             }
-            params.push_back(std::move(p));
-            shape += "\x01";
-            i = j + 1;
-        } else if (c == '`' || c == '[' || c == '"') {
-            char close = c == '[' ? ']' : c;
-            size_t j = text.find(close, i + 1);
-            if (j == std::string_view::npos) return false;
-            shape.append(text.substr(i, j + 1 - i));
-            i = j + 1;
-        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
-            size_t j = i;
-            while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.')) ++j;
-            if (j < text.size() && IsWordChar(text[j])) return false;
-            std::string number(text.substr(i, j - i));
-            SqlParam p;
-            if (number.find('.') != std::string::npos) {
-                p.kind = SqlParam::Kind::Real;
-                p.real = std::strtod(number.c_str(), nullptr);
-                shape += "\x03";
-            } else {
-                p.kind = SqlParam::Kind::Integer;
-                p.integer = std::strtoll(number.c_str(), nullptr, 10);
-                shape += "\x02";
-            }
-            params.push_back(std::move(p));
-            i = j;
-        } else if (IsWordStart(c)) {
-            size_t j = i;
-            while (j < text.size() && IsWordChar(text[j])) ++j;
-            shape.append(text.substr(i, j - i));
             shape += ' ';
-            i = j;
-        } else {
-            shape += c;
-            ++i;
-        }
-    }
-    return true;
+        },
+        unexpected);
+    return error == nullptr;
 }
 
 std::string SqlEscape(std::string_view value) {
@@ -400,12 +411,7 @@ std::string SqlEscape(std::string_view value) {
 std::string SqlFormat(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+    std::string out = FormatTextV(format, args);
     va_end(args);
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/RootDirectory.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
@@ -24,15 +26,22 @@ BlockRule RuleOf(const CDBBlock& block)
 DomainChoice ChooseDomain(const std::string& localAddress)
 {
     CDBHome home;
-    home.m_strFilter = SqlFormat("ip='%s'", SqlEscape(localAddress).c_str());
-    home.Open();
-    if (home.IsEOF()) {
-        home.m_strFilter = "name='Default'";
-        home.Requery();
-    }
+    home.Open(DomainAt(localAddress));
+    if (home.IsEOF())
+        home.Open(DomainNamed("Default"));
     if (home.IsEOF())
         return {};
     return {home.m_ID.Value(), home.m_Name.Value()};
+}
+
+std::vector<DomainGroup> GroupsOfDomain(std::int32_t domainId)
+{
+    std::vector<DomainGroup> out;
+    CDBGroup groups;
+    groups.Open(InDomain(domainId));
+    for (; !groups.IsEOF(); groups.MoveNext())
+        out.push_back({groups.m_ID.Value(), groups.m_Name.Value(), groups.m_Comment.Value()});
+    return out;
 }
 
 bool IsBlocked(std::int32_t domainId, const std::string& peerAddress)
@@ -53,8 +62,7 @@ bool IsBlocked(std::int32_t domainId, const std::string& peerAddress)
 bool CreateDomain(const std::string& name)
 {
     CDBHome home;
-    home.m_strFilter = SqlFormat("name='%s'", SqlEscape(name).c_str());
-    home.Open();
+    home.Open(DomainNamed(name));
     if (!home.IsEOF())
         return false;
     home.AddNew();
@@ -74,11 +82,7 @@ namespace {
 void EnsureReservedUser(CDBUser& user, std::int32_t domainId, std::int32_t groupId, const char* login,
                         const char* fullName, int maxUsers)
 {
-    user.m_strFilter = SqlFormat("login='%s' and domain=%d", login, domainId);
-    if (user.IsOpen())
-        user.Requery();
-    else
-        user.Open();
+    user.Open(UserByLogin(domainId, login));
     if (!user.IsEOF())
         return;
     user.AddNew();
@@ -105,11 +109,10 @@ void EnsureReservedUser(CDBUser& user, std::int32_t domainId, std::int32_t group
 void CreateDomainRecords(std::int32_t domainId)
 {
     CDBGroup group;
-    group.m_strFilter = SqlFormat("name='system' and domain=%d", domainId);
-    group.Open();
+    group.Open(GroupByName(domainId, kSystemGroup));
     if (group.IsEOF()) {
         group.AddNew();
-        group.m_Name = "system";
+        group.m_Name = kSystemGroup;
         group.m_Domain = domainId;
         group.Update();
         group.Requery();
@@ -117,8 +120,8 @@ void CreateDomainRecords(std::int32_t domainId)
     const std::int32_t groupId = group.IsEOF() ? 0 : group.m_ID.Value();
 
     CDBUser user;
-    EnsureReservedUser(user, domainId, groupId, "anonymous", "Anonymous User", 255);
-    EnsureReservedUser(user, domainId, groupId, "system", "System", 0);
+    EnsureReservedUser(user, domainId, groupId, kAnonymousLogin, "Anonymous User", 255);
+    EnsureReservedUser(user, domainId, groupId, kSystemLogin, "System", 0);
 }
 
 bool CheckDomainEdit(const std::string& formerName, const std::string& newName, const std::string& newIp)
@@ -126,8 +129,7 @@ bool CheckDomainEdit(const std::string& formerName, const std::string& newName, 
     if (formerName != "Default") {
         if (newName != formerName) {
             CDBHome home;
-            home.m_strFilter = SqlFormat("name='%s'", SqlEscape(newName).c_str());
-            home.Open();
+            home.Open(DomainNamed(newName));
             if (!home.IsEOF()) {
                 char text[512];
                 std::snprintf(text, sizeof text, "A domain by the name '%s' already exists.", newName.c_str());

@@ -13,6 +13,15 @@ struct DomainChoice {
     std::string name;
 };
 
+struct DomainGroup {
+    std::int32_t id = 0;
+    std::string name;
+    std::string comment;
+};
+
+// The domain's groups in the order the database returns them.
+std::vector<DomainGroup> GroupsOfDomain(std::int32_t domainId);
+
 // The domain whose IP is the local address, else "Default".
 DomainChoice ChooseDomain(const std::string& localAddress);
 

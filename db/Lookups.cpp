@@ -1,6 +1,8 @@
 #include "db/Lookups.h"
 
 #include "db/DbError.h"
+#include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/RootDirectory.h"
 #include "db/SharedRecords.h"
 
@@ -9,76 +11,67 @@ namespace {
 // Parent chains deeper than this are cycles in the data, not directories.
 constexpr int kMaxDepth = 1000;
 
-template <class R>
-void Refilter(R& record, std::string filter) {
-    record.m_strFilter = std::move(filter);
-    record.m_strSort.clear();
-    record.Requery();
-}
-
 }  // namespace
 
 std::string GetUserLogin(std::int32_t userId) {
     std::lock_guard<std::mutex> hold(SharedUserLock());
     CDBUser& user = SharedUserRecord();
-    Refilter(user, SqlFormat("id=%d", userId));
+    user.Open(ById(userId));
     return user.IsEOF() ? std::string("<Unknown>") : user.m_Login.Value();
 }
 
 std::string GetGroupName(std::int32_t groupId) {
     std::lock_guard<std::mutex> hold(SharedGroupLock());
     CDBGroup& group = SharedGroupRecord();
-    Refilter(group, SqlFormat("id=%d", groupId));
+    group.Open(ById(groupId));
     return group.IsEOF() ? std::string("<Unknown>") : group.m_Name.Value();
 }
 
 std::int32_t GetUserDomain(std::int32_t userId) {
     std::lock_guard<std::mutex> hold(SharedUserLock());
     CDBUser& user = SharedUserRecord();
-    Refilter(user, SqlFormat("id=%d", userId));
+    user.Open(ById(userId));
     return user.IsEOF() ? 0 : user.m_Domain.Value();
 }
 
 std::int32_t GetGroupDomain(std::int32_t groupId) {
     std::lock_guard<std::mutex> hold(SharedGroupLock());
     CDBGroup& group = SharedGroupRecord();
-    Refilter(group, SqlFormat("id=%d", groupId));
+    group.Open(ById(groupId));
     return group.IsEOF() ? 0 : group.m_Domain.Value();
 }
 
 std::int32_t GetSystemGroupId(std::int32_t domainId) {
     std::lock_guard<std::mutex> hold(SharedGroupLock());
     CDBGroup& group = SharedGroupRecord();
-    Refilter(group, SqlFormat("name='system' and domain=%d", domainId));
+    group.Open(GroupByName(domainId, kSystemGroup));
     return group.IsEOF() ? 0 : group.m_ID.Value();
 }
 
 std::int32_t GetAnonymousUserId(std::int32_t domainId) {
     std::lock_guard<std::mutex> hold(SharedUserLock());
     CDBUser& user = SharedUserRecord();
-    Refilter(user, SqlFormat("login='anonymous' and domain=%d", domainId));
+    user.Open(UserByLogin(domainId, kAnonymousLogin));
     return user.IsEOF() ? 0 : user.m_ID.Value();
 }
 
 std::int32_t GetSystemUserId(std::int32_t domainId) {
     std::lock_guard<std::mutex> hold(SharedUserLock());
     CDBUser& shared = SharedUserRecord();
-    const std::string filter = SqlFormat("login='system' and domain=%d", domainId);
-    Refilter(shared, filter);
+    const CQuery systemUser = UserByLogin(domainId, kSystemLogin);
+    shared.Open(systemUser);
     if (!shared.IsEOF()) return shared.m_ID.Value();
 
     // Separate objects, as for a new domain: the shared group record has its own lock.
     CDBGroup group;
-    group.m_strFilter = SqlFormat("name='system' and domain=%d", domainId);
-    group.Open();
+    group.Open(GroupByName(domainId, kSystemGroup));
     const std::int32_t groupId = group.IsEOF() ? 0 : group.m_ID.Value();
     group.Close();
 
     CDBUser user;
-    user.m_strFilter = filter;
-    user.Open();
+    user.Open(systemUser);
     user.AddNew();
-    user.m_Login = "system";
+    user.m_Login = kSystemLogin;
     user.m_Name = "System";
     user.m_Group = groupId;
     user.m_Domain = domainId;
@@ -100,30 +93,28 @@ std::int32_t GetSystemUserId(std::int32_t domainId) {
 bool LoginExists(const std::string& login, std::int32_t domainId) {
     std::lock_guard<std::mutex> hold(SharedUserLock());
     CDBUser& user = SharedUserRecord();
-    Refilter(user, SqlFormat("login='%s' and domain=%d", SqlEscape(login).c_str(), domainId));
+    user.Open(UserByLogin(domainId, login));
     return !user.IsEOF();
 }
 
 bool EntryExists(std::int32_t parentId, const std::string& name, std::int32_t exceptId) {
-    std::lock_guard<std::mutex> hold(LockB());
-    CDBPathFind& path = SharedPathRecordB();
-    std::string filter = SqlFormat("parent=%d and name='%s'", parentId, SqlEscape(name).c_str());
-    if (exceptId != 0) filter += SqlFormat(" and id<>%d", exceptId);
-    Refilter(path, filter);
+    std::lock_guard<std::mutex> hold(EntryExistsLock());
+    CDBPathFind& path = SharedEntryExistsRecord();
+    path.Open(exceptId != 0 ? OtherChildNamed(parentId, name, exceptId) : ChildNamed(parentId, name));
     return !path.IsEOF();
 }
 
 std::string GetEntryPath(std::int32_t fileId) {
-    std::lock_guard<std::mutex> hold(LockA());
-    CDBPathFind& path = SharedPathRecordA();
-    Refilter(path, SqlFormat("id=%d", fileId));
+    std::lock_guard<std::mutex> hold(EntryPathLock());
+    CDBPathFind& path = SharedEntryPathRecord();
+    path.Open(ById(fileId));
     if (path.IsEOF()) return {};
     std::string result;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         result = "/" + path.m_Name.Value() + result;
         const std::int32_t parent = path.m_Parent.Value();
         if (parent == 0) break;
-        Refilter(path, SqlFormat("id=%d", parent));
+        path.Open(ById(parent));
         if (path.IsEOF() || path.m_Parent.Value() == 0) break;  // reached the root, whose name is empty
     }
     return result;

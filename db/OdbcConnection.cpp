@@ -11,8 +11,6 @@ namespace {
 
 constexpr size_t kStatementCacheSize = 64;
 
-bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
 }  // namespace
 
 DbValue DbValue::FromParam(const SqlParam& p) {
@@ -78,31 +76,24 @@ void CStatementWatch::SetObserver(Observer observer) {
 
 CStatement::CStatement(SQLHDBC dbc, Engine engine, const std::string& sql, CStatementWatch* watch)
     : m_engine(engine), m_sql(sql), m_watch(watch) {
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt)))
-        throw CDBException::FromHandle(SQL_HANDLE_DBC, dbc, "allocating a statement");
-    SQLRETURN rc = SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(m_sql.c_str())), SQL_NTS);
-    if (!Succeeded(rc)) {
-        CDBException e = CDBException::FromHandle(SQL_HANDLE_STMT, m_stmt, m_sql);
-        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
-        m_stmt = SQL_NULL_HSTMT;
-        throw e;
-    }
+    if (!m_statement.Allocate(dbc)) throw CDBException::FromHandle(SQL_HANDLE_DBC, dbc, "allocating a statement");
+    SQLRETURN rc = SQLPrepare(m_statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(m_sql.c_str())), SQL_NTS);
+    // On a throw the handle is freed with its member.
+    if (!Succeeded(rc)) throw CDBException::FromHandle(SQL_HANDLE_STMT, m_statement.get(), m_sql);
 }
 
-CStatement::~CStatement() {
-    if (m_stmt != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
-}
+CStatement::~CStatement() = default;
 
 void CStatement::Fail(const char* what) {
-    CDBException e = CDBException::FromHandle(SQL_HANDLE_STMT, m_stmt, std::string(what) + ": " + m_sql);
-    SQLFreeStmt(m_stmt, SQL_CLOSE);
+    CDBException e = CDBException::FromHandle(SQL_HANDLE_STMT, m_statement.get(), std::string(what) + ": " + m_sql);
+    SQLFreeStmt(m_statement.get(), SQL_CLOSE);
     throw e;
 }
 
 long long CStatement::Execute(const std::vector<DbValue>& params) {
     if (m_watch) m_watch->Executed(m_sql);
-    SQLFreeStmt(m_stmt, SQL_CLOSE);
-    SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
+    SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+    SQLFreeStmt(m_statement.get(), SQL_RESET_PARAMS);
     m_buffers.assign(params.size(), Buffer{});
     for (size_t i = 0; i < params.size(); ++i) {
         const DbValue& v = params[i];
@@ -171,19 +162,19 @@ long long CStatement::Execute(const std::vector<DbValue>& params) {
             break;
         }
         if (v.null) b.indicator = SQL_NULL_DATA;
-        SQLRETURN rc = SQLBindParameter(m_stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType,
+        SQLRETURN rc = SQLBindParameter(m_statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType,
                                         size, 0, data, bufferLength, &b.indicator);
         if (!Succeeded(rc)) Fail("binding a parameter");
     }
-    SQLRETURN rc = SQLExecute(m_stmt);
+    SQLRETURN rc = SQLExecute(m_statement.get());
     if (rc == SQL_NO_DATA) return 0;  // a searched UPDATE or DELETE that matched nothing
     if (!Succeeded(rc)) Fail("executing");
     SQLSMALLINT columns = 0;
-    SQLNumResultCols(m_stmt, &columns);
+    SQLNumResultCols(m_statement.get(), &columns);
     if (columns > 0) return -1;
     SQLLEN count = 0;
-    SQLRowCount(m_stmt, &count);
-    SQLFreeStmt(m_stmt, SQL_CLOSE);
+    SQLRowCount(m_statement.get(), &count);
+    SQLFreeStmt(m_statement.get(), SQL_CLOSE);
     return count;
 }
 
@@ -200,17 +191,17 @@ void CStatement::ReadColumn(SQLUSMALLINT index, DbValue& v) {
     case ColumnKind::Byte:
     case ColumnKind::BigInt: {
         SQLBIGINT n = 0;
-        rc = SQLGetData(m_stmt, index, SQL_C_SBIGINT, &n, sizeof n, &indicator);
+        rc = SQLGetData(m_statement.get(), index, SQL_C_SBIGINT, &n, sizeof n, &indicator);
         v.integer = n;
         break;
     }
     case ColumnKind::Double:
-        rc = SQLGetData(m_stmt, index, SQL_C_DOUBLE, &v.real, sizeof v.real, &indicator);
+        rc = SQLGetData(m_statement.get(), index, SQL_C_DOUBLE, &v.real, sizeof v.real, &indicator);
         break;
     case ColumnKind::Bool: {
         // Read as text: PostgreSQL describes booleans as characters unless told otherwise.
         char text[16] = {0};
-        rc = SQLGetData(m_stmt, index, SQL_C_CHAR, text, sizeof text, &indicator);
+        rc = SQLGetData(m_statement.get(), index, SQL_C_CHAR, text, sizeof text, &indicator);
         char c = text[0];
         v.integer = (c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y' || c == '-') ? 1 : 0;
         break;
@@ -220,7 +211,7 @@ void CStatement::ReadColumn(SQLUSMALLINT index, DbValue& v) {
     case ColumnKind::Memo: {
         char chunk[1024];
         for (;;) {
-            rc = SQLGetData(m_stmt, index, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
+            rc = SQLGetData(m_statement.get(), index, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
             if (rc == SQL_NO_DATA) break;
             if (!Succeeded(rc) || indicator == SQL_NULL_DATA) break;
             if (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof chunk)) {
@@ -247,7 +238,7 @@ void CStatement::ReadColumn(SQLUSMALLINT index, DbValue& v) {
 }
 
 bool CStatement::Fetch(const std::vector<ColumnKind>& kinds, std::vector<DbValue>& row) {
-    SQLRETURN rc = SQLFetch(m_stmt);
+    SQLRETURN rc = SQLFetch(m_statement.get());
     if (rc == SQL_NO_DATA) return false;
     if (!Succeeded(rc)) Fail("fetching");
     row.resize(kinds.size());
@@ -258,43 +249,37 @@ bool CStatement::Fetch(const std::vector<ColumnKind>& kinds, std::vector<DbValue
     return true;
 }
 
-void CStatement::CloseCursor() { SQLFreeStmt(m_stmt, SQL_CLOSE); }
+void CStatement::CloseCursor() { SQLFreeStmt(m_statement.get(), SQL_CLOSE); }
 
 CConnection::CConnection(SQLHENV env, const std::string& connectString) {
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &m_dbc)))
-        throw CDBException::FromHandle(SQL_HANDLE_ENV, env, "allocating a connection");
-    SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
+    if (!m_connection.Allocate(env)) throw CDBException::FromHandle(SQL_HANDLE_ENV, env, "allocating a connection");
+    SQLSetConnectAttr(m_connection.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.c_str())),
+    SQLRETURN rc = SQLDriverConnect(m_connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.c_str())),
                                     SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
     if (!Succeeded(rc)) {
-        CDBException e = CDBException::FromHandle(SQL_HANDLE_DBC, m_dbc, "");
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-        m_dbc = SQL_NULL_HDBC;
+        CDBException e = CDBException::FromHandle(SQL_HANDLE_DBC, m_connection.get(), "");
+        m_connection.Reset();
         throw CDBException(MaskPassword(e.Message()), e.SqlState(), e.NativeError());
     }
     char name[64] = {0};
     SQLSMALLINT nameLength = 0;
-    SQLGetInfo(m_dbc, SQL_DBMS_NAME, name, sizeof name, &nameLength);
+    SQLGetInfo(m_connection.get(), SQL_DBMS_NAME, name, sizeof name, &nameLength);
     if (std::strstr(name, "PostgreSQL"))
         m_engine = Engine::PostgreSQL;
     else if (std::strstr(name, "SQLite"))
         m_engine = Engine::SQLite;
     else {
-        SQLDisconnect(m_dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-        m_dbc = SQL_NULL_HDBC;
+        SQLDisconnect(m_connection.get());
+        m_connection.Reset();
         throw CDBException(std::string("Unsupported database engine '") + name + "'", "HY000");
     }
 }
 
 CConnection::~CConnection() {
     m_cache.clear();
-    if (m_dbc != SQL_NULL_HDBC) {
-        SQLDisconnect(m_dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-    }
+    if (m_connection) SQLDisconnect(m_connection.get());  // the member frees the handle
 }
 
 void CConnection::NoteError(const std::string& sqlState) {
@@ -305,8 +290,8 @@ void CConnection::NoteError(const std::string& sqlState) {
     // psqlODBC reports the first statement on a link the server has closed as HY000 ("server
     // closed the connection unexpectedly"); the connection itself knows it is dead by then.
     SQLUINTEGER dead = SQL_CD_FALSE;
-    if (m_dbc != SQL_NULL_HDBC &&
-        Succeeded(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, sizeof dead, nullptr)) &&
+    if (m_connection.get() != SQL_NULL_HDBC &&
+        Succeeded(SQLGetConnectAttr(m_connection.get(), SQL_ATTR_CONNECTION_DEAD, &dead, sizeof dead, nullptr)) &&
         dead == SQL_CD_TRUE)
         m_broken = true;
 }
@@ -318,7 +303,7 @@ CStatement& CConnection::Prepared(const std::string& sql) {
         m_cache.erase(m_order.front());
         m_order.pop_front();
     }
-    auto statement = std::make_unique<CStatement>(m_dbc, m_engine, sql, m_watch);
+    auto statement = std::make_unique<CStatement>(m_connection.get(), m_engine, sql, m_watch);
     CStatement& ref = *statement;
     m_cache.emplace(sql, std::move(statement));
     m_order.push_back(sql);
@@ -338,27 +323,27 @@ long long CConnection::Execute(const std::string& sql, const std::vector<DbValue
 }
 
 void CConnection::Begin() {
-    if (!Succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-        throw CDBException::FromHandle(SQL_HANDLE_DBC, m_dbc, "starting a transaction");
+    if (!Succeeded(SQLSetConnectAttr(m_connection.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        throw CDBException::FromHandle(SQL_HANDLE_DBC, m_connection.get(), "starting a transaction");
     m_inTransaction = true;
 }
 
 void CConnection::Commit() {
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_connection.get(), SQL_COMMIT);
     if (!Succeeded(rc)) {
-        CDBException e = CDBException::FromHandle(SQL_HANDLE_DBC, m_dbc, "committing");
+        CDBException e = CDBException::FromHandle(SQL_HANDLE_DBC, m_connection.get(), "committing");
         NoteError(e.SqlState());
         Rollback();
         throw e;
     }
     m_inTransaction = false;
-    SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    SQLSetConnectAttr(m_connection.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 void CConnection::Rollback() {
     m_inTransaction = false;
-    SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
-    SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    SQLEndTran(SQL_HANDLE_DBC, m_connection.get(), SQL_ROLLBACK);
+    SQLSetConnectAttr(m_connection.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 std::int64_t CConnection::LastInsertRowId() {

@@ -4,6 +4,7 @@
 // their SQL text, which is why the dialect turns literals into placeholders.
 
 #include "db/Dialect.h"
+#include "db/OdbcHandle.h"
 #include "db/SchemaCatalogue.h"
 
 #include <sql.h>
@@ -70,14 +71,14 @@ public:
 
     const std::string& Sql() const { return m_sql; }
     // For readers that bind their own columns (CBlockFetch).
-    SQLHSTMT Handle() const { return m_stmt; }
+    SQLHSTMT Handle() const { return m_statement.get(); }
     [[noreturn]] void Failed(const char* what) { Fail(what); }
 
 private:
     [[noreturn]] void Fail(const char* what);
     void ReadColumn(SQLUSMALLINT index, DbValue& v);
 
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    COdbcStatementHandle m_statement;
     Engine m_engine;
     std::string m_sql;
     CStatementWatch* m_watch;
@@ -102,7 +103,7 @@ public:
     CConnection& operator=(const CConnection&) = delete;
 
     Engine engine() const { return m_engine; }
-    SQLHDBC handle() const { return m_dbc; }
+    SQLHDBC handle() const { return m_connection.get(); }
     // Where this connection's statements are counted; set before the first statement.
     void Watch(CStatementWatch* watch) { m_watch = watch; }
 
@@ -129,7 +130,7 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
 private:
-    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    COdbcConnectionHandle m_connection;
     Engine m_engine = Engine::SQLite;
     bool m_broken = false;
     CStatementWatch* m_watch = nullptr;

@@ -96,7 +96,7 @@ const CRecordLayout& CDBGroupQuery::TheLayout() {
         Bind("[Home].[Name]", &CDBGroupQuery::m_HomeName),
         Bind("[Home].[ID]", &CDBGroupQuery::m_HomeID),
         Bind("[Groups].[ID]", &CDBGroupQuery::m_GroupsID),
-    });
+    }, "`groups`.`id`");
     return layout;
 }
 
@@ -159,6 +159,6 @@ const CRecordLayout& CDBUserShort::TheLayout() {
         Bind("Name", &CDBUserShort::m_Name),
         Bind("[Home].[ID]", &CDBUserShort::m_HomeID),
         Bind("Group", &CDBUserShort::m_Group),
-    });
+    }, "users.id");
     return layout;
 }

@@ -1,6 +1,7 @@
 #include "db/Recordset.h"
 
 #include "db/DbError.h"
+#include "db/Queries.h"
 #include "db/StorableText.h"
 
 #include <cstdio>
@@ -32,8 +33,10 @@ bool StorageFits(ColumnKind kind, const std::type_info& member) {
 
 }  // namespace
 
-CRecordLayout MakeLayout(const char* sourceName, bool updatable, std::vector<CRecordColumn> columns) {
+CRecordLayout MakeLayout(const char* sourceName, bool updatable, std::vector<CRecordColumn> columns,
+                         const char* idColumn) {
     CRecordLayout layout;
+    layout.idColumn = idColumn;
     layout.source = FindSource(sourceName);
     if (!layout.source) throw std::logic_error(std::string("record class on unknown source ") + sourceName);
     layout.updatable = updatable && !layout.source->isView && !layout.source->readOnly;
@@ -75,6 +78,17 @@ void CRecordset::Open() {
     if (m_open) Close();
     m_open = true;
     Requery();
+}
+
+void CRecordset::Open(const CQuery& query) {
+    m_strFilter = query.Filter();
+    m_strSort = query.Sort();
+    Requery();
+}
+
+bool CRecordset::OpenById(std::int32_t id) {
+    Open(ById(id, Layout().idColumn));
+    return !IsEOF();
 }
 
 void CRecordset::Requery() {

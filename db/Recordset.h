@@ -11,6 +11,7 @@
 // Every failure throws CDBException with the driver's message and SQLSTATE.
 
 #include "db/Database.h"
+#include "db/Query.h"
 #include "db/RecordField.h"
 #include "db/SchemaCatalogue.h"
 
@@ -34,11 +35,13 @@ struct CRecordLayout {
     const CatalogueSource* source = nullptr;
     bool updatable = false;
     std::vector<CRecordColumn> columns;
+    std::string idColumn = "ID";  // how OpenById names the row's ID where two joined tables have one
 };
 
 // Builds a class's layout from its source name and its column table; throws std::logic_error
 // when a column does not exist in the catalogue or its member has the wrong width.
-CRecordLayout MakeLayout(const char* source, bool updatable, std::vector<CRecordColumn> columns);
+CRecordLayout MakeLayout(const char* source, bool updatable, std::vector<CRecordColumn> columns,
+                         const char* idColumn = "ID");
 
 template <class R, class T>
 CRecordColumn Bind(const char* reference, TField<T> R::*member) {
@@ -61,6 +64,10 @@ public:
     std::string m_strSort;    // ORDER BY text; empty = source order
 
     void Open();
+    // Opens on `query`'s filter and sort (or queries again when open already).
+    void Open(const CQuery& query);
+    // Opens on the row with this ID; true when it exists.
+    bool OpenById(std::int32_t id);
     void Requery();
     void Close() noexcept;  // swallows errors
     bool IsOpen() const { return m_open; }

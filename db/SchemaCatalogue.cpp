@@ -134,14 +134,6 @@ std::vector<CatalogueSource> Build() {
 
 }  // namespace
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 const std::vector<CatalogueSource>& Catalogue() {
     static const std::vector<CatalogueSource> all = Build();
     return all;

@@ -3,6 +3,8 @@
 // names them. Record classes bind against it and the dialect resolves every name through it,
 // so a misspelt name fails here instead of reaching an engine that might take it as a literal.
 
+#include "platform/Text.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,4 +50,3 @@ std::vector<const CatalogueColumn*> MatchColumns(const CatalogueSource& source, 
 // CDBException naming it when it is unknown or ambiguous.
 const CatalogueColumn& ResolveColumn(const CatalogueSource& source, std::string_view reference);
 
-bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -8,17 +8,17 @@ extern const char* const kPostgresqlSchemaText;
 
 namespace {
 
-void ExecuteOnce(CConnection& connection, const std::string& sql) {
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &stmt)))
+COdbcStatementHandle AllocateStatement(CConnection& connection) {
+    COdbcStatementHandle stmt;
+    if (!stmt.Allocate(connection.handle()))
         throw CDBException::FromHandle(SQL_HANDLE_DBC, connection.handle(), "allocating a statement");
-    SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        CDBException e = CDBException::FromHandle(SQL_HANDLE_STMT, stmt, sql.substr(0, 200));
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        throw e;
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return stmt;
+}
+
+void ExecuteOnce(CConnection& connection, const std::string& sql) {
+    COdbcStatementHandle stmt = AllocateStatement(connection);
+    SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) throw CDBException::FromHandle(SQL_HANDLE_STMT, stmt.get(), sql.substr(0, 200));
 }
 
 }  // namespace
@@ -60,25 +60,19 @@ std::vector<std::string> SplitStatements(const std::string& script) {
 }
 
 std::vector<std::string> ExistingTables(CConnection& connection) {
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &stmt)))
-        throw CDBException::FromHandle(SQL_HANDLE_DBC, connection.handle(), "allocating a statement");
+    COdbcStatementHandle handle = AllocateStatement(connection);
+    SQLHSTMT stmt = handle.get();
     std::vector<std::string> names;
     SQLRETURN rc = SQLTables(stmt, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(const_cast<char*>("%")),
                              SQL_NTS, reinterpret_cast<SQLCHAR*>(const_cast<char*>("TABLE,VIEW")), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc)) {
-        CDBException e = CDBException::FromHandle(SQL_HANDLE_STMT, stmt, "listing tables");
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        throw e;
-    }
-    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+    if (!Succeeded(rc)) throw CDBException::FromHandle(SQL_HANDLE_STMT, stmt, "listing tables");
+    while (Succeeded(SQLFetch(stmt))) {
         char name[256] = {0};
         SQLLEN indicator = 0;
-        if (SQL_SUCCEEDED(SQLGetData(stmt, 3, SQL_C_CHAR, name, sizeof name, &indicator)) &&
+        if (Succeeded(SQLGetData(stmt, 3, SQL_C_CHAR, name, sizeof name, &indicator)) &&
             indicator != SQL_NULL_DATA && std::string(name).rfind("sqlite_", 0) != 0)
             names.push_back(name);
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return names;
 }
 

@@ -7,15 +7,15 @@
 namespace {
 
 struct Shared {
-    CDBPathFind pathA;
-    CDBPathFind pathB;
+    CDBPathFind entryPath;
+    CDBPathFind entryExists;
     CDBGroup group;
     CDBUser user;
     CDBLog log;
 };
 
 std::unique_ptr<Shared> g_shared;
-std::mutex g_lockA, g_lockB, g_groupLock, g_userLock, g_logLock;
+std::mutex g_entryPathLock, g_entryExistsLock, g_groupLock, g_userLock, g_logLock;
 
 Shared& Get() {
     if (!g_shared) throw CDBException("The shared record objects are not open", "HY010");
@@ -27,8 +27,8 @@ Shared& Get() {
 void OpenSharedRecords() {
     CloseSharedRecords();
     auto shared = std::make_unique<Shared>();
-    shared->pathA.Open();
-    shared->pathB.Open();
+    shared->entryPath.Open();
+    shared->entryExists.Open();
     shared->group.Open();
     shared->user.Open();
     shared->log.Open();
@@ -37,8 +37,8 @@ void OpenSharedRecords() {
 
 void CloseSharedRecords() {
     if (!g_shared) return;
-    g_shared->pathA.Close();
-    g_shared->pathB.Close();
+    g_shared->entryPath.Close();
+    g_shared->entryExists.Close();
     g_shared->group.Close();
     g_shared->user.Close();
     g_shared->log.Close();
@@ -47,14 +47,14 @@ void CloseSharedRecords() {
 
 bool SharedRecordsOpen() { return g_shared != nullptr; }
 
-std::mutex& LockA() { return g_lockA; }
-std::mutex& LockB() { return g_lockB; }
+std::mutex& EntryPathLock() { return g_entryPathLock; }
+std::mutex& EntryExistsLock() { return g_entryExistsLock; }
 std::mutex& SharedGroupLock() { return g_groupLock; }
 std::mutex& SharedUserLock() { return g_userLock; }
 std::mutex& LogLock() { return g_logLock; }
 
-CDBPathFind& SharedPathRecordA() { return Get().pathA; }
-CDBPathFind& SharedPathRecordB() { return Get().pathB; }
+CDBPathFind& SharedEntryPathRecord() { return Get().entryPath; }
+CDBPathFind& SharedEntryExistsRecord() { return Get().entryExists; }
 CDBGroup& SharedGroupRecord() { return Get().group; }
 CDBUser& SharedUserRecord() { return Get().user; }
 CDBLog& SharedLogRecord() { return Get().log; }

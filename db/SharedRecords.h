@@ -13,11 +13,11 @@ void OpenSharedRecords();
 void CloseSharedRecords();
 bool SharedRecordsOpen();
 
-// Path record A (GetEntryPath) and B (EntryExists).
-std::mutex& LockA();
-std::mutex& LockB();
-CDBPathFind& SharedPathRecordA();
-CDBPathFind& SharedPathRecordB();
+// The path records of GetEntryPath and of EntryExists.
+std::mutex& EntryPathLock();
+std::mutex& EntryExistsLock();
+CDBPathFind& SharedEntryPathRecord();
+CDBPathFind& SharedEntryExistsRecord();
 
 // The shared group and user records. The administration thread is their main user, but
 // sessions call the same lookups, so each has a lock too.

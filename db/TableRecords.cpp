@@ -104,6 +104,13 @@ const CRecordLayout& CDBPathFind::TheLayout() {
     return layout;
 }
 
+const CRecordLayout& CDBFolderPath::TheLayout() {
+    static const CRecordLayout layout = MakeLayout("Files", false, {
+        Bind("Path", &CDBFolderPath::m_Path),
+    });
+    return layout;
+}
+
 const CRecordLayout& CDBBlock::TheLayout() {
     static const CRecordLayout layout = MakeLayout("Block", true, {
         Bind("Domain", &CDBBlock::m_Domain),
@@ -160,8 +167,3 @@ const CRecordLayout& CTempDirUsage::TheLayout() {
     return layout;
 }
 
-bool CDBFile::OpenById(std::int32_t id) {
-    m_strFilter = SqlFormat("ID=%d", id);
-    Open();
-    return !IsEOF();
-}

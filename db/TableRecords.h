@@ -95,8 +95,6 @@ public:
     DbLong m_GroupID;
     DbLong m_Domain;
     DbLong m_Link;
-    // Sets the filter to "ID=%d", opens, and tells whether the row exists.
-    bool OpenById(std::int32_t id);
     BORVANE_RECORD_LAYOUT()
 };
 
@@ -108,6 +106,14 @@ public:
     DbLong m_Parent;
     DbLong m_ID;
     DbLong m_Link;
+    BORVANE_RECORD_LAYOUT()
+};
+
+// Files: the Path column alone, for opening a file's folder.
+class CDBFolderPath : public CRecordset {
+public:
+    explicit CDBFolderPath(CDatabase* db = nullptr) : CRecordset(db) {}
+    DbText m_Path;
     BORVANE_RECORD_LAYOUT()
 };
 

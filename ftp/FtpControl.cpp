@@ -5,6 +5,7 @@
 #include "ftp/Messages.h"
 #include "platform/MessageTarget.h"
 #include "platform/Operator.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -150,14 +151,8 @@ void CFtpSession::Reply(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int len = std::vsnprintf(nullptr, 0, format, args);
+    std::string buffer = FormatTextV(format, args);
     va_end(args);
-    std::string buffer(len > 0 ? static_cast<std::size_t>(len) : 0, '\0');
-    if (len > 0)
-        std::vsnprintf(buffer.data(), buffer.size() + 1, format, again);
-    va_end(again);
 
     std::string code;
     if (!m_pending.empty() && buffer.size() >= 4) {

@@ -2,9 +2,10 @@
 #include "db/ActivityLog.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/EntryMode.h"
 #include "db/Listing.h"
+#include "db/NewEntry.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
@@ -39,21 +40,10 @@ ListEntry EntryOf(const CDBDirectory& d)
     return e;
 }
 
-bool ReadRow(CDBFile& row, std::int32_t id)
-{
-    row.m_strFilter = SqlFormat("ID=%d", id);
-    if (row.IsOpen())
-        row.Requery();
-    else
-        row.Open();
-    return !row.IsEOF();
-}
-
 bool HasChildren(std::int32_t id)
 {
     CDBPathFind child;
-    child.m_strFilter = SqlFormat("parent=%d", id);
-    child.Open();
+    child.Open(ChildrenOf(id));
     return !child.IsEOF();
 }
 
@@ -88,8 +78,7 @@ bool IsUserRoot(const CDBFile& row)
 bool NameTaken(std::int32_t parentId, const std::string& name, std::int32_t except)
 {
     CDBPathFind other;
-    other.m_strFilter = SqlFormat("parent=%d and name='%s' and id<>%d", parentId, SqlEscape(name).c_str(), except);
-    other.Open();
+    other.Open(OtherChildNamed(parentId, name, except));
     return !other.IsEOF();
 }
 
@@ -183,9 +172,7 @@ bool CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_
     try {
         CDatabase::Lease lease(Database());
         CDBDirectory dir;
-        dir.m_strFilter = SqlFormat("ID=%d", id);
-        dir.Open();
-        if (dir.IsEOF())
+        if (!dir.OpenById(id))
             return true;
         if (!dir.m_Directory.Value()) {
             socket.QueueLine(longForm ? FormatLongLine(EntryOf(dir), false, now) : dir.m_FilesName.Value() + "\r\n");
@@ -219,13 +206,10 @@ void CFtpSession::OnStatPath(const std::string& argument)
     const std::time_t now = std::time(nullptr);
     if (auto id = ResolvePath(path)) {
         CDBDirectory row;
-        row.m_strFilter = SqlFormat("id=%d", *id);
-        row.Open();
-        if (!row.IsEOF()) {
+        if (row.OpenById(*id)) {
             if (row.m_Directory.Value()) {
                 CDBDirectory children;
-                children.m_strFilter = SqlFormat("parent=%d", row.m_ID.Value());
-                children.Open();
+                children.Open(ChildrenOf(row.m_ID.Value()));
                 for (; !children.IsEOF(); children.MoveNext())
                     Reply("%s", FormatLongLine(EntryOf(children), true, now).c_str());
             } else {
@@ -252,7 +236,7 @@ void CFtpSession::OnMkd(const std::string& path)
     }
     auto parentId = ResolveParentDir(path);
     CDBFile parent;
-    if (!parentId || !ReadRow(parent, *parentId)) {
+    if (!parentId || !parent.OpenById(*parentId)) {
         Reply("550 Unable to create directory.  Invalid path.\r\n");
         return;
     }
@@ -268,24 +252,8 @@ void CFtpSession::OnMkd(const std::string& path)
     }
     try {
         CDBFile row;
-        row.Open();
-        row.AddNew();
         const std::int64_t now = DbNow();
-        row.m_Name = name;
-        row.m_Path = *physical;
-        row.m_Parent = *parentId;
-        row.m_Domain = m_domainId;
-        row.m_UserID = m_userId;
-        row.m_GroupID = m_groupId;
-        row.m_Directory = true;
-        row.m_Link = 0;
-        row.m_Downloads = 0;
-        row.m_Size = 0;
-        row.m_Title = "";
-        row.m_Description = "";
-        row.m_Created = now;
-        row.m_Modified = now;
-        row.m_LastRead = now;
+        StartNewEntry(row, {name, *physical, *parentId, m_domainId, m_userId, m_groupId, true, 0, now, now, now});
         SetEntryMode(row, "rw-rw-rwx");
         row.Update();
     } catch (const CDBException&) {
@@ -300,7 +268,7 @@ void CFtpSession::OnRmd(const std::string& path)
 {
     auto id = ResolvePath(path);
     CDBFile row;
-    if (!id || !ReadRow(row, *id)) {
+    if (!id || !row.OpenById(*id)) {
         Reply("550 No such directory.\r\n");
         return;
     }
@@ -338,7 +306,7 @@ void CFtpSession::OnDele(const std::string& path)
     }
     auto id = ResolvePath(path);
     CDBFile row;
-    if (!id || !ReadRow(row, *id)) {
+    if (!id || !row.OpenById(*id)) {
         Reply("550 No such file or directory.\r\n");
         return;
     }
@@ -364,7 +332,7 @@ void CFtpSession::OnDele(const std::string& path)
     }
     CDBFile parent;
     std::optional<std::string> physical;
-    if (!ReadRow(parent, row.m_Parent.Value()) || !(physical = JoinPhysical(parent.m_Path.Value(), row.m_Name.Value())) ||
+    if (!parent.OpenById(row.m_Parent.Value()) || !(physical = JoinPhysical(parent.m_Path.Value(), row.m_Name.Value())) ||
         ::unlink(physical->c_str()) != 0) {
         Reply("450 %s not deleted.\r\n", path.c_str());
         return;
@@ -412,13 +380,13 @@ void CFtpSession::OnRnto(const std::string& argument)
         return;
     }
     CDBFile row;
-    if (!ReadRow(row, m_renameFrom) || !CheckWrite(row)) {
+    if (!row.OpenById(m_renameFrom) || !CheckWrite(row)) {
         Reply("550 File not renamed.  Access denied.\r\n");
         return;
     }
     CDBFile parent;
     // Another entry of the new name stays what it is: nothing is renamed onto it.
-    if (!ReadRow(parent, row.m_Parent.Value()) || NameTaken(parent.m_ID.Value(), newName, row.m_ID.Value())) {
+    if (!parent.OpenById(row.m_Parent.Value()) || NameTaken(parent.m_ID.Value(), newName, row.m_ID.Value())) {
         Reply("550 File not renamed.\r\n");
         return;
     }
@@ -447,8 +415,7 @@ void CFtpSession::OnRnto(const std::string& argument)
             std::int32_t at = pending.back();
             pending.pop_back();
             CDBFile child;
-            child.m_strFilter = SqlFormat("parent=%d and directory=yes", at);
-            child.Open();
+            child.Open(SubdirectoriesOf(at));
             for (; !child.IsEOF(); child.MoveNext()) {
                 pending.push_back(child.m_ID.Value());
                 const std::string p = child.m_Path.Value();

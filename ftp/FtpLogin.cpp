@@ -3,8 +3,9 @@
 #include "db/ActivityLog.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
+#include "db/ReservedNames.h"
 #include "db/TableRecords.h"
 #include "ftp/AccountSlots.h"
 #include "ftp/FtpSession.h"
@@ -40,9 +41,7 @@ std::string CFtpSession::BuildGreeting() const
         // gone since the listener asked leaves the greeting without its message.
         try {
             CDBHome home;
-            home.m_strFilter = SqlFormat("id=%d", m_domainId);
-            home.Open();
-            if (!home.IsEOF()) {
+            if (home.OpenById(m_domainId)) {
                 name = home.m_Name.Value();
                 motd = home.m_MOTD.Value();
             }
@@ -74,14 +73,14 @@ void CFtpSession::OnUser(const std::string& name)
         Reply("530 TLS required.\r\n");
         return;
     }
-    if (name == "anonymous") {
+    if (name == kAnonymousLogin) {
         Reply("331 Guest login OK.  Send your complete e-mail address as password.\r\n");
         m_userName = name;
         std::lock_guard g(CSessionRegistry::Instance().Lock());
         m_anonymous = true;
         return;
     }
-    if (name == "system") {
+    if (name == kSystemLogin) {
         Reply("421-System access not allowed.\r\n421 Closing control connection.\r\n");
         EndSession();
         return;
@@ -116,8 +115,7 @@ void CFtpSession::LoadSiteRights()
     for (bool& r : m_siteRights)
         r = false;
     CDBSiteList list;
-    list.m_strFilter = SqlFormat("`group id`=%d", m_groupId);
-    list.Open();
+    list.Open(SiteRightsOf(m_groupId));
     for (; !list.IsEOF(); list.MoveNext()) {
         int id = list.m_SiteID.Value();
         if (id >= 1 && id <= 11)
@@ -157,8 +155,7 @@ void CFtpSession::EnterAccount(CDBUser& user)
 void CFtpSession::AnonymousLogin(const std::string& password)
 {
     CDBUser user;
-    user.m_strFilter = SqlFormat("login='anonymous' and domain=%d", m_domainId);
-    user.Open();
+    user.Open(UserByLogin(m_domainId, kAnonymousLogin));
     if (user.IsEOF() || user.m_Locked.Value()) {
         Reply("530 Anonymous logins not permitted\r\n");
         return;
@@ -251,8 +248,7 @@ void CFtpSession::NamedLogin(const std::string& password)
         return;
     }
     CDBUser user;
-    user.m_strFilter = SqlFormat("login='%s' and domain=%d", SqlEscape(name).c_str(), m_domainId);
-    user.Open();
+    user.Open(UserByLogin(m_domainId, name));
     // Logins compare without regard to case, so "Anonymous" also finds the guest's row:
     // the row spelt exactly as typed wins, else the first one.
     while (!user.IsEOF() && user.m_Login.Value() != name)
@@ -286,8 +282,7 @@ void CFtpSession::NamedLogin(const std::string& password)
     m_spaceUsed = 0;
     if (m_spaceLimit != 0) {
         CDBFileUsage usage;
-        usage.m_strFilter = SqlFormat("userid=%d", m_userId);
-        usage.Open();
+        usage.Open(OfUser(m_userId));
         if (!usage.IsEOF())
             m_spaceUsed = usage.m_SumOfSize.Value();
     }

@@ -1,5 +1,5 @@
 // The session's place in the virtual tree: permission tests, path resolution, CWD, CDUP, PWD.
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
 
@@ -36,9 +36,7 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CD
         return named(CurrentDirectory());
     if (path == "..") {
         CDBPathFind row;
-        row.m_strFilter = SqlFormat("id=%d", CurrentDirectory());
-        row.Open();
-        if (row.IsEOF() || row.m_Parent.Value() == 0)
+        if (!row.OpenById(CurrentDirectory()) || row.m_Parent.Value() == 0)
             return std::nullopt;  // the root and shared directories have no parent to name
         return named(row.m_Parent.Value());
     }
@@ -65,19 +63,10 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CD
     std::int32_t link = 0;
     // One step of the walk, on the small row or, for the last name, on the caller's full one.
     auto step = [&](auto& r, const std::string& component) {
-        // Each side of the "or" carries the whole condition, so both can use the index on
-        // parent and name instead of scanning every entry.
-        r.m_strFilter = first ? SqlFormat("(parent=%d and name='%s') or (parent=0 and groupid=%d and name='%s')",
-                                          position, component.c_str(), m_groupId, component.c_str())
-                              : SqlFormat("parent=%d and name='%s'", position, component.c_str());
-        if (r.IsOpen())
-            r.Requery();
-        else
-            r.Open();
+        r.Open(first ? ChildNamedOrShared(position, m_groupId, component) : ChildNamed(position, component));
         if (r.IsEOF() && link != 0) {
             // The previous component was a link: its entries live under its target.
-            r.m_strFilter = SqlFormat("parent=%d and name='%s'", link, component.c_str());
-            r.Requery();
+            r.Open(ChildNamed(link, component));
         }
         if (r.IsEOF())
             return false;
@@ -96,7 +85,7 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CD
             ++end;
         if (end == 0)
             return std::nullopt;  // "" would match the roots of the group's other users
-        const std::string component = SqlEscape(rest.substr(0, end));
+        const std::string component = rest.substr(0, end);
         rest.erase(0, end);
         const bool last = rest.find_first_not_of("/\\") == std::string::npos;
         if (last && entry) {
@@ -178,17 +167,8 @@ void CFtpSession::ChangeDir(const std::string& argument, bool verbose)
             ok = false;
             break;
         }
-        const std::string name = SqlEscape(component);
-        dir.m_strFilter =
-            position == 0
-                ? SqlFormat("(parent=%d and name='%s' and directory=YES) or "
-                            "(parent=0 and groupid=%d and name='%s' and directory=YES)",
-                            ids[0], name.c_str(), m_groupId, name.c_str())
-                : SqlFormat("parent=%d and name='%s' and directory=YES", ids[position], name.c_str());
-        if (dir.IsOpen())
-            dir.Requery();
-        else
-            dir.Open();
+        dir.Open(position == 0 ? DirectoryNamedOrShared(ids[0], m_groupId, component)
+                               : DirectoryNamed(ids[position], component));
         if (dir.IsEOF() || position + 1 > kMaxDepth) {
             ok = false;
             break;

@@ -1,5 +1,6 @@
 // TLS on the control connection: AUTH, PBSZ, PROT and CCC, the switch itself, and what
 // "TlsRequired" refuses.
+#include "db/ReservedNames.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
 #include "ftp/SessionRegistry.h"
@@ -125,7 +126,7 @@ bool CFtpSession::LoginNeedsTls(const std::string& name) const
 {
     if (!m_tlsContext || IsSecured() || m_tlsRequired == 0)
         return false;
-    return m_tlsRequired >= 2 || name != "anonymous";
+    return m_tlsRequired >= 2 || name != kAnonymousLogin;
 }
 
 bool CFtpSession::DataNeedsTls() const

@@ -1,7 +1,8 @@
 // SITE commands under the group's rights, and HELP.
 #include "db/ActivityLog.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
+#include "db/ReservedNames.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
 #include "ftp/HelpTable.h"
@@ -10,6 +11,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/MessageThread.h"
 #include "platform/SettingsKeys.h"
+#include "platform/Text.h"
 
 #include <cctype>
 #include <string_view>
@@ -43,16 +45,6 @@ const SiteEntry kSiteTable[] = {
     {"DENY ", SiteMatch::Prefix, &S::SiteDeny, 6, true},
     {"ALLOW ", SiteMatch::Prefix, &S::SiteAllow, 1, true},
 };
-
-bool StartsWithNoCase(std::string_view text, std::string_view head)
-{
-    if (text.size() < head.size())
-        return false;
-    for (std::size_t i = 0; i < head.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(head[i])))
-            return false;
-    return true;
-}
 
 std::size_t SkipSpace(const std::string& s, std::size_t i)
 {
@@ -139,16 +131,14 @@ void CFtpSession::SiteAnonSet(const std::string& a)
         Reply("500 Unknown command: 'SITE ANON %s'\r\n", a.c_str());
         return;
     }
-    ExecuteSql(SqlFormat("update users set locked=%s where login='anonymous' and domain=%d", allow ? "NO" : "YES",
-                         m_domainId));
+    SetGuestLocked(m_domainId, !allow);
     Reply(allow ? "200 Anonymous logins allowed.\r\n" : "200 Anonymous logins not allowed.\r\n");
 }
 
 void CFtpSession::SiteAnonShow(const std::string&)
 {
     CDBUser user;
-    user.m_strFilter = SqlFormat("login='anonymous' and domain=%d", m_domainId);
-    user.Open();
+    user.Open(UserByLogin(m_domainId, kAnonymousLogin));
     if (!user.IsEOF() && !user.m_Locked.Value())
         Reply("200 Anonymous logins allowed.\r\n");
     else
@@ -210,8 +200,7 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
     std::int32_t newId = 0;
     if (group) {
         CDBGroup g;
-        g.m_strFilter = SqlFormat("name='%s' and domain=%d", name.c_str(), m_domainId);
-        g.Open();
+        g.Open(GroupByName(m_domainId, name));
         if (g.IsEOF()) {
             Reply("550 No such group.\r\n");
             return;
@@ -219,8 +208,7 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
         newId = g.m_ID.Value();
     } else {
         CDBUser u;
-        u.m_strFilter = SqlFormat("login='%s' and domain=%d", name.c_str(), m_domainId);
-        u.Open();
+        u.Open(UserByLogin(m_domainId, name));
         if (u.IsEOF()) {
             Reply("550 No such user.\r\n");
             return;
@@ -327,8 +315,7 @@ void CFtpSession::SiteLock(const std::string& login, bool lock)
 {
     CDBUser user;
     // Matched as a literal, and only in the session's own domain.
-    user.m_strFilter = SqlFormat("login='%s' and domain=%d", SqlEscape(login).c_str(), m_domainId);
-    user.Open();
+    user.Open(UserByLogin(m_domainId, login));
     if (user.IsEOF()) {
         Reply("530 User %s not found.\r\n", login.c_str());
         return;

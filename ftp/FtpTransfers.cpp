@@ -2,8 +2,8 @@
 // and how a transfer starts, completes and fails.
 #include "db/ActivityLog.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
 #include "db/EntryMode.h"
+#include "db/NewEntry.h"
 #include "db/TableRecords.h"
 #include "db/WriteBehind.h"
 #include "ftp/FtpSession.h"
@@ -13,6 +13,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,39 +29,12 @@
 
 namespace {
 
-bool SameText(const std::string& a, const char* b)
-{
-    std::size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// Only the physical folder of a file's parent is needed to open it: the small row.
-class CFolderPathRow : public CRecordset {
-public:
-    DbText m_Path;
-    BORVANE_RECORD_LAYOUT()
-};
-
-const CRecordLayout& CFolderPathRow::TheLayout()
-{
-    static const CRecordLayout layout = MakeLayout("Files", false, {
-        Bind("Path", &CFolderPathRow::m_Path),
-    });
-    return layout;
-}
-
 bool ReadFolderPath(std::int32_t id, std::string& path)
 {
-    CFolderPathRow row;
+    // Only the physical folder of a file's parent is needed to open it: the small row.
+    CDBFolderPath row;
     row.KeepLookups();
-    row.m_strFilter = SqlFormat("ID=%d", id);
-    row.Open();
-    if (row.IsEOF())
+    if (!row.OpenById(id))
         return false;
     path = row.m_Path.Value();
     return true;
@@ -224,17 +198,17 @@ void CFtpSession::AcceptPassive(std::unique_ptr<CDataSocket> socket)
 
 void CFtpSession::OnType(const std::string& a)
 {
-    if (SameText(a, "A") || SameText(a, "A N")) {
+    if (EqualsNoCase(a, "A") || EqualsNoCase(a, "A N")) {
         m_typeName = "ASCII";
         Reply("200 TYPE set to 'A'.\r\n");
-    } else if (SameText(a, "A T") || SameText(a, "A C")) {
+    } else if (EqualsNoCase(a, "A T") || EqualsNoCase(a, "A C")) {
         Reply("504 Type form must be 'N'\r\n");
-    } else if (SameText(a, "E N") || SameText(a, "E T") || SameText(a, "E C")) {
+    } else if (EqualsNoCase(a, "E N") || EqualsNoCase(a, "E T") || EqualsNoCase(a, "E C")) {
         Reply("504 Type EBCDIC not implemented.\r\n");
-    } else if (SameText(a, "I")) {
+    } else if (EqualsNoCase(a, "I")) {
         m_typeName = "Image";
         Reply("200 TYPE set to 'I'.\r\n");
-    } else if (SameText(a, "L") || SameText(a, "L 8")) {
+    } else if (EqualsNoCase(a, "L") || EqualsNoCase(a, "L 8")) {
         m_typeName = "Local";
         Reply("200 TYPE set to 'L'.\r\n");
     } else if (a.size() > 2 && (a[0] == 'L' || a[0] == 'l') && a[1] == ' ') {
@@ -246,7 +220,7 @@ void CFtpSession::OnType(const std::string& a)
 
 void CFtpSession::OnMode(const std::string& a)
 {
-    const char* name = SameText(a, "S") ? "Stream" : SameText(a, "B") ? "Block" : SameText(a, "C") ? "Compressed" : nullptr;
+    const char* name = EqualsNoCase(a, "S") ? "Stream" : EqualsNoCase(a, "B") ? "Block" : EqualsNoCase(a, "C") ? "Compressed" : nullptr;
     if (!name) {
         Reply("500 'MODE %s': Unknown command\r\n", a.c_str());
         return;
@@ -257,10 +231,10 @@ void CFtpSession::OnMode(const std::string& a)
 
 void CFtpSession::OnStru(const std::string& a)
 {
-    if (SameText(a, "F")) {
+    if (EqualsNoCase(a, "F")) {
         m_structureName = "File";
         Reply("200 STRU '%s' ok.\r\n", a.c_str());
-    } else if (SameText(a, "R") || SameText(a, "P")) {
+    } else if (EqualsNoCase(a, "R") || EqualsNoCase(a, "P")) {
         Reply("504 Unimplemented Structure type.\r\n");
     } else {
         Reply("500 'STRU %s': Unknown command\r\n", a.c_str());
@@ -520,23 +494,10 @@ std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
     std::int32_t rowId = m_fileId;
     if (m_uploadKind == 1) {
         CDBFile row;
-        row.Open();
-        row.AddNew();
-        row.m_Name = m_fileName;
-        row.m_Path = "";  // no short names on this system
-        row.m_Parent = m_uploadDir;
-        row.m_Domain = m_domainId;
-        row.m_UserID = m_userId;
-        row.m_GroupID = m_groupId;
-        row.m_Directory = false;
-        row.m_Link = 0;
-        row.m_Downloads = 0;
-        row.m_Title = "";
-        row.m_Description = "";
-        row.m_Size = size;
-        row.m_Created = static_cast<std::int64_t>(st.st_mtime);
-        row.m_Modified = static_cast<std::int64_t>(st.st_mtime);
-        row.m_LastRead = static_cast<std::int64_t>(st.st_atime);
+        // No short names on this system: a file's Path stays empty.
+        StartNewEntry(row, {m_fileName, "", m_uploadDir, m_domainId, m_userId, m_groupId, false, size,
+                            static_cast<std::int64_t>(st.st_mtime), static_cast<std::int64_t>(st.st_mtime),
+                            static_cast<std::int64_t>(st.st_atime)});
         SetEntryMode(row, "rw-r--r--");
         row.Update();
         rowId = static_cast<std::int32_t>(row.GetLastInsertedId());

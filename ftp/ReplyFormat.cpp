@@ -1,9 +1,9 @@
 #include "ftp/FtpSession.h"
+#include "platform/LocalTime.h"
 
 std::string AscTime(std::time_t when)
 {
-    std::tm tm{};
-    localtime_r(&when, &tm);
+    const std::tm tm = LocalTime(when);
     char buf[64] = {};
     asctime_r(&tm, buf);
     std::string s(buf);

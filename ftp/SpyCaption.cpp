@@ -1,6 +1,5 @@
 #include "ftp/SpyCaption.h"
 
-#include "db/Dialect.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
 #include "ftp/SessionRegistry.h"
@@ -38,9 +37,7 @@ std::string SpyCaption(Handle thread)
         return {};
     // The database is read after the registry lock is given back: no lock is held under another.
     CDBHome home;
-    home.m_strFilter = SqlFormat("id=%d", seen->domainId);
-    home.Open();
-    std::string domain = home.IsEOF() ? std::string() : home.m_Name.Value();
+    std::string domain = home.OpenById(seen->domainId) ? home.m_Name.Value() : std::string();
     home.Close();
     return domain + ":" + seen->user + " (" + seen->client + ")" + (seen->secured ? " [TLS]" : "");
 }

@@ -135,3 +135,10 @@ std::int64_t FromLocalTime(int year, int month, int day, int hour, int minute, i
         return SystemFromLocal(year, month, day, hour, minute, second);
     return local - slot.offset;
 }
+
+std::string FormatLocalTime(const char* format, std::int64_t when)
+{
+    const std::tm local = LocalTime(when);
+    char text[256];
+    return std::string(text, std::strftime(text, sizeof text, format, &local));
+}

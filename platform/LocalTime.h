@@ -7,9 +7,13 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 // The local calendar time of `when` (as localtime_r).
 std::tm LocalTime(std::int64_t when);
 
 // The time whose local calendar time is that (as mktime with tm_isdst -1); month 1-12.
 std::int64_t FromLocalTime(int year, int month, int day, int hour, int minute, int second);
+
+// `when` in local time as strftime writes it with `format`; empty when it writes nothing.
+std::string FormatLocalTime(const char* format, std::int64_t when);

@@ -1,6 +1,7 @@
 #include "platform/SettingsKeys.h"
 
 #include "platform/SettingsStore.h"
+#include "platform/Text.h"
 
 namespace {
 constexpr std::string_view S = "Settings";
@@ -70,22 +71,10 @@ const SettingKey kSettingKeys[] = {
 };
 const std::size_t kSettingKeyCount = sizeof kSettingKeys / sizeof kSettingKeys[0];
 
-namespace {
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-}  // namespace
-
 const SettingKey* FindSettingKey(std::string_view section, std::string_view key)
 {
     for (const auto& k : kSettingKeys)
-        if (SameName(k.section, section) && SameName(k.key, key))
+        if (EqualsNoCase(k.section, section) && EqualsNoCase(k.key, key))
             return &k;
     return nullptr;
 }

@@ -1,4 +1,5 @@
 #include "platform/SettingsStore.h"
+#include "platform/Text.h"
 
 #include <cerrno>
 #include <charconv>
@@ -13,28 +14,6 @@
 namespace {
 
 CSettingsStore* g_store = nullptr;
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
-}
-
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
 
 bool ParseInt(const std::string& s, std::int32_t& out)
 {
@@ -120,11 +99,11 @@ void CSettingsStore::ReloadIfChanged() const
     std::ifstream in(m_path);
     std::string line, section;
     while (std::getline(in, line)) {
-        line = Trim(line);
+        line = Trim(line, " \t\r");
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line.front() == '[' && line.back() == ']') {
-            section = Trim(line.substr(1, line.size() - 2));
+            section = Trim(line.substr(1, line.size() - 2), " \t\r");
             continue;
         }
         size_t eq = line.find('=');
@@ -132,8 +111,8 @@ void CSettingsStore::ReloadIfChanged() const
             continue;
         Entry e;
         e.section = section;
-        e.key = Trim(line.substr(0, eq));
-        std::string value = Trim(line.substr(eq + 1));
+        e.key = Trim(line.substr(0, eq), " \t\r");
+        std::string value = Trim(line.substr(eq + 1), " \t\r");
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
             e.text = Unquote(value);
         } else if (ParseInt(value, e.number)) {
@@ -144,7 +123,7 @@ void CSettingsStore::ReloadIfChanged() const
         // A later duplicate wins, as it would had it been written last.
         bool replaced = false;
         for (auto& old : m_entries)
-            if (SameName(old.section, e.section) && SameName(old.key, e.key)) {
+            if (EqualsNoCase(old.section, e.section) && EqualsNoCase(old.key, e.key)) {
                 old = e;
                 replaced = true;
             }
@@ -156,7 +135,7 @@ void CSettingsStore::ReloadIfChanged() const
 const CSettingsStore::Entry* CSettingsStore::Find(const std::string& section, const std::string& key) const
 {
     for (const auto& e : m_entries)
-        if (SameName(e.section, section) && SameName(e.key, key))
+        if (EqualsNoCase(e.section, section) && EqualsNoCase(e.key, key))
             return &e;
     return nullptr;
 }
@@ -212,7 +191,7 @@ bool CSettingsStore::Put(Entry e)
     ReloadIfChanged();
     bool found = false;
     for (auto& old : m_entries)
-        if (SameName(old.section, e.section) && SameName(old.key, e.key)) {
+        if (EqualsNoCase(old.section, e.section) && EqualsNoCase(old.key, e.key)) {
             old.isInt = e.isInt;
             old.number = e.number;
             old.text = e.text;
@@ -230,7 +209,7 @@ bool CSettingsStore::Save() const
     for (const auto& e : m_entries) {
         bool seen = false;
         for (const auto& s : sections)
-            seen = seen || SameName(s, e.section);
+            seen = seen || EqualsNoCase(s, e.section);
         if (!seen)
             sections.push_back(e.section);
     }
@@ -238,7 +217,7 @@ bool CSettingsStore::Save() const
     for (const auto& s : sections) {
         out << '[' << s << "]\n";
         for (const auto& e : m_entries)
-            if (SameName(e.section, s))
+            if (EqualsNoCase(e.section, s))
                 out << e.key << '=' << (e.isInt ? std::to_string(e.number) : Quote(e.text)) << '\n';
         out << '\n';
     }

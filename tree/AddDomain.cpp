@@ -1,8 +1,9 @@
 #include "tree/AddDomain.h"
 
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/Domains.h"
+#include "db/OperatorCommand.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "tree/DomainProperties.h"
 
@@ -10,7 +11,8 @@
 
 std::optional<NewDomain> AddDomain(IOperator& op, IPropertySheets& sheets)
 {
-    try {
+    std::optional<NewDomain> result;
+    RunCommand(op, [&] {
         CDBHome record;
         record.m_Name = "New";
         record.m_IP = "";
@@ -19,7 +21,7 @@ std::optional<NewDomain> AddDomain(IOperator& op, IPropertySheets& sheets)
         record.m_TextFooter = "";
         std::optional<std::vector<BlockRule>> rules;
         if (!CDomainProperties(op, sheets).EditDomainProperties(record, &rules))
-            return std::nullopt;
+            return;
 
         CDBHome home;
         home.Open();
@@ -31,10 +33,9 @@ std::optional<NewDomain> AddDomain(IOperator& op, IPropertySheets& sheets)
         home.m_TextFooter = record.m_TextFooter.Value();
         home.Update();
 
-        home.m_strFilter = SqlFormat("name='%s'", SqlEscape(record.m_Name.Value()).c_str());
-        home.Requery();
+        home.Open(DomainNamed(record.m_Name.Value()));
         if (home.IsEOF())
-            return std::nullopt;
+            return;
         NewDomain added{home.m_ID.Value(), home.m_Name.Value()};
         home.Close();
 
@@ -42,9 +43,7 @@ std::optional<NewDomain> AddDomain(IOperator& op, IPropertySheets& sheets)
         // The sheet had no domain to write its rules to; now there is one.
         if (rules)
             SaveBlockRules(added.id, *rules);
-        return added;
-    } catch (const CDBException& e) {
-        op.Tell(e.Message(), OperatorIcon::Error);
-        return std::nullopt;
-    }
+        result = added;
+    });
+    return result;
 }

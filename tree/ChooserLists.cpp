@@ -1,6 +1,7 @@
 #include "tree/ChooserLists.h"
 
-#include "db/Dialect.h"
+#include "db/Domains.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 
@@ -8,8 +9,7 @@ std::vector<ChooserRow> UserChoices(std::int32_t domainId)
 {
     std::vector<ChooserRow> rows;
     CDBUserGroup users;
-    users.m_strFilter = SqlFormat("domain=%d", domainId);
-    users.Open();
+    users.Open(InDomain(domainId));
     for (; !users.IsEOF(); users.MoveNext())
         rows.push_back({users.m_ID, users.m_Login, users.m_Name});
     return rows;
@@ -18,10 +18,7 @@ std::vector<ChooserRow> UserChoices(std::int32_t domainId)
 std::vector<ChooserRow> GroupChoices(std::int32_t domainId)
 {
     std::vector<ChooserRow> rows;
-    CDBGroup groups;
-    groups.m_strFilter = SqlFormat("domain=%d", domainId);
-    groups.Open();
-    for (; !groups.IsEOF(); groups.MoveNext())
-        rows.push_back({groups.m_ID, groups.m_Name, groups.m_Comment});
+    for (const DomainGroup& g : GroupsOfDomain(domainId))
+        rows.push_back({g.id, g.name, g.comment});
     return rows;
 }

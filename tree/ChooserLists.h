@@ -12,7 +12,7 @@ struct ChooserRow {
     friend bool operator==(const ChooserRow&, const ChooserRow&) = default;
 };
 
-// From "User and Group" with "domain=%d". Throws CDBException.
+// From "User and Group", the domain's users (InDomain). Throws CDBException.
 std::vector<ChooserRow> UserChoices(std::int32_t domainId);
-// From Groups with "domain=%d". Throws CDBException.
+// From Groups, the domain's groups (GroupsOfDomain). Throws CDBException.
 std::vector<ChooserRow> GroupChoices(std::int32_t domainId);

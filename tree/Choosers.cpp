@@ -1,6 +1,7 @@
 #include "tree/Choosers.h"
 
 #include "db/DbError.h"
+#include "db/OperatorCommand.h"
 #include "platform/Operator.h"
 #include "tree/PickDialog.h"
 
@@ -11,12 +12,8 @@ std::int32_t Pick(const char* title, PickColumn first, PickColumn second, Load l
                   QWidget* parent)
 {
     std::vector<ChooserRow> rows;
-    try {
-        rows = load(domainId);
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
+    if (!RunCommand(Operator(), [&] { rows = load(domainId); }))
         return 0;
-    }
     CPickDialog dialog(title, first, second, rows, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.SelectedId() : 0;
 }

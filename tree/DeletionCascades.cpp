@@ -2,9 +2,12 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Dialect.h"
+#include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
+#include "db/ReservedNames.h"
 #include "tree/PhysicalRemoval.h"
+#include "tree/SelectedEntries.h"
 
 #include <algorithm>
 
@@ -21,8 +24,7 @@ void CollectBelow(std::int32_t id, CTempDirUsage& temp, int depth)
     if (depth >= kMaxTreeDepth)
         return;
     CDBDirList below;
-    below.m_strFilter = SqlFormat("parent=%d", id);
-    below.Open();
+    below.Open(ChildrenOf(id));
     for (; !below.IsEOF(); below.MoveNext())
         CollectBelow(below.m_ID, temp, depth + 1);
 }
@@ -45,9 +47,7 @@ bool CDeletionCascades::DeleteDomain(std::int32_t domainId)
 {
     try {
         CDBHome home;
-        home.m_strFilter = SqlFormat("id=%d", domainId);
-        home.Open();
-        if (home.IsEOF())
+        if (!home.OpenById(domainId))
             return false;  // already gone
         if (home.m_Name == "Default")
             return Refuse("Cannot delete the default domain.");
@@ -56,10 +56,7 @@ bool CDeletionCascades::DeleteDomain(std::int32_t domainId)
                      OperatorButtons::YesNo, OperatorAnswer::No, OperatorIcon::Question) != OperatorAnswer::Yes)
             return false;
         home.Delete();
-        ExecuteSql(SqlFormat("delete from users where domain=%d", domainId));
-        ExecuteSql(SqlFormat("delete from files where domain=%d", domainId));
-        ExecuteSql(SqlFormat("delete from groups where domain=%d", domainId));
-        ExecuteSql(SqlFormat("delete from `site list` where `domain id`=%d", domainId));
+        DeleteDomainRows(domainId);
         return true;
     } catch (const CDBException& e) {
         return Failed(e);
@@ -70,21 +67,17 @@ bool CDeletionCascades::DeleteGroup(std::int32_t groupId)
 {
     try {
         CDBGroup group;
-        group.m_strFilter = SqlFormat("id=%d", groupId);
-        group.Open();
-        if (group.IsEOF())
+        if (!group.OpenById(groupId))
             return false;
-        if (group.m_Name == "system")
+        if (group.m_Name.Value() == kSystemGroup)
             return Refuse("Can't delete the system group.");
         if (m_op.Ask("Deleting group.  Users will be assigned to the system group. Are you sure you want to do this?",
                      OperatorButtons::YesNo, OperatorAnswer::Yes, OperatorIcon::Question) != OperatorAnswer::Yes)
             return false;
-        group.m_strFilter = SqlFormat("domain=%d and name='system'", group.m_Domain.Value());
-        group.Requery();
-        const std::int32_t systemGroup = group.IsEOF() ? 0 : group.m_ID.Value();
+        const std::int32_t systemGroup = GetSystemGroupId(group.m_Domain.Value());
         // Shared directories and Site List rows keep the deleted group's ID.
-        ExecuteSql(SqlFormat("update users set `group`=%d where `group`=%d", systemGroup, groupId));
-        ExecuteSql(SqlFormat("delete from groups where id=%d", groupId));
+        MoveGroupMembers(groupId, systemGroup);
+        DeleteGroupRow(groupId);
         return true;
     } catch (const CDBException& e) {
         return Failed(e);
@@ -95,18 +88,16 @@ bool CDeletionCascades::DeleteUser(std::int32_t userId)
 {
     try {
         CDBUser user;
-        user.m_strFilter = SqlFormat("id=%d", userId);
-        user.Open();
-        if (user.IsEOF())
+        if (!user.OpenById(userId))
             return false;
-        if (user.m_Login == "anonymous" || user.m_Login == "system")
+        if (IsReservedLogin(user.m_Login.Value()))
             return Refuse("Can't delete the anonymous or system user.");
         if (m_op.Ask("Deleting User.  File records will be deleted, but the files will be left and must be deleted "
                      "manually.  Are you sure you want to do this?",
                      OperatorButtons::YesNo, OperatorAnswer::Yes, OperatorIcon::Question) != OperatorAnswer::Yes)
             return false;
-        ExecuteSql(SqlFormat("delete from files where userid=%d", userId));
-        ExecuteSql(SqlFormat("delete from users where id=%d", userId));
+        DeleteFilesOf(userId);
+        DeleteUserRow(userId);
         return true;
     } catch (const CDBException& e) {
         return Failed(e);
@@ -119,7 +110,7 @@ bool CDeletionCascades::DeleteLink(std::int32_t linkId)
         if (m_op.Ask("Really delete the link?", OperatorButtons::OkCancel, OperatorAnswer::Ok,
                      OperatorIcon::Question) != OperatorAnswer::Ok)
             return false;
-        ExecuteSql(SqlFormat("delete * from files where id=%d", linkId));
+        DeleteFileRow(linkId);
         return true;
     } catch (const CDBException& e) {
         return Failed(e);
@@ -132,7 +123,7 @@ bool CDeletionCascades::DeleteDirectoryTree(std::int32_t directoryId)
         const DeletionConfirmation answer = m_prompts.ConfirmDeletion("Deleting directory or directories");
         if (!answer.confirmed)
             return false;
-        ExecuteSql("DELETE FROM TempDirUsage");
+        ClearDeletionList();
         {
             CDBFile directory;
             if (!directory.OpenById(directoryId))
@@ -159,7 +150,7 @@ bool CDeletionCascades::DeleteDirectoryTree(std::int32_t directoryId)
         if (!m_prompts.ConfirmLinksInUse(links))
             return false;
         RemoveCollectedDirectories(answer.deletePhysicalFiles);
-        ExecuteSql("DELETE FROM Files WHERE link IN (SELECT id FROM TempDirUsage)");
+        DeleteLinksToListedEntries();
         return true;
     } catch (const CDBException& e) {
         return Failed(e);
@@ -182,8 +173,7 @@ void RemoveCollectedDirectories(bool deletePhysicalFiles)
         if (path.empty())
             continue;
         CDBFile files;
-        files.m_strFilter = SqlFormat("parent=%d and directory=no", directories.m_ID.Value());
-        files.Open();
+        files.Open(PlainFilesIn(directories.m_ID.Value()));
         for (; !files.IsEOF(); files.MoveNext()) {
             if (deletePhysicalFiles)
                 RemovePhysicalFile(path, files.m_Name);
@@ -192,7 +182,7 @@ void RemoveCollectedDirectories(bool deletePhysicalFiles)
         if (deletePhysicalFiles)
             RemovePhysicalFolder(path);
     }
-    ExecuteSql("delete from files where id in (select id from tempdirusage)");
+    DeleteListedEntries();
 }
 
 bool CDeletionCascades::DeleteFiles(std::int32_t directoryId, std::vector<std::int32_t> selected)
@@ -201,29 +191,14 @@ bool CDeletionCascades::DeleteFiles(std::int32_t directoryId, std::vector<std::i
         const DeletionConfirmation answer = m_prompts.ConfirmDeletion("Delete file(s).");
         if (!answer.confirmed)
             return false;
-        std::sort(selected.begin(), selected.end());
         CDBFile file;
         file.OpenById(directoryId);
         const std::string path = file.m_Path;
-        file.m_strFilter = SqlFormat("parent=%d", directoryId);
-        file.m_strSort = "id";
-        file.Requery();
-        // Both sequences ascending: entries removed meanwhile are skipped without a word.
-        auto want = selected.begin();
-        while (!file.IsEOF() && want != selected.end()) {
-            const std::int32_t id = file.m_ID;
-            if (id == *want) {
-                if (answer.deletePhysicalFiles)
-                    RemovePhysicalFile(path, file.m_Name);
-                file.Delete();
-                file.MoveNext();
-                ++want;
-            } else if (id < *want) {
-                file.MoveNext();
-            } else {
-                ++want;
-            }
-        }
+        ForEachSelectedEntry(file, directoryId, std::move(selected), [&](CDBFile& entry) {
+            if (answer.deletePhysicalFiles)
+                RemovePhysicalFile(path, entry.m_Name);
+            entry.Delete();
+        });
         return true;
     } catch (const CDBException& e) {
         return Failed(e);

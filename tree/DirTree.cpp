@@ -3,8 +3,8 @@
 #include "accounts/GroupAdmin.h"
 #include "accounts/UserAdmin.h"
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
@@ -16,6 +16,7 @@
 #include "tree/WaitCursor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -106,14 +107,24 @@ CDirTree::CDirTree(const DirWindowSeams& seams, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
     setModel(m_model);
+    setDragEnabled(true);
     if (!RegisterDropTarget())
         Operator().Tell("Unable to register drop target.", OperatorIcon::Warning);
     connect(this, &QTreeView::expanded, this, &CDirTree::OnExpanded);
     connect(this, &QTreeView::collapsed, this, &CDirTree::OnCollapsed);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnSelectionChanged(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        OnSelectionChanged();
+        emit CommandsChanged();
+    });
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &CDirTree::CommandsChanged);
 }
 
-CDirTree::~CDirTree() = default;
+CDirTree::~CDirTree()
+{
+    // The record names a node of this tree, which is going.
+    ForgetOwnClipRecord();
+}
 
 bool CDirTree::RegisterDropTarget()
 {
@@ -173,14 +184,14 @@ std::int32_t CDirTree::DomainAbove(const CDirTreeNode& node) const
 
 bool CDirTree::IsEnabled(int id) const
 {
+    const CDirTreeNode* node = SelectedNode();
     switch (id) {
-    // Adding directories, moving and linking them come with the tree's drag and drop.
-    case C::AddDirectory:
-    case C::AddSharedDirectory:
     case C::Cut:
+        return node && (node->kind == NodeKind::Directory || node->kind == NodeKind::User);
     case C::Copy:
+        return node && node->kind == NodeKind::Directory;
     case C::Paste:
-        return false;
+        return HoldsClipRecord();
     default:
         return true;
     }
@@ -198,12 +209,20 @@ bool CDirTree::OnCommand(int id)
     case C::Refresh: Refresh(); break;
     case C::BuildIndexes: BuildIndexes(); break;
     case C::AddDescriptions: AddDescriptions(); break;
-    case C::AddDirectory:
-    case C::AddSharedDirectory:
+    case C::AddDirectory: AddDirectory(); break;
+    case C::AddSharedDirectory: AddSharedDirectory(); break;
     case C::Cut:
     case C::Copy:
     case C::Paste:
-        break;  // present, not yet enabled
+        if (!IsEnabled(id))
+            break;
+        if (id == C::Cut)
+            Cut();
+        else if (id == C::Copy)
+            Copy();
+        else
+            Paste();
+        break;
     default:
         return false;
     }
@@ -250,6 +269,8 @@ void CDirTree::OnExpanded(const QModelIndex& index)
         // Nothing below it: it loses its button and stays as it was drawn.
         if (node->childCount == 0) {
             collapse(index);
+            // The view drew the button from the unloaded answer; have it ask again.
+            scheduleDelayedItemsLayout();
             return;
         }
     }
@@ -288,9 +309,7 @@ void CDirTree::Properties()
             if (!m_seams.users.sheet)
                 return;
             CDBUser user;
-            user.m_strFilter = SqlFormat("id=%d", id);
-            user.Open();
-            if (user.IsEOF())
+            if (!user.OpenById(id))
                 return;
             const std::string former = user.m_Login.Value();
             user.Edit();
@@ -331,9 +350,7 @@ void CDirTree::RootProperties()
         return;
     try {
         CDBUser user;
-        user.m_strFilter = SqlFormat("id=%d", userId);
-        user.Open();
-        if (user.IsEOF())
+        if (!user.OpenById(userId))
             return;
         CEntryProperties(Operator(), *m_seams.sheets).EditEntryProperties(user.m_RootDirectory.Value());
     } catch (const CDBException& e) {
@@ -358,8 +375,15 @@ void CDirTree::RemoveDirectoryNodes(std::int32_t directoryId)
         if (!below)
             outermost.push_back(node);
     }
-    for (CDirTreeNode* node : outermost)
+    std::vector<QPersistentModelIndex> parents;
+    for (CDirTreeNode* node : outermost) {
+        parents.emplace_back(m_model->IndexOf(node->parent));
         m_model->Remove(node);
+    }
+    // A node left without children shows as closed, without a button.
+    for (const QPersistentModelIndex& at : parents)
+        if (at.isValid() && m_model->Node(at)->childCount == 0)
+            collapse(at);
 }
 
 void CDirTree::Delete()
@@ -472,9 +496,7 @@ void CDirTree::InsertUserNode(std::int32_t userId)
 {
     try {
         CDBUserShort user;
-        user.m_strFilter = SqlFormat("users.id=%d", userId);
-        user.Open();
-        if (user.IsEOF())
+        if (!user.OpenById(userId))
             return;
         const std::int32_t domainId = user.m_HomeID.Value();
         const std::int32_t groupId = user.m_Group.Value();
@@ -500,9 +522,7 @@ void CDirTree::InsertGroupNode(std::int32_t groupId)
 {
     try {
         CDBGroupQuery group;
-        group.m_strFilter = SqlFormat("`groups`.`id`=%d", groupId);
-        group.Open();
-        if (group.IsEOF())
+        if (!group.OpenById(groupId))
             return;
         const std::int32_t domainId = group.m_HomeID.Value();
         for (auto& d : m_model->Root().children)
@@ -551,5 +571,21 @@ void CDirTree::keyPressEvent(QKeyEvent* event)
         Delete();
         return;
     }
+    // The Edit menu's keys, for a tree that is not inside the main window.
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int id;
+    };
+    static constexpr Key kEditKeys[] = {
+        {Qt::Key_X, Qt::ControlModifier, C::Cut},      {Qt::Key_Delete, Qt::ShiftModifier, C::Cut},
+        {Qt::Key_C, Qt::ControlModifier, C::Copy},     {Qt::Key_Insert, Qt::ControlModifier, C::Copy},
+        {Qt::Key_V, Qt::ControlModifier, C::Paste},    {Qt::Key_Insert, Qt::ShiftModifier, C::Paste},
+    };
+    for (const Key& k : kEditKeys)
+        if (event->key() == k.key && event->modifiers() == k.modifiers) {
+            OnCommand(k.id);
+            return;
+        }
     QTreeView::keyPressEvent(event);
 }

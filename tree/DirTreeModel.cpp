@@ -3,9 +3,13 @@
 #include "tree/DirTreeImages.h"
 
 #include <QFont>
+#include <QRandomGenerator>
 
 CDirTreeModel::CDirTreeModel(QObject* parent)
-    : QAbstractItemModel(parent), m_strip(DirTreeStrip()), m_images(DirTreeIcons(m_strip))
+    : QAbstractItemModel(parent),
+      m_strip(DirTreeStrip()),
+      m_images(DirTreeIcons(m_strip)),
+      m_nextHandle(QRandomGenerator::global()->generate() | 1u)
 {
     m_root.loaded = true;
     const std::vector<NodeRow> domains = ReadDomainNodes();
@@ -82,6 +86,26 @@ QVariant CDirTreeModel::data(const QModelIndex& index, int role) const
     }
 }
 
+Qt::ItemFlags CDirTreeModel::flags(const QModelIndex& index) const
+{
+    const CDirTreeNode* node = Node(index);
+    if (!node)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (node->kind == NodeKind::User || node->kind == NodeKind::Directory)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+CDirTreeNode* CDirTreeModel::NodeByHandle(std::uint32_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    const std::vector<CDirTreeNode*> found =
+        Find(m_root, [handle](const CDirTreeNode& n) { return n.handle == handle; });
+    return found.empty() ? nullptr : found.front();
+}
+
 const QIcon& CDirTreeModel::Image(int index) const
 {
     return m_images.at(static_cast<std::size_t>(index));
@@ -109,6 +133,9 @@ CDirTreeNode* CDirTreeModel::Append(CDirTreeNode& parent, const std::vector<Node
         node->kind = r.kind;
         node->id = r.id;
         node->label = r.label;
+        node->handle = m_nextHandle++;
+        if (m_nextHandle == 0)
+            m_nextHandle = 1;
         node->parent = &parent;
         node->row = static_cast<int>(parent.children.size());
         parent.children.push_back(std::move(node));

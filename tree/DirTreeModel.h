@@ -28,6 +28,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Users and directories can be dragged.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // The invisible node above the domains.
     CDirTreeNode& Root() { return m_root; }
@@ -35,6 +37,8 @@ public:
     // Null for an invalid index (the root).
     CDirTreeNode* Node(const QModelIndex& index) const;
     QModelIndex IndexOf(const CDirTreeNode* node) const;
+    // The node with that handle; null when it is gone (or was never this tree's).
+    CDirTreeNode* NodeByHandle(std::uint32_t handle);
 
     // Reads and inserts the node's children unless it is loaded. A database error
     // (CDBException) leaves the node as it was, still unloaded.
@@ -59,4 +63,7 @@ private:
     CDirTreeNode m_root;
     QImage m_strip;
     std::vector<QIcon> m_images;
+    // Handles start where another tree's are unlikely to be, so that a record left by a closed
+    // window does not name a node of a new one.
+    std::uint32_t m_nextHandle;
 };

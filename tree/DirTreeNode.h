@@ -14,6 +14,8 @@ struct CDirTreeNode {
     NodeKind kind = NodeKind::Domain;
     // Home.ID, Groups.ID, Users.ID, or Files.ID of the directory or of the link row itself.
     std::int32_t id = 0;
+    // Names the node in drag and clipboard records; unique in its tree, never 0.
+    std::uint32_t handle = 0;
     bool loaded = false;
     // Child nodes inserted under this node; kept equal to children.size().
     std::int32_t childCount = 0;

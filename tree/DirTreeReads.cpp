@@ -1,6 +1,6 @@
 #include "tree/DirTreeReads.h"
 
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 
 namespace {
@@ -9,9 +9,7 @@ namespace {
 void ReadDirectoryChildren(std::int32_t directoryId, std::vector<NodeRow>& out)
 {
     CDBPathFind files;
-    files.m_strFilter = SqlFormat("parent=%d and directory=YES", directoryId);
-    files.m_strSort = "id";
-    files.Open();
+    files.Open(SubdirectoriesOf(directoryId).SortedBy(Order::Id));
     out.reserve(out.size() + static_cast<std::size_t>(files.GetRecordCount()));
     for (; !files.IsEOF(); files.MoveNext())
         out.push_back({files.m_Link.Value() != 0 ? NodeKind::Link : NodeKind::Directory, files.m_ID.Value(),
@@ -21,8 +19,7 @@ void ReadDirectoryChildren(std::int32_t directoryId, std::vector<NodeRow>& out)
 std::int32_t UserRoot(std::int32_t userId)
 {
     CDBPathFind root;
-    root.m_strFilter = SqlFormat("parent=0 and userid=%d and size>=0", userId);
-    root.Open();
+    root.Open(RootOf(userId));
     return root.IsEOF() ? 0 : root.m_ID.Value();
 }
 
@@ -32,8 +29,7 @@ std::vector<NodeRow> ReadDomainNodes()
 {
     std::vector<NodeRow> out;
     CDBHome home;
-    home.m_strSort = "id";
-    home.Open();
+    home.Open(CQuery().SortedBy(Order::Id));
     for (; !home.IsEOF(); home.MoveNext())
         out.push_back({NodeKind::Domain, home.m_ID.Value(), home.m_Name.Value()});
     return out;
@@ -42,8 +38,7 @@ std::vector<NodeRow> ReadDomainNodes()
 std::int32_t LinkTarget(std::int32_t linkId)
 {
     CDBPathFind link;
-    link.m_strFilter = SqlFormat("id=%d", linkId);
-    link.Open();
+    link.OpenById(linkId);
     return link.IsEOF() ? 0 : link.m_Link.Value();
 }
 
@@ -53,24 +48,18 @@ std::vector<NodeRow> ReadChildNodes(NodeKind kind, std::int32_t id)
     switch (kind) {
     case NodeKind::Domain: {
         CDBGroup groups;
-        groups.m_strFilter = SqlFormat("domain=%d", id);
-        groups.m_strSort = "name";
-        groups.Open();
+        groups.Open(InDomain(id).SortedBy(Order::Name));
         for (; !groups.IsEOF(); groups.MoveNext())
             out.push_back({NodeKind::Group, groups.m_ID.Value(), groups.m_Name.Value()});
         break;
     }
     case NodeKind::Group: {
         CDBUser users;
-        users.m_strFilter = SqlFormat("`group`=%d", id);
-        users.m_strSort = "login";
-        users.Open();
+        users.Open(MembersOf(id).SortedBy(Order::Login));
         for (; !users.IsEOF(); users.MoveNext())
             out.push_back({NodeKind::User, users.m_ID.Value(), users.m_Login.Value()});
         CDBPathFind shared;
-        shared.m_strFilter = SqlFormat("groupid=%d and size<0 and directory=yes and parent=0", id);
-        shared.m_strSort = "name";
-        shared.Open();
+        shared.Open(SharedDirectoriesOf(id).SortedBy(Order::Name));
         for (; !shared.IsEOF(); shared.MoveNext())
             out.push_back({NodeKind::Directory, shared.m_ID.Value(), shared.m_Name.Value()});
         break;

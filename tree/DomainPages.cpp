@@ -1,6 +1,7 @@
 #include "tree/DomainPages.h"
 
 #include "accounts/LimitedTextEdit.h"
+#include "platform/QtText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,15 +9,10 @@
 
 namespace {
 
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 CLimitedTextEdit* LabelledEdit(QVBoxLayout* layout, const char* caption, int limit, const std::string& text)
 {
     auto* edit = new CLimitedTextEdit(limit);
-    edit->setPlainText(Q(text));
+    edit->setPlainText(ToQString(text));
     auto* label = new QLabel(caption);
     label->setBuddy(edit);
     layout->addWidget(label);
@@ -33,10 +29,10 @@ CDomainSet::CDomainSet(const DomainSheetValues& values, QWidget* parent) : QWidg
     layout->addWidget(new QLabel("Name"));
     m_name = new QLineEdit;
     m_name->setMaxLength(50);
-    m_name->setText(Q(values.name));
+    m_name->setText(ToQString(values.name));
     layout->addWidget(m_name);
     layout->addWidget(new QLabel("IP Address"));
-    m_ip = new QLineEdit(Q(values.ip));
+    m_ip = new QLineEdit(ToQString(values.ip));
     layout->addWidget(m_ip);
     layout->addStretch();
 }

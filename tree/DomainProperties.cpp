@@ -1,8 +1,9 @@
 #include "tree/DomainProperties.h"
 
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/Domains.h"
+#include "db/OperatorCommand.h"
+#include "db/Queries.h"
 
 namespace {
 
@@ -59,22 +60,18 @@ bool CDomainProperties::EditDomainProperties(CDBHome& home, std::optional<std::v
 std::string CDomainProperties::EditDomain(std::int32_t domainId)
 {
     std::string name;
-    try {
+    RunCommand(m_op, [&] {
         CDBHome home;
-        home.m_strFilter = SqlFormat("id=%d", domainId);
-        home.Open();
-        if (home.IsEOF())
-            return name;
+        if (!home.OpenById(domainId))
+            return;
         name = home.m_Name;
         home.Edit();
         if (!EditDomainProperties(home)) {
             home.CancelUpdate();
-            return name;
+            return;
         }
         home.Update();
-        return home.m_Name;
-    } catch (const CDBException& e) {
-        m_op.Tell(e.Message(), OperatorIcon::Error);
-        return name;
-    }
+        name = home.m_Name;
+    });
+    return name;
 }

@@ -37,9 +37,5 @@ std::string FormatEntrySize(EntryType type, std::int64_t size)
 
 std::string FormatEntryDate(std::int64_t when)
 {
-    const std::tm local = LocalTime(when);
-    char text[128];
-    if (std::strftime(text, sizeof text, "%A, %B %d, %Y %X", &local) == 0)
-        return {};
-    return text;
+    return FormatLocalTime("%A, %B %d, %Y %X", when);
 }

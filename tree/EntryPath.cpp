@@ -1,7 +1,7 @@
 #include "tree/EntryPath.h"
 
-#include "db/Dialect.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 
@@ -16,15 +16,11 @@ std::string BuildEntryPath(std::int32_t entryId)
 {
     // The separator is "/": this is what the operator reads on this system.
     CDBDirList row;
-    row.m_strFilter = SqlFormat("id=%d", entryId);
-    row.Open();
-    if (row.IsEOF())
+    if (!row.OpenById(entryId))
         return {};
     std::string text = row.m_Name;
     for (int depth = 0; row.m_Parent != 0 && depth < kMaxTreeDepth; ++depth) {
-        row.m_strFilter = SqlFormat("id=%d", row.m_Parent.Value());
-        row.Requery();
-        if (row.IsEOF())
+        if (!row.OpenById(row.m_Parent.Value()))
             return text;  // a parent that is gone: what is left of the path
         text = row.m_Name.Value() + "/" + text;
     }

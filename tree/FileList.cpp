@@ -1,12 +1,13 @@
 #include "tree/FileList.h"
 
 #include "db/DbError.h"
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "tree/DeletionCascades.h"
 #include "tree/EntryProperties.h"
 #include "tree/FileListCommandIds.h"
+#include "tree/SelectedEntries.h"
 
 #include <algorithm>
 
@@ -40,9 +41,7 @@ void CFileList::ShowDirectory(std::int32_t directoryId)
     m_directoryId = directoryId;
     try {
         CDBCommentDir dir;
-        dir.m_strFilter = SqlFormat("parent=%d and directory=NO", directoryId);
-        dir.m_strSort = "files.name";
-        dir.Open();
+        dir.Open(PlainFilesIn(directoryId).SortedBy(Order::FilesName));
         for (; !dir.IsEOF(); dir.MoveNext()) {
             CDirListItem item;
             item.id = dir.m_ID;
@@ -110,29 +109,13 @@ void CFileList::Delete(const std::vector<int>& selected)
 
 void CFileList::ApplyToSelected(const std::vector<int>& selected, const std::function<void(CDBFile&)>& change)
 {
-    std::vector<std::int32_t> ids = SelectedIds(selected);
-    std::sort(ids.begin(), ids.end());
     try {
         CDBFile file;
-        file.m_strFilter = SqlFormat("parent=%d", m_directoryId);
-        file.m_strSort = "id";
-        file.Open();
-        // Both ascending: selected entries gone meanwhile are skipped without a word.
-        auto want = ids.begin();
-        while (!file.IsEOF() && want != ids.end()) {
-            const std::int32_t id = file.m_ID;
-            if (id == *want) {
-                file.Edit();
-                change(file);
-                file.Update();
-                file.MoveNext();
-                ++want;
-            } else if (id < *want) {
-                file.MoveNext();
-            } else {
-                ++want;
-            }
-        }
+        ForEachSelectedEntry(file, m_directoryId, SelectedIds(selected), [&](CDBFile& entry) {
+            entry.Edit();
+            change(entry);
+            entry.Update();
+        });
     } catch (const CDBException& e) {
         Failed(e);
     }

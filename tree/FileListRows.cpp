@@ -60,11 +60,8 @@ std::string ColumnText(const CDirListItem& item, int column)
         return item.name;
     case FileListColumn::Size:
         return std::to_string(item.size);
-    case FileListColumn::Date: {
-        const std::tm t = LocalTime(item.modified);
-        char text[128];
-        return std::strftime(text, sizeof text, "%x %X", &t) ? text : "";
-    }
+    case FileListColumn::Date:
+        return FormatLocalTime("%x %X", item.modified);
     case FileListColumn::Flags:
         return FlagsText(item.permissions);
     case FileListColumn::Group:

@@ -1,11 +1,13 @@
 #include "tree/FilePages.h"
 
+#include "accounts/LimitedTextEdit.h"
 #include "db/DbError.h"
 #include "db/Lookups.h"
+#include "db/OperatorCommand.h"
 #include "platform/Operator.h"
+#include "platform/QtText.h"
 #include "tree/Choosers.h"
 #include "tree/EntryNames.h"
-#include "accounts/LimitedTextEdit.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -22,11 +24,6 @@
 namespace {
 
 constexpr int kDescriptionLimit = 255;
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QStyle::StandardPixmap IconOf(EntryType type)
 {
@@ -82,17 +79,17 @@ CFileGeneral::CFileGeneral(const EntrySheetValues& values, QWidget* parent) : QW
     auto* rootLabel = new QLabel("Root Directory");
     rootLabel->setObjectName("RootLabel");
     form->addRow(rootLabel);
-    m_name = new QLineEdit(Q(values.name));
+    m_name = new QLineEdit(ToQString(values.name));
     AddEditRow(form, "&Name", m_name);
     m_title = new QLineEdit;
     m_title->setMaxLength(100);
-    m_title->setText(Q(values.title));
+    m_title->setText(ToQString(values.title));
     AddEditRow(form, "Short &Description", m_title);
 
     auto* pathRow = new QWidget;
     auto* pathLayout = new QHBoxLayout(pathRow);
     pathLayout->setContentsMargins(0, 0, 0, 0);
-    m_path = new QLineEdit(Q(values.path));
+    m_path = new QLineEdit(ToQString(values.path));
     m_browse = new QPushButton("...");
     pathLayout->addWidget(m_path, 1);
     pathLayout->addWidget(m_browse);
@@ -100,11 +97,11 @@ CFileGeneral::CFileGeneral(const EntrySheetValues& values, QWidget* parent) : QW
     pathLabel->setBuddy(m_path);
     form->addRow(pathLabel, pathRow);
 
-    AddValueRow(form, "Link to:", Q(values.linkTarget));
-    AddValueRow(form, "Size:", Q(FormatEntrySize(values.type, values.size)));
-    AddValueRow(form, "Last Write:", Q(FormatEntryDate(values.modified)));
-    AddValueRow(form, "Creation:", Q(FormatEntryDate(values.created)));
-    AddValueRow(form, "Last Read:", Q(FormatEntryDate(values.lastRead)));
+    AddValueRow(form, "Link to:", ToQString(values.linkTarget));
+    AddValueRow(form, "Size:", ToQString(FormatEntrySize(values.type, values.size)));
+    AddValueRow(form, "Last Write:", ToQString(FormatEntryDate(values.modified)));
+    AddValueRow(form, "Creation:", ToQString(FormatEntryDate(values.created)));
+    AddValueRow(form, "Last Read:", ToQString(FormatEntryDate(values.lastRead)));
     AddValueRow(form, "Downloads:", QString::number(values.downloads));
     outer->addLayout(form);
     outer->addStretch();
@@ -135,8 +132,8 @@ void CFileGeneral::Browse()
     if (folder.empty())
         return;
     const ChosenFolder chosen = NameChosenFolder(folder);
-    m_path->setText(Q(chosen.path));
-    m_name->setText(Q(chosen.name));
+    m_path->setText(ToQString(chosen.path));
+    m_name->setText(ToQString(chosen.name));
 }
 
 void CFileGeneral::CopyTo(EntrySheetValues& values) const
@@ -166,16 +163,16 @@ CFileSecurity::CFileSecurity(const EntrySheetValues& values, QWidget* parent)
 {
     setWindowTitle("Security");
     auto* outer = new QVBoxLayout(this);
-    m_heading = new QLabel(values.name.empty() ? QString("/") : Q(values.name));
+    m_heading = new QLabel(values.name.empty() ? QString("/") : ToQString(values.name));
     m_heading->setObjectName("Heading");
     outer->addWidget(m_heading);
 
     auto* owners = new QFormLayout;
     m_userButton = new QPushButton("&User...");
-    m_owner = new QLabel(Q(values.ownerLogin));
+    m_owner = new QLabel(ToQString(values.ownerLogin));
     owners->addRow(m_userButton, m_owner);
     m_groupButton = new QPushButton("&Group...");
-    m_group = new QLabel(Q(values.groupName));
+    m_group = new QLabel(ToQString(values.groupName));
     owners->addRow(m_groupButton, m_group);
     outer->addLayout(owners);
 
@@ -214,11 +211,7 @@ void CFileSecurity::ChooseUser()
     if (id == 0)
         return;
     m_userId = id;
-    try {
-        m_owner->setText(Q(m_choosers.userLogin(id)));
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    RunCommand(Operator(), [&] { m_owner->setText(ToQString(m_choosers.userLogin(id))); });
 }
 
 void CFileSecurity::ChooseGroup()
@@ -227,11 +220,7 @@ void CFileSecurity::ChooseGroup()
     if (id == 0)
         return;
     m_groupId = id;
-    try {
-        m_group->setText(Q(m_choosers.groupName(id)));
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    RunCommand(Operator(), [&] { m_group->setText(ToQString(m_choosers.groupName(id))); });
 }
 
 void CFileSecurity::CopyTo(EntrySheetValues& values) const
@@ -249,7 +238,7 @@ CFileDescription::CFileDescription(const EntrySheetValues& values, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     // The column holds 255 characters; more would be cut without a word when it is saved.
     m_edit = new CLimitedTextEdit(kDescriptionLimit);
-    m_edit->setPlainText(Q(values.description));
+    m_edit->setPlainText(ToQString(values.description));
     layout->addWidget(m_edit);
 }
 

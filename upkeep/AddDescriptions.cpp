@@ -1,6 +1,6 @@
 #include "upkeep/AddDescriptions.h"
 
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "upkeep/DescriptionSources.h"
 
@@ -91,8 +91,7 @@ void AddDescriptionsOnce(std::int32_t id, const DescriptionOptions& o, std::set<
     const bool haveDescriptIon = o.useDescriptIon && ReadWhole(prefix + "descript.ion", descriptIon);
 
     CDBFile r;
-    r.m_strFilter = SqlFormat("parent=%d", id);
-    r.Open();
+    r.Open(ChildrenOf(id));
     for (; !r.IsEOF(); r.MoveNext())
         Describe(r, prefix, haveDescriptIon ? &descriptIon : nullptr, o);
 

@@ -1,6 +1,8 @@
 #include "upkeep/AutoRefresh.h"
 
 #include "db/DbError.h"
+#include "db/OperatorCommand.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "platform/Operator.h"
 #include "platform/SettingsKeys.h"
@@ -10,10 +12,6 @@
 #include <ctime>
 
 namespace {
-
-// Every directory that is not a link and whose parent is a root.
-constexpr const char* kFirstLevelDirectories =
-    "directory=YES and link=0 and parent in (select id from files where directory=yes and parent=0 and link=0)";
 
 struct InProgress {
     InProgress() { RefreshState().SetAutoInProgress(true); }
@@ -38,11 +36,7 @@ void CAutoRefresh::Tick(std::int64_t now)
     CRefreshState& state = RefreshState();
     if (state.AutoInProgress() || m_next == 0 || now <= m_next || state.Busy())
         return;
-    try {
-        Pass();
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    RunCommand(Operator(), [this] { Pass(); });
     Schedule();
 }
 
@@ -50,8 +44,7 @@ void CAutoRefresh::Pass()
 {
     const int newOwner = SettingInt("RefNewOwner");
     CDBFile dirs;
-    dirs.m_strFilter = kFirstLevelDirectories;
-    dirs.Open();
+    dirs.Open(FirstLevelDirectories());
     for (; !dirs.IsEOF(); dirs.MoveNext()) {
         const std::int32_t domain = dirs.m_Domain.Value();
         const OwnerGroup who =

@@ -1,7 +1,7 @@
 #include "upkeep/BuildIndex.h"
 
-#include "db/Dialect.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "platform/LocalTime.h"
 #include "upkeep/FormattedWrite.h"
@@ -13,10 +13,7 @@ namespace {
 
 std::string Format(const char* format, std::int64_t when)
 {
-    const std::tm t = LocalTime(when);
-    char text[256];
-    const std::size_t n = std::strftime(text, sizeof text, format, &t);
-    return std::string(text, n);
+    return FormatLocalTime(format, when);
 }
 
 void BuildIndexOnce(std::int32_t id, const IndexOptions& o, const DomainTexts& texts, std::int64_t now,
@@ -36,9 +33,7 @@ void BuildIndexOnce(std::int32_t id, const IndexOptions& o, const DomainTexts& t
         prefix += '/';
 
     CDBFile r;
-    r.m_strFilter = SqlFormat("parent=%d", id);
-    r.m_strSort = "directory,name";
-    r.Open();
+    r.Open(ChildrenOf(id).SortedBy(Order::DirectoriesFirst));
     {
         CWriteFile file = CWriteFile::Create(prefix + "index.txt");
         WriteFormatted(file, "**\r\n");

@@ -1,6 +1,7 @@
 #include "upkeep/DescriptionDialogs.h"
 
 #include "db/DbError.h"
+#include "db/OperatorCommand.h"
 #include "platform/Operator.h"
 
 #include <QApplication>
@@ -98,23 +99,22 @@ IndexOptions CCreateIndexDialog::Options() const
 
 bool AddDescriptionsByHand(std::optional<std::int32_t> directoryId, QWidget* parent)
 {
-    try {
-        return AddDescriptionsCommand(directoryId, [parent](DescriptionOptions& o) {
+    bool added = false;
+    RunCommand(Operator(), [&] {
+        added = AddDescriptionsCommand(directoryId, [parent](DescriptionOptions& o) {
             CAddDescriptionsDialog dialog(o, parent);
             if (dialog.exec() != QDialog::Accepted)
                 return false;
             o = dialog.Options();
             return true;
         });
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-        return false;
-    }
+    });
+    return added;
 }
 
 void BuildIndexByHand(std::optional<std::int32_t> directoryId, QWidget* parent)
 {
-    try {
+    RunCommand(Operator(), [&] {
         const std::optional<IndexOptions> o = AskIndexOptions(directoryId, [parent](IndexOptions& options) {
             CCreateIndexDialog dialog(options, parent);
             if (dialog.exec() != QDialog::Accepted)
@@ -126,7 +126,5 @@ void BuildIndexByHand(std::optional<std::int32_t> directoryId, QWidget* parent)
             return;
         CWaitCursor wait;
         RunBuildIndex(*directoryId, *o);
-    } catch (const CDBException& e) {
-        Operator().Tell(e.Message(), OperatorIcon::Error);
-    }
+    });
 }

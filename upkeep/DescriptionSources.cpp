@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "upkeep/DescriptionSources.h"
 
 #include <cctype>
@@ -15,16 +16,6 @@ std::string DescriptionBaseName(std::string_view name)
 }
 
 namespace {
-
-bool StartsWithNoCase(std::string_view line, std::string_view name)
-{
-    if (line.size() < name.size())
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
-}
 
 // How many bytes at the end of `text` start a UTF-8 sequence that the cut left short.
 std::size_t IncompleteTail(std::string_view text)

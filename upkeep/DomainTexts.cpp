@@ -1,6 +1,6 @@
 #include "upkeep/DomainTexts.h"
 
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 
 DomainTexts GetDomainTexts(std::int32_t directoryId)
@@ -10,8 +10,7 @@ DomainTexts GetDomainTexts(std::int32_t directoryId)
     if (!dir.OpenById(directoryId))
         return texts;
     CDBHome home;
-    home.m_strFilter = SqlFormat("ID=%d", dir.m_Domain.Value());
-    home.Open();
+    home.OpenById(dir.m_Domain.Value());
     if (!home.IsEOF()) {
         texts.header = home.m_TextHeader.Value();
         texts.footer = home.m_TextFooter.Value();

@@ -1,5 +1,7 @@
 #include "upkeep/FormattedWrite.h"
 
+#include "platform/Text.h"
+
 #include <cstdarg>
 #include <vector>
 
@@ -24,23 +26,9 @@ void WriteFormatted(CWriteFile& file, const char* format, ...)
 {
     if (!file.IsValid())
         return;
-    char buffer[1024];
-    va_list args, again;
+    va_list args;
     va_start(args, format);
-    va_copy(again, args);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string text = FormatTextV(format, args);
     va_end(args);
-    if (n < 0) {
-        va_end(again);
-        return;
-    }
-    if (static_cast<std::size_t>(n) < sizeof buffer) {
-        va_end(again);
-        std::fwrite(buffer, 1, static_cast<std::size_t>(n), file.Handle());
-        return;
-    }
-    std::vector<char> whole(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(whole.data(), whole.size(), format, again);
-    va_end(again);
-    std::fwrite(whole.data(), 1, static_cast<std::size_t>(n), file.Handle());
+    std::fwrite(text.data(), 1, text.size(), file.Handle());
 }

@@ -1,6 +1,6 @@
 #include "upkeep/ManualRefresh.h"
 
-#include "db/Dialect.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 
 RefreshParams ParamsFromOptions(const RefreshOptions& o)
@@ -30,9 +30,7 @@ std::optional<RefreshOutcome> ManualRefresh(std::int32_t directoryId, const Refr
     if (!edit(options))
         return std::nullopt;
     CDBFile dir;
-    dir.m_strFilter = SqlFormat("id=%d", directoryId);
-    dir.Open();
-    if (dir.IsEOF())
+    if (!dir.OpenById(directoryId))
         return std::nullopt;
     const std::int32_t domain = dir.m_Domain.Value();
     const OwnerGroup who = ResolveOwner(ManualOwnerPlan(options.ownership, dir.m_Parent.Value()), domain);

@@ -1,6 +1,7 @@
 #include "upkeep/RefreshDirectory.h"
 
-#include "db/Dialect.h"
+#include "db/NewEntry.h"
+#include "db/Queries.h"
 #include "db/StorableText.h"
 #include "db/TableRecords.h"
 #include "upkeep/DirectoryListing.h"
@@ -39,9 +40,7 @@ bool WalkRecords(std::int32_t id, const RefreshParams& p, const std::string& pre
 {
     bool go = true;
     CDBFile r;
-    r.m_strFilter = SqlFormat("parent=%d", id);
-    r.m_strSort = "name";
-    r.Open();
+    r.Open(ChildrenOf(id).SortedBy(Order::Name));
     while (go && !r.IsEOF()) {
         if (ListingEntry* e = FindEntry(entries, r.m_Name.Value())) {
             e->matched = true;
@@ -67,23 +66,9 @@ void AddRecord(std::int32_t id, const RefreshParams& p, const std::string& prefi
 {
     CRefreshState& state = RefreshState();
     CDBFile r;
-    r.Open();
-    r.AddNew();
-    r.m_Name = e.name;
-    r.m_Parent = id;
-    r.m_Domain = p.domain;
-    r.m_UserID = state.CurrentOwner();
-    r.m_GroupID = state.CurrentGroup();
-    r.m_Path = "";  // no short alternate names here
-    r.m_Directory = false;
-    r.m_Size = e.size;
-    r.m_Created = e.created;
-    r.m_Modified = e.modified;
-    r.m_LastRead = e.accessed;
-    r.m_Title = "";
-    r.m_Description = "";
-    r.m_Downloads = 0;
-    r.m_Link = 0;
+    // A directory keeps its folder in Path; a file has no short alternate name here.
+    StartNewEntry(r, {e.name, e.directory ? prefix + e.name : std::string(), id, p.domain, state.CurrentOwner(),
+                      state.CurrentGroup(), e.directory, e.directory ? 0 : e.size, e.created, e.modified, e.accessed});
     r.m_GroupRead = p.groupRead != 0;
     r.m_GroupWrite = p.groupWrite != 0;
     r.m_GroupExecute = p.groupExecute != 0;
@@ -93,12 +78,8 @@ void AddRecord(std::int32_t id, const RefreshParams& p, const std::string& prefi
     r.m_OtherRead = p.otherRead != 0;
     r.m_OtherWrite = p.otherWrite != 0;
     r.m_OtherExecute = p.otherExecute != 0;
-    if (e.directory) {
-        r.m_Directory = true;
-        r.m_Size = 0;
-        r.m_Path = prefix + e.name;
+    if (e.directory)
         state.NoteDirectoryAdded();
-    }
     r.Update();
 }
 
@@ -161,8 +142,7 @@ bool RefreshDirectory(std::int32_t id)
         // Links are directory records too, but with no Path of their own: their targets are
         // refreshed where they lie.
         CDBFile sub;
-        sub.m_strFilter = SqlFormat("parent=%d and directory=yes and link=0", id);
-        sub.Open();
+        sub.Open(RealSubdirectoriesOf(id));
         for (; !sub.IsEOF(); sub.MoveNext())
             if (!RefreshDirectory(sub.m_ID.Value()))
                 return false;

@@ -2,26 +2,15 @@
 // "Refresh Directory": the options of a refresh by hand.
 
 #include "upkeep/ManualRefresh.h"
+#include "upkeep/RefreshChoicesDialog.h"
 
-#include <QDialog>
-
-class QCheckBox;
-class CNewFileOwnershipBox;
-class CNewFileSecurityBox;
-
-class CRefreshOptionsDialog : public QDialog {
+class CRefreshOptionsDialog : public CRefreshChoicesDialog {
     Q_OBJECT
 public:
     explicit CRefreshOptionsDialog(const RefreshOptions& options, QWidget* parent = nullptr);
     RefreshOptions Options() const;
 
     QCheckBox* subdirectories;
-    QCheckBox* purge;
-    QCheckBox* addNew;
-    QCheckBox* system;
-    QCheckBox* hidden;
-    CNewFileOwnershipBox* ownership;
-    CNewFileSecurityBox* security;
 };
 
 // The editor the tree's Refresh command uses.

@@ -1,7 +1,7 @@
 #include "upkeep/RefreshOwner.h"
 
-#include "db/Dialect.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/TableRecords.h"
 
 OwnerPlan ManualOwnerPlan(NewOwnership choice, std::int32_t parent)
@@ -27,9 +27,6 @@ OwnerGroup ResolveOwner(const OwnerPlan& plan, std::int32_t domain)
     }
     OwnerGroup chosen;
     chosen.owner = GetSystemUserId(domain);
-    CDBGroup group;
-    group.m_strFilter = SqlFormat("domain=%d and name='system'", domain);
-    group.Open();
-    chosen.group = group.IsEOF() ? 0 : group.m_ID.Value();
+    chosen.group = GetSystemGroupId(domain);
     return chosen;
 }

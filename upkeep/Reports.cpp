@@ -1,8 +1,9 @@
 #include "upkeep/Reports.h"
 
-#include "db/Dialect.h"
 #include "db/Lookups.h"
+#include "db/Queries.h"
 #include "db/QueryRecords.h"
+#include "db/ReservedNames.h"
 #include "db/TableRecords.h"
 #include "platform/LocalTime.h"
 #include "upkeep/FormattedWrite.h"
@@ -14,9 +15,7 @@ namespace {
 
 std::string Strftime(const char* format, std::int64_t when)
 {
-    const std::tm t = LocalTime(when);
-    char text[256];
-    return std::string(text, std::strftime(text, sizeof text, format, &t));
+    return FormatLocalTime(format, when);
 }
 
 std::string Cut(const std::string& s, std::size_t n) { return s.substr(0, n); }
@@ -31,8 +30,7 @@ void WriteTitle(CWriteFile& f, const char* title, std::int64_t today)
 std::string DomainName(std::int32_t id)
 {
     CDBHome h;
-    h.m_strFilter = SqlFormat("ID=%d", id);
-    h.Open();
+    h.OpenById(id);
     return h.IsEOF() ? std::string() : h.m_Name.Value();
 }
 
@@ -78,9 +76,7 @@ public:
     {
         WriteFormatted(m_f, "D %s\r\n", DomainName(id).c_str());
         CDBGroup g;
-        g.m_strFilter = SqlFormat("domain=%d", id);
-        g.m_strSort = "name";
-        g.Open();
+        g.Open(InDomain(id).SortedBy(Order::Name));
         std::vector<std::int32_t> groups;
         for (; !g.IsEOF(); g.MoveNext())
             groups.push_back(g.m_ID);
@@ -93,9 +89,7 @@ public:
     {
         WriteFormatted(m_f, "%sG %s\r\n", Indent(n).c_str(), GetGroupName(id).c_str());
         CDBUser u;
-        u.m_strFilter = SqlFormat("`group`=%d", id);
-        u.m_strSort = "login";
-        u.Open();
+        u.Open(MembersOf(id).SortedBy(Order::Login));
         std::vector<std::int32_t> users;
         for (; !u.IsEOF(); u.MoveNext())
             users.push_back(u.m_ID);
@@ -108,15 +102,13 @@ public:
         std::int32_t root = 0;
         {
             CDBUser u;
-            u.m_strFilter = SqlFormat("ID=%d", id);
-            u.Open();
-            if (u.IsEOF())
+            if (!u.OpenById(id))
                 return;
             WriteFormatted(m_f, "%sU %s (%s)\r\n", Indent(n).c_str(), u.m_Login.Value().c_str(),
                            u.m_Name.Value().c_str());
             root = u.m_RootDirectory;
         }
-        for (std::int32_t child : Below(SqlFormat("parent=%d", root)))
+        for (std::int32_t child : Below(ChildrenOf(root)))
             Entry(child, n + 2);
     }
     void Entry(std::int32_t id, int n)
@@ -132,18 +124,16 @@ public:
         }
         WriteFormatted(m_f, "%sP %s\r\n", Indent(n).c_str(), e.m_Name.Value().c_str());
         e.Close();
-        for (std::int32_t child : Below(SqlFormat("parent=%d and directory=YES", id)))
+        for (std::int32_t child : Below(SubdirectoriesOf(id)))
             Entry(child, n + 2);
     }
 
 private:
     static std::string Indent(int n) { return std::string(static_cast<std::size_t>(std::min(n, 54)), ' '); }
-    static std::vector<std::int32_t> Below(const std::string& filter)
+    static std::vector<std::int32_t> Below(const CQuery& query)
     {
         CDBFile f;
-        f.m_strFilter = filter;
-        f.m_strSort = "name";
-        f.Open();
+        f.Open(query.SortedBy(Order::Name));
         std::vector<std::int32_t> ids;
         for (; !f.IsEOF(); f.MoveNext())
             ids.push_back(f.m_ID);
@@ -163,10 +153,7 @@ bool WriteUserReport(const std::string& path, std::int32_t domain, std::int64_t 
         return false;
     WriteTitle(f, "User Report", today);
     CDBUserReport r;
-    if (domain)
-        r.m_strFilter = SqlFormat("domain=%d", domain);
-    r.m_strSort = "domain,login";
-    r.Open();
+    r.Open((domain ? InDomain(domain) : CQuery()).SortedBy(Order::DomainLogin));
     Tally inDomain, total;
     bool first = true;
     std::int32_t previousDomain = 0, previousGroup = 0;
@@ -193,7 +180,7 @@ bool WriteUserReport(const std::string& path, std::int32_t domain, std::int64_t 
         WriteFormatted(f, "%-10s %-40s Last On: %s\r\n", r.m_Login.Value().c_str(), Cut(r.m_Name.Value(), 40).c_str(),
                        Strftime("%x %X", r.m_LastOn).c_str());
         const std::string limit =
-            r.m_Locked.Value() ? std::string("**Account Locked**") : SqlFormat("Max Users: %d", r.m_MaxUsers.Value());
+            r.m_Locked.Value() ? std::string("**Account Locked**") : "Max Users: " + std::to_string(r.m_MaxUsers.Value());
         WriteFormatted(f, "           %-40s %s\r\n", Cut(r.m_Address1.Value(), 40).c_str(), limit.c_str());
         WriteFormatted(f, "           %-40s DL's: %-5d  UL's: %-5d\r\n", Cut(r.m_Address2.Value(), 40).c_str(),
                        r.m_Downloads.Value(), r.m_Uploads.Value());
@@ -220,25 +207,21 @@ bool WriteUserReport(const std::string& path, std::int32_t domain, std::int64_t 
 
 bool WriteFileReport(const std::string& path, const FileReportScope& scope, std::int64_t today)
 {
-    std::string filter = "directory=yes";
+    CQuery directories = AllDirectories();
     if (scope.domain)
-        filter = SqlFormat("domain=%d and directory=yes", scope.domain);
+        directories = DirectoriesInDomain(scope.domain);
     else if (scope.user) {
         CDBUser u;
-        u.m_strFilter = SqlFormat("ID=%d", scope.user);
-        u.Open();
-        filter = SqlFormat("parent=%d and directory=yes", u.IsEOF() ? 0 : u.m_RootDirectory.Value());
+        directories = SubdirectoriesOf(u.OpenById(scope.user) ? u.m_RootDirectory.Value() : 0);
     } else if (scope.directory)
-        filter = SqlFormat("parent=%d and directory=yes", scope.directory);
+        directories = SubdirectoriesOf(scope.directory);
 
     CWriteFile f = CWriteFile::Create(path);
     if (!f.IsValid())
         return false;
     WriteTitle(f, "File Report", today);
     CDBDirectory d;
-    d.m_strFilter = filter;
-    d.m_strSort = "domain,userid,parent";
-    d.Open();
+    d.Open(directories.SortedBy(Order::DomainOwnerParent));
     bool first = true;
     std::int32_t previousDomain = 0;
     for (; !d.IsEOF(); d.MoveNext()) {
@@ -255,9 +238,7 @@ bool WriteFileReport(const std::string& path, const FileReportScope& scope, std:
         if (!scope.summariesOnly)
             WriteEntryLine(f, d, ".", today);
         CDBDirectory c;
-        c.m_strFilter = SqlFormat("parent=%d", d.m_ID.Value());
-        c.m_strSort = "directory,files.name";
-        c.Open();
+        c.Open(ChildrenOf(d.m_ID.Value()).SortedBy(Order::DirectoriesFirstByFilesName));
         int count = 0;
         long long sum = 0;
         for (; !c.IsEOF(); c.MoveNext()) {
@@ -308,15 +289,12 @@ bool WriteLogReport(const std::string& path, const LogReportScope& scope, std::i
     WriteFormatted(f, "                                 ==========\r\n");
     WriteFormatted(f, "                                  %s\r\n\r\n", Strftime("%x", today).c_str());
     CDBReportLog r;
-    if (scope.user) {
-        r.m_strFilter = SqlFormat("userid=%d", scope.user);
-        r.m_strSort = "id";
-    } else if (scope.domain) {
-        r.m_strFilter = SqlFormat("domain=%d", scope.domain);
-        r.m_strSort = "domain,login,id";
-    } else
-        r.m_strSort = "domain,users_1.login,id";
-    r.Open();
+    if (scope.user)
+        r.Open(OfUser(scope.user).SortedBy(Order::Id));
+    else if (scope.domain)
+        r.Open(InDomain(scope.domain).SortedBy(Order::DomainLoginId));
+    else
+        r.Open(CQuery().SortedBy(Order::DomainUserLoginId));
     bool first = true;
     std::int32_t previousDomain = 0, previousUser = 0;
     std::string previousIp;
@@ -324,7 +302,7 @@ bool WriteLogReport(const std::string& path, const LogReportScope& scope, std::i
         if (first || r.m_Domain.Value() != previousDomain)
             WriteDomainHeading(f, r.m_Domain);
         const std::string& login = r.m_Users1Login.Value();
-        const bool anonymous = login == "anonymous";
+        const bool anonymous = login == kAnonymousLogin;
         if (first || r.m_UserID.Value() != previousUser || (anonymous && r.m_IP.Value() != previousIp)) {
             if (anonymous)
                 WriteFormatted(f, "\r\n  %s (%s)\r\n  ----------------------\r\n", login.c_str(), r.m_IP.Value().c_str());

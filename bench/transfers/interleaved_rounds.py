@@ -215,9 +215,12 @@ def main() -> int:
                 wins = sum(1 for row in whole if (row[0] > max(row[1:]) if higher_better else row[0] < min(row[1:])))
                 ratio = medians["ours"] / medians[best] if higher_better else medians[best] / medians["ours"]
                 least = min((n for n in cpu_medians if n != "ours"), key=cpu_medians.get)
+                # /proc counts CPU in clock ticks: a short listing may cost none of them.
+                cpu_ratio = (f"{cpu_medians['ours'] / cpu_medians[least]:.2f}" if cpu_medians[least]
+                       else "below the clock tick")
                 print(f"  {label}  ours / best peer ({best}): {ratio:.2f} (higher is better for ours);"
                       f" ours best in {wins} of {len(whole)} rounds;"
-                      f" CPU ours / least ({least}): {cpu_medians['ours'] / cpu_medians[least]:.2f}")
+                      f" CPU ours / least ({least}): {cpu_ratio}")
         return 1 if failures else 0
     finally:
         ours.close()

@@ -105,12 +105,10 @@ int Init(int argc, char** argv) {
     if (!uid.empty()) connectString += ";UID=" + ConnectValue(uid);
     if (!pwd.empty()) connectString += ";PWD=" + ConnectValue(pwd);
 
-    SQLHENV env = SQL_NULL_HENV;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     int status = 0;
     try {
-        CConnection connection(env, connectString);
+        const COdbcEnvironment env;
+        CConnection connection(env.get(), connectString);
         const std::vector<std::string> existing = ifEmpty ? ExistingTables(connection) : std::vector<std::string>{};
         if (!existing.empty()) {
             const std::vector<std::string> missing = MissingSources(existing);
@@ -128,7 +126,6 @@ int Init(int argc, char** argv) {
         std::fprintf(stderr, "borvane-db: %s\n", MaskPassword(e.what(), pwd).c_str());
         status = 1;
     }
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
     if (status == 0 && !registerAs.empty()) {
         std::vector<std::pair<std::string, std::string>> entries = {
             {"Description", "Borvane database"}, {"Driver", "SQLite3"}, {"Database", sqlite}};

@@ -17,7 +17,8 @@ TEST(HelpWindow, OneWindowWithTheTopicsUntilClosed)
     EXPECT_TRUE(help->isVisible());
     auto* text = help->findChild<QTextBrowser*>();
     ASSERT_NE(text, nullptr);
-    for (const char* topic : {"Help Topics", "System", "Reports", "Add", "Directories", "Users and groups", "Window"})
+    for (const char* topic : {"Help Topics", "System", "Reports", "Add", "Directories", "Adding, moving and linking",
+                            "Add Shared Directory", "Create a link?", "Users and groups", "Window"})
         EXPECT_TRUE(text->toPlainText().contains(topic)) << topic;
 
     ShowHelpTopics(&frame);

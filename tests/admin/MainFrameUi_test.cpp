@@ -77,21 +77,21 @@ const std::vector<Expected>& ExpectedCommands()
         {32845, "&Reports", "&Files...", "Produce a report of files.", {}, true, false},
         {32846, "&Reports", "&Directory Tree...", "Create a Directory Tree report", {}, true, false},
         {32850, "&Reports", "&Log...", "Create log report", {}, true, false},
-        // Cut, Copy and Paste come with the tree's moving and linking.
+        // The frame enables the tree's Cut, Copy, Paste and Add Directory as the tree allows them.
         {57635, "&Edit", "Cu&t\tCtrl+X", "Cut the selected directory",
-         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, false, false},
+         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, true, false},
         {57634, "&Edit", "&Copy\tCtrl+C", "Copy the selected directory",
-         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}, false, false},
+         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}, true, false},
         {57637, "&Edit", "&Paste\tCtrl+V", "Move or link the cut or copied directory here",
-         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, false, false},
+         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, true, false},
         {32778, "&Edit", "&Delete\tDel", "Delete the selection", {QKeySequence(Qt::Key_Delete)}, true, false},
         {32806, "&Add", "&User...\tCtrl-U", "Add a new user", {QKeySequence(Qt::CTRL | Qt::Key_U)}, true, false},
         {32807, "&Add", "&Domain...\tCtrl-D", "Add a new domain.", {QKeySequence(Qt::CTRL | Qt::Key_D)}, true, false},
         {32808, "&Add", "&Group...\tCtrl-G", "Add a new group.", {QKeySequence(Qt::CTRL | Qt::Key_G)}, true, false},
         {32776, "&Domain", "&Properties...", "Edit the selected entry", {}, true, false},
         {32842, "&Domain", "&Root Properties...", "Edit the selected user's root directory", {}, true, false},
-        {32817, "&Domain", "&Add Directory...", "Add a directory below the selected one", {}, false, false},
-        {32856, "&Domain", "Add &Shared Directory...", "Add a directory the selected group shares", {}, false, false},
+        {32817, "&Domain", "&Add Directory...", "Add a directory below the selected one", {}, true, false},
+        {32856, "&Domain", "Add &Shared Directory...", "Add a directory the selected group shares", {}, true, false},
         {32775, "&Domain", "&Refresh...", "Bring the selected directory in step with the disk", {}, true, false},
         {32818, "&Domain", "Create &Index...", "Write index.txt files for the selected directory", {}, true, false},
         {32837, "&Domain", "Add &Descriptions...", "Gather titles and descriptions for the selected directory", {},
@@ -192,14 +192,14 @@ TEST(MainFrameMenus, ChildMenusHoldTheirWindowsCommands)
             t << i.text + "=" + QString::number(i.id);
         return t;
     };
-    // Disabled items pass nothing (0); the Domain menu's Add Group and Add User are the Add menu's.
+    // Each item passes its number; the Domain menu's Add Group and Add User are the Add menu's.
     EXPECT_EQ(texts(items("&Users")), (QStringList{"&Properties...=32776", "&Root Properties...=32842"}));
     EXPECT_EQ(texts(items("&Groups")), (QStringList{"&Properties...=32776"}));
     EXPECT_EQ(texts(items("&Edit")),
-              (QStringList{"Cu&t\tCtrl+X=0", "&Copy\tCtrl+C=0", "&Paste\tCtrl+V=0", "&Delete\tDel=32778"}));
+              (QStringList{"Cu&t\tCtrl+X=57635", "&Copy\tCtrl+C=57634", "&Paste\tCtrl+V=57637", "&Delete\tDel=32778"}));
     EXPECT_EQ(texts(items("&Domain")),
-              (QStringList{"&Properties...=32776", "&Root Properties...=32842", "&Add Directory...=0",
-                           "Add &Shared Directory...=0", "&Refresh...=32775", "Create &Index...=32818",
+              (QStringList{"&Properties...=32776", "&Root Properties...=32842", "&Add Directory...=32817",
+                           "Add &Shared Directory...=32856", "&Refresh...=32775", "Create &Index...=32818",
                            "Add &Descriptions...=32837", "&Add Group...\tCtrl+G=32808",
                            "&Add User...\tCtrl+U=32806"}));
     // A command in several menus: one state for all its places, and its keys only once.
@@ -291,6 +291,7 @@ TEST(MainFrameMenus, ChoosingACommandPassesItsNumber)
     }
     // A disabled command does nothing until it is enabled.
     f.commands.clear();
+    f.ui->SetEnabled(32817, false);
     f.ui->Action(32817)->trigger();
     EXPECT_TRUE(f.commands.empty());
     f.ui->SetEnabled(32817, true);
@@ -305,6 +306,7 @@ TEST(MainFrameMenus, ShortcutsReachTheFrameOnlyWhenEnabled)
     f.window.show();
     f.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    f.ui->SetEnabled(57634, false);
     QTest::keyClick(&f.window, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_TRUE(f.commands.empty());
     f.ui->SetEnabled(57634, true);

@@ -8,12 +8,14 @@
 #include "accounts/GroupSettings.h"
 #include "accounts/UserListView.h"
 #include "accounts/UserSettings.h"
-#include "admin/CommandTable.h"
 #include "admin/MainFrameUi.h"
+#include "admin/MenuCommands.h"
 #include "db/TableRecords.h"
 #include "platform/ServiceControl.h"
 #include "tree/DirFrame.h"
 #include "tree/DirTree.h"
+#include "tree/FilePages.h"
+#include "tree/FileProp.h"
 #include "tree/DomainPages.h"
 #include "tree/DomainSheet.h"
 #include "tree/PickDialog.h"
@@ -212,6 +214,75 @@ CModalScript::Step GroupSheet(const QString& name)
         sheet->accept();
         return true;
     };
+}
+
+// The file property sheet: name and path typed in when given, then OK.
+CModalScript::Step EntrySheet(const QString& name = {}, const QString& path = {})
+{
+    return [=](QWidget* modal) {
+        auto* sheet = qobject_cast<CFileProp*>(modal);
+        if (!sheet)
+            return false;
+        if (!name.isEmpty())
+            sheet->General()->NameEdit()->setText(name);
+        if (!path.isEmpty())
+            sheet->General()->PathEdit()->setText(path);
+        sheet->Buttons()->button(QDialogButtonBox::Ok)->click();
+        return true;
+    };
+}
+
+TEST_P(DirectoriesFrame, TheTreesEditCommandsFollowItsSelectionAndTheClipboard)
+{
+    frame->show();
+    const int ids[] = {Command::AddDirectory, Command::AddSharedDirectory, Command::Cut, Command::Copy,
+                       Command::Paste};
+    const auto enabled = [&] {
+        std::string states;
+        for (int id : ids)
+            states += frame->Ui()->Action(id)->isEnabled() ? '1' : '0';
+        return states;
+    };
+    EXPECT_EQ(enabled(), "00000") << "no directory window";
+    ASSERT_NE(OpenDirectories(), nullptr);
+    for (const char* path : {"Default", "Default/staff", "Default/staff/alice", "Default/staff/alice/docs"})
+        Expand(path);
+    Select("Default/staff/alice/docs");
+    EXPECT_EQ(enabled(), "11110");
+    Select("Default/staff");
+    EXPECT_EQ(enabled(), "11000");
+    Select("Default/staff/alice");
+    EXPECT_EQ(enabled(), "11100");
+    Select("Default/staff/alice/pub");
+    frame->Ui()->Action(Command::Copy)->trigger();
+    EXPECT_EQ(enabled(), "11111");
+    // Another child active: none of them; back in the tree, as it allows.
+    frame->OnCommand(Command::Users);
+    EXPECT_EQ(enabled(), "00000");
+    Activate(frame->DirectoriesView());
+    EXPECT_EQ(enabled(), "11111");
+
+    // Paste links pub into docs through the real sheet, and is spent.
+    Select("Default/staff/alice/docs");
+    {
+        CModalScript script({EntrySheet()});
+        frame->Ui()->Action(Command::Paste)->trigger();
+        EXPECT_EQ(script.Taken(), 1u);
+    }
+    EXPECT_EQ(CountRecords<CDBFile>(SqlFormat("parent=%d and link=%d and name='pub'", w.docs, w.pub)), 1);
+    EXPECT_EQ(Labels("Default/staff/alice/docs"), QStringList{"pub"});
+    EXPECT_EQ(enabled(), "11110");
+
+    // Add Directory from the Domain menu, below alice, on a folder that is there.
+    Select("Default/staff/alice");
+    {
+        CModalScript script({EntrySheet("inbox", QString::fromStdString(folder.Folder("inbox")))});
+        frame->Ui()->Action(Command::AddDirectory)->trigger();
+        EXPECT_EQ(script.Taken(), 1u);
+    }
+    EXPECT_EQ(CountRecords<CDBFile>(SqlFormat("parent=%d and name='inbox'", w.aliceRoot)), 1);
+    EXPECT_EQ(Labels("Default/staff/alice"), (QStringList{"pub", "docs", "inbox"}));
+    EXPECT_TRUE(op.told.empty());
 }
 
 TEST_P(DirectoriesFrame, ViewDomainsOpensOneWindowThatBringsItsMenus)

@@ -1,11 +1,11 @@
 // The "Groups" window through the real main window: opening and closing from the View menu,
 // rows and order, widths kept in the settings, adding and deleting a group.
-#include "tests/app/FrameFixture.h"
 #include "accounts/GroupListView.h"
 #include "accounts/GroupSettings.h"
-#include "admin/CommandTable.h"
 #include "admin/MainFrameUi.h"
+#include "admin/MenuCommands.h"
 #include "platform/ServiceControl.h"
+#include "tests/app/FrameFixture.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

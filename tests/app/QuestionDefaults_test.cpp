@@ -1,11 +1,11 @@
 // Enter on the main window's OK/Cancel questions, with the real message boxes: it takes OK,
 // as it does on any message box with those buttons.
-#include "tests/app/FrameFixture.h"
-#include "admin/CommandTable.h"
 #include "admin/ConnectionsView.h"
+#include "admin/MenuCommands.h"
 #include "admin/QtOperator.h"
 #include "db/TableRecords.h"
 #include "platform/ServiceControl.h"
+#include "tests/app/FrameFixture.h"
 
 #include <QMessageBox>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The Reports commands through the real main window, its options window and the file dialog
 // of its browse button: the name limit applies to the name chosen, and the wait cursor shows
 // only while the report is written.
-#include "tests/app/FrameFixture.h"
-#include "admin/CommandTable.h"
+#include "admin/MenuCommands.h"
 #include "platform/ServiceControl.h"
+#include "tests/app/FrameFixture.h"
 #include "upkeep/QtReportShell.h"
 #include "upkeep/ReportOptionsDialog.h"
 

@@ -1,15 +1,15 @@
 // The "Users" window through the real main window: opening and closing from the View menu,
 // its rows and order, widths kept in the settings, the context menu, and adding an account.
-#include "tests/app/FrameFixture.h"
-#include "tests/app/CutTexts.h"
 #include "accounts/GroupListView.h"
 #include "accounts/UserListView.h"
 #include "accounts/UserSettings.h"
-#include "tree/PickDialog.h"
-#include "admin/CommandTable.h"
-#include "db/TableRecords.h"
 #include "admin/MainFrameUi.h"
+#include "admin/MenuCommands.h"
+#include "db/TableRecords.h"
 #include "platform/ServiceControl.h"
+#include "tests/app/CutTexts.h"
+#include "tests/app/FrameFixture.h"
+#include "tree/PickDialog.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,5 +1,9 @@
-// GoogleTest main for tests that need widgets; run with QT_QPA_PLATFORM=offscreen.
+// GoogleTest main for tests that need widgets; run with QT_QPA_PLATFORM=offscreen. Built with
+// BORVANE_TEST_DATABASES it also prepares the test databases of the engine suite.
 #include "platform/EventDispatcher.h"
+#ifdef BORVANE_TEST_DATABASES
+#include "tests/db/DbTestEnvironment.h"
+#endif
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -15,5 +19,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef BORVANE_TEST_DATABASES
+    // Listing the tests needs no database.
+    if (!::testing::GTEST_FLAG(list_tests))
+        ::testing::AddGlobalTestEnvironment(new CDbTestEnvironment);
+#endif
     return RUN_ALL_TESTS();
 }

@@ -40,14 +40,9 @@ std::string DriverPath(const char* file) {
 }
 
 void WithConnection(Engine engine, void (*work)(CConnection&)) {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    {
-        CConnection connection(env, CDbTestEnvironment::Get().ConnectString(engine));
-        work(connection);
-    }
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    const COdbcEnvironment env;
+    CConnection connection(env.get(), CDbTestEnvironment::Get().ConnectString(engine));
+    work(connection);
 }
 
 }  // namespace

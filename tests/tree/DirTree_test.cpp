@@ -3,6 +3,7 @@
 // follows the selection, the context menus, and every tree command down to the rows it
 // writes and the nodes it shows.
 #include "tests/tree/DirWindowFixture.h"
+#include "tests/tree/TreeRows.h"
 
 #include "db/BlockRule.h"
 #include "tests/tree/DeletionFixture.h"
@@ -24,47 +25,6 @@
 namespace {
 
 namespace C = DirTreeCommand;
-
-char KindLetter(NodeKind kind)
-{
-    switch (kind) {
-    case NodeKind::Domain: return 'd';
-    case NodeKind::Group: return 'g';
-    case NodeKind::User: return 'u';
-    case NodeKind::Directory: return 'f';
-    case NodeKind::Link: return 'l';
-    }
-    return '?';
-}
-
-// The strip position of the image the model gives the node; -1 when it is none of them.
-int ImageOf(CDirTreeModel& model, const QModelIndex& index)
-{
-    const QIcon icon = model.data(index, Qt::DecorationRole).value<QIcon>();
-    for (int i = 0; i < kDirTreeImageCount; ++i)
-        if (model.Image(i).cacheKey() == icon.cacheKey())
-            return i;
-    return -1;
-}
-
-// "label:kind:image:button:count", as the view is given it.
-std::string Describe(CDirTreeModel& model, const CDirTreeNode& node)
-{
-    const QModelIndex at = model.IndexOf(&node);
-    std::ostringstream out;
-    out << model.data(at).toString().toStdString() << ':' << KindLetter(node.kind) << ':' << ImageOf(model, at)
-        << ':' << (model.hasChildren(at) ? '+' : '-') << ':' << node.childCount;
-    return out.str();
-}
-
-// The node and its children, "|" between them.
-std::string Level(CDirTreeModel& model, const CDirTreeNode& node)
-{
-    std::string text = Describe(model, node);
-    for (const auto& child : node.children)
-        text += "|" + Describe(model, *child);
-    return text;
-}
 
 // The tables the statements read, in the order they ran.
 std::vector<std::string> Sources(const std::vector<std::string>& statements)
@@ -215,13 +175,13 @@ TEST_P(DirTreeWalk, EachKindHasItsContextMenu)
     } cases[] = {
         {"Default", {"Domain &Properties...", "&Delete", "&Add Group...", "Add D&omain..."}},
         {"Default/staff",
-         {"Group &Properties...", "&Delete", "&Add User...", "Add D&omain...", "Add &Shared Directory... (off)"}},
+         {"Group &Properties...", "&Delete", "&Add User...", "Add D&omain...", "Add &Shared Directory..."}},
         {"Default/staff/alice",
-         {"&User Properties...", "&Root Properties...", "&Delete", "&Add Directory... (off)", "Add D&omain...",
+         {"&User Properties...", "&Root Properties...", "&Delete", "&Add Directory...", "Add D&omain...",
           "&Paste (off)"}},
         {"Default/staff/alice/pub",
-         {"Directory &Properties...", "&Refresh...", "Build &Indexes", "&Add Directory (off)", "Add D&omain...",
-          "&Delete", "Cu&t (off)", "&Copy (off)", "&Paste (off)"}},
+         {"Directory &Properties...", "&Refresh...", "Build &Indexes", "&Add Directory", "Add D&omain...",
+          "&Delete", "Cu&t", "&Copy", "&Paste (off)"}},
         {"Default/staff/bob/toPub", {"Link &Properties...", "&Delete", "Add D&omain..."}},
     };
     for (const Case& c : cases) {
@@ -343,8 +303,10 @@ TEST_P(DirTreeWalk, DeletingRemovesTheNodesOfWhatWasDeleted)
     EXPECT_EQ(prompts.firstLines, std::vector<std::string>{"Deleting directory or directories"});
     EXPECT_EQ(At("Default/staff/alice/pub/sub"), nullptr);
     EXPECT_EQ(At("Default/staff/bob/toPub/sub"), nullptr);
-    EXPECT_EQ(Level(Model(), *At("Default/staff/alice/pub")), "pub:f:0:-:0");
-    EXPECT_EQ(Level(Model(), *At("Default/staff/bob/toPub")), "toPub:l:10:-:0");
+    // Left without children, both close.
+    EXPECT_EQ(Level(Model(), *At("Default/staff/alice/pub")), "pub:f:1:-:0");
+    EXPECT_EQ(Level(Model(), *At("Default/staff/bob/toPub")), "toPub:l:11:-:0");
+    EXPECT_FALSE(Tree().isExpanded(IndexAt("Default/staff/alice/pub")));
     EXPECT_FALSE(FileRowExists(w.sub));
     EXPECT_TRUE(FileRowExists(w.pub));
 

@@ -1,6 +1,6 @@
 // The command table's own rules: one row per number, every menu has a title, and
 // the texts toolbar buttons get.
-#include "admin/CommandTable.h"
+#include "admin/MenuCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "admin/CommandTable.h"
+#include "admin/MenuCommands.h"
 
 namespace {
 using M = MenuId;
@@ -21,9 +21,9 @@ const MenuCommand kMenuCommands[] = {
     {Command::TreeReport, M::Reports, "&Directory Tree...", "Create a Directory Tree report", "", Plain, Built, NoSep, B::None},
     {Command::LogReport, M::Reports, "&Log...", "Create log report", "", Plain, Built, NoSep, B::None},
 
-    {Command::Cut, M::Edit, "Cu&t\tCtrl+X", "Cut the selected directory", "Ctrl+X; Shift+Del", Plain, NotYet, NoSep, B::None},
-    {Command::Copy, M::Edit, "&Copy\tCtrl+C", "Copy the selected directory", "Ctrl+C; Ctrl+Ins", Plain, NotYet, NoSep, B::None},
-    {Command::Paste, M::Edit, "&Paste\tCtrl+V", "Move or link the cut or copied directory here", "Ctrl+V; Shift+Ins", Plain, NotYet, NoSep, B::None},
+    {Command::Cut, M::Edit, "Cu&t\tCtrl+X", "Cut the selected directory", "Ctrl+X; Shift+Del", Plain, Built, NoSep, B::None},
+    {Command::Copy, M::Edit, "&Copy\tCtrl+C", "Copy the selected directory", "Ctrl+C; Ctrl+Ins", Plain, Built, NoSep, B::None},
+    {Command::Paste, M::Edit, "&Paste\tCtrl+V", "Move or link the cut or copied directory here", "Ctrl+V; Shift+Ins", Plain, Built, NoSep, B::None},
     {Command::Delete, M::Edit, "&Delete\tDel", "Delete the selection", "Del", Plain, Built, Sep, B::None},
 
     {Command::AddUser, M::Add, "&User...\tCtrl-U", "Add a new user", "Ctrl+U", Plain, Built, NoSep, B::Rebar},
@@ -32,8 +32,8 @@ const MenuCommand kMenuCommands[] = {
 
     {Command::Properties, M::Domain, "&Properties...", "Edit the selected entry", "", Plain, Built, NoSep, B::None},
     {Command::RootProperties, M::Domain, "&Root Properties...", "Edit the selected user's root directory", "", Plain, Built, NoSep, B::None},
-    {Command::AddDirectory, M::Domain, "&Add Directory...", "Add a directory below the selected one", "", Plain, NotYet, Sep, B::None},
-    {Command::AddSharedDirectory, M::Domain, "Add &Shared Directory...", "Add a directory the selected group shares", "", Plain, NotYet, NoSep, B::None},
+    {Command::AddDirectory, M::Domain, "&Add Directory...", "Add a directory below the selected one", "", Plain, Built, Sep, B::None},
+    {Command::AddSharedDirectory, M::Domain, "Add &Shared Directory...", "Add a directory the selected group shares", "", Plain, Built, NoSep, B::None},
     {Command::Refresh, M::Domain, "&Refresh...", "Bring the selected directory in step with the disk", "", Plain, Built, Sep, B::None},
     {Command::BuildIndexes, M::Domain, "Create &Index...", "Write index.txt files for the selected directory", "", Plain, Built, NoSep, B::None},
     {Command::AddDescriptions, M::Domain, "Add &Descriptions...", "Gather titles and descriptions for the selected directory", "", Plain, Built, NoSep, B::None},
