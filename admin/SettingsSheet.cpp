@@ -60,6 +60,8 @@ CSetGeneral::CSetGeneral(QWidget* parent)
       m_lookup(new QCheckBox(tr("&Lookup Client Name"), this)),
       m_port(NamedEdit("port", this)),
       m_passivePorts(NamedEdit("passivePorts", this)),
+      m_passiveAddress(NamedEdit("passiveAddress", this)),
+      m_extensions(new QCheckBox(tr("E&xtensions (FEAT, UTF8, SIZE, MDTM, MLSD, EPSV, APPE ...)"), this)),
       m_loginFailDelay(NamedEdit("loginFailDelay", this)),
       m_maxLoginFailures(NamedEdit("maxLoginFailures", this)),
       m_banFailures(NamedEdit("banFailures", this)),
@@ -77,6 +79,10 @@ CSetGeneral::CSetGeneral(QWidget* parent)
     form->addRow(tr("Port"), m_port);
     m_passivePorts->setPlaceholderText(tr("any"));
     form->addRow(tr("P&assive ports (such as 50000-50100):"), m_passivePorts);
+    m_passiveAddress->setPlaceholderText(tr("the connection's own"));
+    form->addRow(tr("Passive add&ress named in replies:"), m_passiveAddress);
+    m_extensions->setObjectName("extensions");
+    form->addRow(m_extensions);
     auto* logins = new QGroupBox(tr("Failed Logins"), this);
     logins->setObjectName("failedLogins");
     auto* limits = new QFormLayout(logins);
@@ -110,6 +116,8 @@ void CSetGeneral::Show(const SettingsValues& v)
     m_lookup->setChecked(v.lookup);
     m_port->setText(QString::number(v.port));
     m_passivePorts->setText(ToQString(v.passivePorts));
+    m_passiveAddress->setText(ToQString(v.passiveAddress));
+    m_extensions->setChecked(v.extensions);
     m_loginFailDelay->setText(QString::number(v.loginFailDelay));
     m_maxLoginFailures->setText(QString::number(v.maxLoginFailures));
     m_banFailures->setText(QString::number(v.banFailures));
@@ -141,6 +149,12 @@ std::string CSetGeneral::Take(SettingsValues& v) const
         m_passivePorts->setFocus();
         return kPassivePortsRefusal;
     }
+    v.passiveAddress = m_passiveAddress->text().trimmed().toStdString();
+    if (!IsPassiveAddressValue(v.passiveAddress)) {
+        m_passiveAddress->setFocus();
+        return kPassiveAddressRefusal;
+    }
+    v.extensions = m_extensions->isChecked();
     const std::tuple<QLineEdit*, int, int*> limits[] = {{m_loginFailDelay, kLoginFailDelayMax, &v.loginFailDelay},
                                                         {m_maxLoginFailures, kLoginFailuresMax, &v.maxLoginFailures},
                                                         {m_banFailures, kLoginFailuresMax, &v.banFailures},

@@ -29,6 +29,8 @@ private:
     QCheckBox* m_lookup;
     QLineEdit* m_port;
     QLineEdit* m_passivePorts;
+    QLineEdit* m_passiveAddress;
+    QCheckBox* m_extensions;
     // Failed logins
     QLineEdit* m_loginFailDelay;
     QLineEdit* m_maxLoginFailures;

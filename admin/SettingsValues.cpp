@@ -1,6 +1,7 @@
 #include "admin/SettingsValues.h"
 
 #include "db/ActivityLog.h"
+#include "ftp/ExtendedPort.h"
 #include "ftp/PassivePorts.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -45,6 +46,8 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     v.banFailures = ReadInt(store, "BanFailures");
     v.banMinutes = ReadInt(store, "BanMinutes");
     v.passivePorts = ReadString(store, "PassivePorts");
+    v.passiveAddress = ReadString(store, "PassiveAddress");
+    v.extensions = ReadInt(store, "Extensions") != 0;
     v.tlsCertificate = ReadString(store, "TlsCertificate");
     v.tlsKey = ReadString(store, "TlsKey");
     v.tlsRequired = ReadInt(store, "TlsRequired");
@@ -86,7 +89,14 @@ std::string RefuseSettings(const SettingsValues& v)
             return f.refusal;
     if (!IsPassivePortsValue(v.passivePorts))
         return kPassivePortsRefusal;
+    if (!IsPassiveAddressValue(v.passiveAddress))
+        return kPassiveAddressRefusal;
     return {};
+}
+
+bool IsPassiveAddressValue(const std::string& text)
+{
+    return Trim(text).empty() || ParsePassiveAddress(text).has_value();
 }
 
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
@@ -104,6 +114,8 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     store.WriteInt(kSection, "BanFailures", v.banFailures);
     store.WriteInt(kSection, "BanMinutes", v.banMinutes);
     store.WriteString(kSection, "PassivePorts", v.passivePorts);
+    store.WriteString(kSection, "PassiveAddress", v.passiveAddress);
+    store.WriteInt(kSection, "Extensions", v.extensions ? 1 : 0);
     // A sheet that never saw TLS leaves the file as it was.
     const auto stored = [&store](const char* key) {
         return store.TypeOf(kSection, key) != CSettingsStore::ValueType::Missing;

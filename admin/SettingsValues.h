@@ -21,8 +21,12 @@ struct SettingsValues {
     int maxLoginFailures = 0;
     int banFailures = 0;
     int banMinutes = 0;
-    // The ports PASV listens on: empty for any, or a range such as "50000-50100".
+    // The ports PASV and EPSV listen on: empty for any, or a range such as "50000-50100".
     std::string passivePorts;
+    // The IPv4 address the 227 reply names: empty for the connection's own local address.
+    std::string passiveAddress;
+    // FEAT, OPTS, SIZE, MDTM, MFMT, MLSD, MLST, EPSV, EPRT, APPE and the rest ("Extensions").
+    bool extensions = false;
     // TLS (read at start-up): PEM paths, how much TLS logins need (0-2), the implicit port (0: none).
     std::string tlsCertificate;
     std::string tlsKey;
@@ -55,13 +59,20 @@ IntegerField ParseIntegerField(const std::string& text, int lo, int hi);
 // The refusal for the first out-of-range field, or empty when all are acceptable.
 std::string RefuseSettings(const SettingsValues& v);
 
-// Writes every key (strings, Lookup, Timeout, Port, the failed-login limits, PassivePorts, the twelve
-// log switches, ServiceWindow); the TLS keys only once they are stored or leave their defaults.
+// Writes every key (strings, Lookup, Timeout, Port, the failed-login limits, PassivePorts,
+// PassiveAddress, Extensions, the twelve log switches, ServiceWindow); the TLS keys only once they
+// are stored or leave their defaults.
 // Returns true when the stored port differed, i.e. a restart is needed.
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v);
 
 inline constexpr const char* kPassivePortsRefusal =
     "Passive ports must be empty or a range of ports such as 50000-50100.";
+
+inline constexpr const char* kPassiveAddressRefusal =
+    "Passive address must be empty or an IPv4 address such as 203.0.113.7.";
+
+// Whether the value may be stored as "PassiveAddress": empty, or an IPv4 address.
+bool IsPassiveAddressValue(const std::string& text);
 
 inline constexpr const char* kPortChangedMessage =
     "Connection port has been changed.  You must re-start for this to take effect.";

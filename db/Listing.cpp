@@ -22,7 +22,13 @@ const char* const kFlagColumns[] = {"Directory",    "Link",          "User Read"
                                     "User Execute", "Group Read",    "Group Write", "Group Execute",
                                     "Other Read",   "Other Write",   "Other Execute"};
 const char* const kTextColumns[] = {"Login", "Groups.Name", "Size", "Modified", "Files.Name"};
-// Columns of the block: Long reads all of them, Names only the name (as its column 0).
+// A machine listing's flags also say whether the viewer owns the row (bit 11) and shares its group
+// (bit 12), and carry the row's ID above them: every value the driver hands over costs, so these
+// ride on the one number.
+constexpr unsigned kViewerOwns = 1u << 11, kViewerGroup = 1u << 12;
+constexpr int kIdShift = 13;
+// Columns of the block: Long and Machine read the flags and the texts, Names only the name (as its
+// column 0).
 constexpr std::size_t kFlags = 0, kLogin = 1, kGroup = 2, kSize = 3, kModified = 4, kName = 5;
 
 const char* const kSort = "files.name";
@@ -46,11 +52,13 @@ bool Kept(const CBlockFetch& block, std::size_t column, std::size_t row, std::st
 }
 
 // False when a value did not fit its bound column; the sink then holds a part of the rows.
-bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns columns, IListingSink& sink)
+bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns columns, IListingSink& sink,
+                  ListingViewer viewer)
 {
     const CatalogueSource& source = *CDBDirectory::TheLayout().source;
     const CDialect& dialect = db.dialect();
-    const bool longForm = columns == ListingColumns::Long;
+    const bool machine = columns == ListingColumns::Machine;
+    const bool longForm = columns == ListingColumns::Long || machine;
     std::string shape;
     std::vector<SqlParam> values;
     std::string sql;
@@ -65,6 +73,12 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
                 text += "CASE WHEN " + column(kFlagColumns[i]) + (i == 1 ? " <> 0" : "") + " THEN " +
                         std::to_string(1u << i) + " ELSE 0 END";
             }
+            if (machine) {
+                // The viewer's ids are parameters: one statement serves every session.
+                text += " + CASE WHEN " + column("UserID") + " = ? THEN " + std::to_string(kViewerOwns) +
+                        " ELSE 0 END + CASE WHEN " + column("GroupID") + " = ? THEN " + std::to_string(kViewerGroup) +
+                        " ELSE 0 END + CAST(" + column("ID") + " AS BIGINT) * " + std::to_string(1u << kIdShift);
+            }
             for (const char* name : kTextColumns)
                 text += std::string(", ") + column(name);
         } else {
@@ -77,13 +91,16 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
                dialect.Sort(source, kSort);
     };
     if (ShapeOf(filter, shape, values)) {
-        sql = db.Translation(std::string("L") + (longForm ? 'L' : 'N') + '\x1f' + shape, build);
+        sql = db.Translation(std::string("L") + (machine ? 'M' : longForm ? 'L' : 'N') + '\x1f' + shape, build);
     } else {
         shape.clear();
         values.clear();
         sql = build();
     }
     std::vector<DbValue> params;
+    if (machine)  // the select list's placeholders come first
+        for (const std::int32_t id : {viewer.userId, viewer.groupId})
+            params.push_back(DbValue::FromParam(SqlParam{SqlParam::Kind::Integer, id, 0, {}}));
     for (const SqlParam& p : values)
         params.push_back(DbValue::FromParam(p));
 
@@ -114,6 +131,12 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
                     row.size = block.Integer(kSize, r);
                     row.modified = block.IsNull(kModified, r) ? 0 : ParseDbTime(block.Text(kModified, r));
                 }
+                if (machine) {
+                    const std::int64_t flags = block.Integer(kFlags, r);
+                    row.id = static_cast<std::int32_t>(flags >> kIdShift);
+                    row.viewerOwns = flags & kViewerOwns;
+                    row.viewerGroup = flags & kViewerGroup;
+                }
                 sink.Row(row);
             }
         }
@@ -124,11 +147,11 @@ bool ReadInBlocks(CDatabase& db, const std::string& filter, ListingColumns colum
 }  // namespace
 
 void ReadDirectoryListing(std::int32_t parentId, std::optional<std::int32_t> sharedGroup, ListingColumns columns,
-                          IListingSink& sink)
+                          IListingSink& sink, ListingViewer viewer)
 {
     CDatabase& db = Database();
     const std::string filter = Filter(parentId, sharedGroup);
-    if (ReadInBlocks(db, filter, columns, sink))
+    if (ReadInBlocks(db, filter, columns, sink, viewer))
         return;
     sink.Restart();
     CDBDirectory rows;
@@ -148,6 +171,9 @@ void ReadDirectoryListing(std::int32_t parentId, std::optional<std::int32_t> sha
         row.size = rows.m_Size.Value();
         row.modified = rows.m_Modified.Value();
         row.name = rows.m_FilesName.Value();
+        row.id = rows.m_ID.Value();
+        row.viewerOwns = rows.m_UserID.Value() == viewer.userId;
+        row.viewerGroup = rows.m_GroupID.Value() == viewer.groupId;
         sink.Row(row);
     }
 }

@@ -16,10 +16,21 @@ struct ListingRow {
     std::int64_t size = 0;
     std::int64_t modified = 0;
     std::string_view name;
+    // Machine listings only: the row's ID, and whether the viewer owns it or shares its group.
+    std::int32_t id = 0;
+    bool viewerOwns = false;
+    bool viewerGroup = false;
 };
 
-// A listing's names only (NLST), or everything a long line shows (LIST).
-enum class ListingColumns { Names, Long };
+// Whose rights a machine listing judges: the session's user and group.
+struct ListingViewer {
+    std::int32_t userId = 0;
+    std::int32_t groupId = 0;
+};
+
+// A listing's names only (NLST), everything a long line shows (LIST), or that and the ids a
+// machine listing needs to judge the session's rights (MLSD).
+enum class ListingColumns { Names, Long, Machine };
 
 class IListingSink {
 public:
@@ -33,5 +44,6 @@ public:
 
 // The entries of directory `parentId` by name; with `sharedGroup`, a user's root, also the
 // top-level directories that group shares. On the process's database; throws CDBException.
+// A machine listing needs `viewer`.
 void ReadDirectoryListing(std::int32_t parentId, std::optional<std::int32_t> sharedGroup, ListingColumns columns,
-                          IListingSink& sink);
+                          IListingSink& sink, ListingViewer viewer = {});

@@ -24,27 +24,45 @@ bool SameLetters(std::string_view a, std::string_view b)
     return true;
 }
 
+constexpr bool X = true;  // an extension entry
+
 }  // namespace
 
-// Handlers still null belong to commands that are not implemented, or not yet.
+// Handlers still null belong to commands that are not implemented, or not yet. An extension
+// entry comes before the plain entry of its verb, which it shadows while the extensions are on.
 const CommandEntry kCommandTable[] = {
     {"ABOR", E, &S::OnAbor, true},
     {"ACCT", E, nullptr, false},
     {"ALLO", P, &S::OnAllo, true},
+    {"APPE", P, &S::OnAppe, true, X},
+    {"APPE", E, &S::OnArgumentMissing, true, X},
     {"APPE", E, nullptr, false},
-    {"AUTH", P, &S::OnAuth, false, true},
-    {"CCC", E, &S::OnCcc, false, true},
+    {"AUTH", P, &S::OnAuth, false, false, true},
+    {"CCC", E, &S::OnCcc, false, false, true},
     {"CDUP", E, &S::OnCdup, true},
     {"CWD", P, &S::OnCwd, true},
     {"DELE", P, &S::OnDele, true},
+    {"EPRT", P, &S::OnEprt, false, X},
+    {"EPRT", E, &S::OnArgumentMissing, false, X},
+    {"EPSV", E, &S::OnEpsv, false, X},
+    {"EPSV", P, &S::OnEpsv, false, X},
+    {"FEAT", E, &S::OnFeat, false, X},
     {"HELP", E, &S::OnHelp, false},
     {"HELP", P, &S::OnHelpTopic, false},
     {"LIST", E, &S::OnList, true},
     {"LIST", P, &S::OnList, true},
     {"MAIL", E, nullptr, false},
+    {"MDTM", P, &S::OnMdtm, true, X},
+    {"MDTM", E, &S::OnArgumentMissing, true, X},
     {"MDTM", E, nullptr, false},
+    {"MFMT", P, &S::OnMfmt, true, X},
+    {"MFMT", E, &S::OnArgumentMissing, true, X},
     {"MKD", P, &S::OnMkd, true},
     {"MLFL", E, nullptr, false},
+    {"MLSD", E, &S::OnMlsd, true, X},
+    {"MLSD", P, &S::OnMlsd, true, X},
+    {"MLST", E, &S::OnMlst, true, X},
+    {"MLST", P, &S::OnMlst, true, X},
     {"MODE", P, &S::OnMode, false},
     {"MRCP", E, nullptr, false},
     {"MRSQ", E, nullptr, false},
@@ -54,11 +72,13 @@ const CommandEntry kCommandTable[] = {
     {"NLST", P, &S::OnNlst, true},
     {"NLST", E, &S::OnNlst, true},
     {"NOOP", E, &S::OnNoop, false},
+    {"OPTS", P, &S::OnOpts, false, X},
+    {"OPTS", E, &S::OnArgumentMissing, false, X},
     {"PASS", P, &S::OnPass, false},
     {"PASV", E, &S::OnPasv, false},
-    {"PBSZ", P, &S::OnPbsz, false, true},
+    {"PBSZ", P, &S::OnPbsz, false, false, true},
     {"PORT", P, &S::OnPort, false},
-    {"PROT", P, &S::OnProt, false, true},
+    {"PROT", P, &S::OnProt, false, false, true},
     {"PWD", E, &S::OnPwd, true},
     {"QUIT", E, &S::OnQuit, false},
     {"REIN", E, nullptr, false},
@@ -67,6 +87,8 @@ const CommandEntry kCommandTable[] = {
     {"RMD", P, &S::OnRmd, true},
     {"RNFR", P, &S::OnRnfr, true},
     {"RNTO", P, &S::OnRnto, true},
+    {"SIZE", P, &S::OnSize, true, X},
+    {"SIZE", E, &S::OnArgumentMissing, true, X},
     {"SIZE", E, nullptr, false},
     {"SITE", P, &S::OnSite, false},
     {"STAT", E, &S::OnStat, false},
@@ -87,9 +109,11 @@ const CommandEntry kCommandTable[] = {
 };
 const std::size_t kCommandCount = sizeof kCommandTable / sizeof kCommandTable[0];
 
-const CommandEntry* MatchCommand(std::string_view line, std::string& argument)
+const CommandEntry* MatchCommand(std::string_view line, std::string& argument, bool extensions)
 {
     for (const auto& entry : kCommandTable) {
+        if (entry.extension && !extensions)
+            continue;
         const std::string_view verb = entry.verb;
         if (entry.match == MatchKind::Exact) {
             if (SameLetters(line, verb)) {
@@ -102,5 +126,13 @@ const CommandEntry* MatchCommand(std::string_view line, std::string& argument)
             return &entry;
         }
     }
+    return nullptr;
+}
+
+const CommandEntry* FirstEntryOf(std::string_view verb, bool extensions)
+{
+    for (const auto& entry : kCommandTable)
+        if ((!entry.extension || extensions) && entry.verb == verb)
+            return &entry;
     return nullptr;
 }

@@ -16,6 +16,8 @@ struct CommandEntry {
     // The handler gets the text after "VERB " (prefix entries) or nothing; none = not implemented.
     void (CFtpSession::*handler)(const std::string& argument);
     bool needsLogin;
+    // Answered only while the "Extensions" setting is on; otherwise the entry is not there.
+    bool extension = false;
     // Known only while TLS is configured; otherwise answered as an unknown command.
     bool needsTls = false;
 };
@@ -24,5 +26,8 @@ extern const CommandEntry kCommandTable[];
 extern const std::size_t kCommandCount;
 
 // The first entry the line matches, or null. For a prefix entry, `argument` gets the
-// rest of the line after the blank, unchanged.
-const CommandEntry* MatchCommand(std::string_view line, std::string& argument);
+// rest of the line after the blank, unchanged. Extension entries count only when `extensions`.
+const CommandEntry* MatchCommand(std::string_view line, std::string& argument, bool extensions = false);
+
+// The entry a bare verb finds first (as HELP shows it), or null.
+const CommandEntry* FirstEntryOf(std::string_view verb, bool extensions);

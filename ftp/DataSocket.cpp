@@ -119,8 +119,9 @@ void CDataSocket::Pump()
         break;
     case LongListing:
     case NameListing:
+    case MachineListing:
         if (!m_finishedProducing) {
-            if (!m_session.ProduceListing(*this, m_kind == LongListing, m_id)) {
+            if (!m_session.ProduceListing(*this, m_kind, m_id)) {
                 Fail("451 Requested action aborted: local error in processing.\r\n");
                 return;
             }
@@ -327,7 +328,7 @@ void CDataSocket::OnSend(int)
         return;
     if (m_kind == Download)
         SendDownload();
-    else if (m_kind == LongListing || m_kind == NameListing)
+    else if (m_kind == LongListing || m_kind == NameListing || m_kind == MachineListing)
         SendListing();
 }
 
@@ -351,6 +352,7 @@ void CDataSocket::OnClose(int error)
     case Download:
     case LongListing:
     case NameListing:
+    case MachineListing:
         if (m_connected)
             Complete();
         break;

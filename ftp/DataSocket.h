@@ -15,7 +15,7 @@ class CFtpSession;
 
 class CDataSocket : public CAsyncSocket {
 public:
-    enum Kind { None = 0, LongListing = 1, NameListing = 2, Download = 3, Upload = 4 };
+    enum Kind { None = 0, LongListing = 1, NameListing = 2, Download = 3, Upload = 4, MachineListing = 5 };
 
     explicit CDataSocket(CFtpSession& session) : m_session(session) {}
 

@@ -1,13 +1,17 @@
 #include "db/DbError.h"
 #include "db/StorableText.h"
 #include "ftp/CommandTable.h"
+#include "ftp/FeatureTable.h"
+#include "ftp/MachineFacts.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
 #include "platform/MessageTarget.h"
 #include "platform/Operator.h"
+#include "platform/SettingsKeys.h"
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
@@ -117,7 +121,9 @@ void CFtpSession::Dispatch(const std::string& line)
     }
     m_lastCommand = std::time(nullptr);
     std::string argument;
-    const CommandEntry* entry = MatchCommand(line, argument);
+    // Read for each command: a change of the setting counts from the next one on.
+    m_extended = SettingInt("Extensions") != 0;
+    const CommandEntry* entry = MatchCommand(line, argument, m_extended);
     if (entry && entry->needsTls && !m_tlsContext)
         entry = nullptr;
     if (!entry) {
@@ -308,4 +314,47 @@ void CFtpSession::OnStat(const std::string&)
         Reply("   No data connection.\r\n");
     m_pending.swap(pending);
     Reply("211 End of status.\r\n");
+}
+
+void CFtpSession::OnFeat(const std::string&)
+{
+    std::string pending;
+    pending.swap(m_pending);
+    std::string reply = FeatureReply(m_mlstFacts, m_tlsContext != nullptr);
+    // The closing line alone carries a pending message.
+    const std::size_t last = reply.rfind("211 End");
+    Reply("%s", reply.substr(0, last).c_str());
+    m_pending.swap(pending);
+    Reply("%s", reply.substr(last).c_str());
+}
+
+void CFtpSession::OnOpts(const std::string& argument)
+{
+    const std::size_t blank = argument.find(' ');
+    std::string option = argument.substr(0, blank);
+    std::string value = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
+    for (char& c : option)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (option == "UTF8" || option == "UTF-8") {
+        for (char& c : value)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        // Names are UTF-8 bytes on the wire whatever the client says: nothing to switch.
+        if (value == "ON" || value.empty())
+            Reply("200 UTF8 set to on\r\n");
+        else
+            Reply("501 UTF8 cannot be switched off\r\n");
+        return;
+    }
+    if (option == "MLST") {
+        m_mlstFacts = ParseFactSelection(value);
+        const std::string shown = FactNames(m_mlstFacts);
+        Reply("200 MLST OPTS %s\r\n", shown.c_str());
+        return;
+    }
+    Reply("501 Option not understood.\r\n");
+}
+
+void CFtpSession::OnArgumentMissing(const std::string&)
+{
+    Reply("501 Syntax error in parameters or arguments.\r\n");
 }

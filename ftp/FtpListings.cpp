@@ -14,6 +14,8 @@
 #include "platform/Operator.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
@@ -116,6 +118,7 @@ void CFtpSession::StartListing(const std::string& path, bool hasPath, bool longF
         m_listDirId = CurrentDirectory();
     }
     m_listLong = longForm;
+    m_listMachine = false;
     StartTransfer(StartStep::Listing);
 }
 
@@ -124,7 +127,10 @@ void CFtpSession::ListingStart()
     Reply("150 File status OK.  Opening data connection.\r\n");
     m_dataOpen = true;
     if (m_dataSocket)
-        m_dataSocket->BeginListing(m_listLong ? CDataSocket::LongListing : CDataSocket::NameListing, m_listDirId);
+        m_dataSocket->BeginListing(m_listMachine ? CDataSocket::MachineListing
+                                   : m_listLong  ? CDataSocket::LongListing
+                                                 : CDataSocket::NameListing,
+                                   m_listDirId);
 }
 
 namespace {
@@ -164,10 +170,13 @@ private:
 
 }  // namespace
 
-bool CFtpSession::ProduceListing(CDataSocket& socket, bool longForm, std::int32_t id)
+bool CFtpSession::ProduceListing(CDataSocket& socket, CDataSocket::Kind kind, std::int32_t id)
 {
     if (id == 0)
         return true;
+    if (kind == CDataSocket::MachineListing)
+        return ProduceMachineListing(socket, id);
+    const bool longForm = kind == CDataSocket::LongListing;
     const std::time_t now = std::time(nullptr);
     try {
         CDatabase::Lease lease(Database());
@@ -223,6 +232,16 @@ void CFtpSession::OnStatPath(const std::string& argument)
     Reply("211 End of Status\n");
 }
 
+bool CFtpSession::WaitForEntry(const std::string& path) const
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (ResolvePath(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 void CFtpSession::OnMkd(const std::string& path)
 {
     if (ResolvePath(path)) {
@@ -247,6 +266,14 @@ void CFtpSession::OnMkd(const std::string& path)
         return;
     }
     if (::mkdir(physical->c_str(), 0755) != 0) {
+        // Another session may have made the folder a moment ago and be adding its row: answer
+        // once that row is there, so that this client's next command finds the directory.
+        struct stat st {};
+        if (errno == EEXIST && ::stat(physical->c_str(), &st) == 0 && st.st_ctime + 2 >= std::time(nullptr) &&
+            WaitForEntry(path)) {
+            Reply("550 Path already exists\r\n");
+            return;
+        }
         Reply("550 Unable to create directory.\r\n");
         return;
     }
@@ -260,6 +287,17 @@ void CFtpSession::OnMkd(const std::string& path)
         // No folder without its row: it was made just now and is still empty.
         ::rmdir(physical->c_str());
         throw;
+    }
+    if (m_extended) {
+        // The new directory's path from the root; quotes in it are doubled.
+        std::string quoted;
+        for (char c : AbsolutePath(path)) {
+            quoted += c;
+            if (c == '"')
+                quoted += '"';
+        }
+        Reply("257 \"%s\" created.\r\n", quoted.c_str());
+        return;
     }
     Reply("250 MKD command successful.\r\n");
 }
@@ -372,7 +410,9 @@ void CFtpSession::OnRnto(const std::string& argument)
         Reply("503 Bad sequence of commands.\r\n");
         return;
     }
-    const std::string newName = CutTrailingBlanks(argument);
+    // With the extensions on, a path moves the entry to another directory the session sees.
+    const bool move = m_extended && argument.find('/') != std::string::npos;
+    const std::string newName = CutTrailingBlanks(move ? NameAfterLastSlash(argument) : argument);
     // A name with a separator, or "." or "..", would move the entry out of its directory.
     if (HasForbiddenCharacter(newName) || !IsSafeName(newName)) {
         m_renameFrom = 0;
@@ -385,25 +425,61 @@ void CFtpSession::OnRnto(const std::string& argument)
         return;
     }
     CDBFile parent;
+    if (!parent.OpenById(row.m_Parent.Value())) {
+        Reply("550 File not renamed.\r\n");
+        return;
+    }
+    CDBFile target;
+    if (move) {
+        const auto targetId = ResolveParentDir(argument);
+        if (!targetId || !target.OpenById(*targetId) || !target.m_Directory.Value()) {
+            Reply("550 File not renamed.  Invalid path.\r\n");
+            return;
+        }
+        // The directory receives an entry: the rights of a STOR there.
+        if (!CheckWrite(target) || IsUserRoot(target) || !JoinPhysical(target.m_Path.Value(), newName)) {
+            Reply("550 File not renamed.  Access denied.\r\n");
+            return;
+        }
+        // A directory never moves into itself or below itself.
+        if (row.m_Directory.Value()) {
+            for (std::int32_t at = target.m_ID.Value(), steps = 0; at != 0 && steps < 1000; ++steps) {
+                if (at == row.m_ID.Value()) {
+                    Reply("550 File not renamed.\r\n");
+                    return;
+                }
+                CDBPathFind up;
+                at = up.OpenById(at) ? up.m_Parent.Value() : 0;
+            }
+        }
+    } else if (!target.OpenById(parent.m_ID.Value())) {
+        Reply("550 File not renamed.\r\n");
+        return;
+    }
     // Another entry of the new name stays what it is: nothing is renamed onto it.
-    if (!parent.OpenById(row.m_Parent.Value()) || NameTaken(parent.m_ID.Value(), newName, row.m_ID.Value())) {
+    if (NameTaken(target.m_ID.Value(), newName, row.m_ID.Value())) {
         Reply("550 File not renamed.\r\n");
         return;
     }
     const bool directory = row.m_Directory.Value();
     const auto from = JoinPhysical(parent.m_Path.Value(), row.m_Name.Value());
-    const auto to = JoinPhysical(parent.m_Path.Value(), newName);
+    const auto to = JoinPhysical(target.m_Path.Value(), newName);
     // A file lies in its parent's folder. A directory's folder moves only when it is the one
     // its place in the tree names; one mapped to a folder elsewhere (or a link) stays where it
     // is, and only its row is renamed.
     const bool onDisk =
         !directory || (from && WithoutTrailingSlashes(row.m_Path.Value()) == WithoutTrailingSlashes(*from));
     if (onDisk && (!from || !to || ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0)) {
-        Reply("550 File not renamed.\r\n");
+        if (move && errno == EXDEV)
+            Reply("553 File not renamed.  Cannot move across file systems.\r\n");
+        else
+            Reply("550 File not renamed.\r\n");
         return;
     }
     row.Edit();
     row.m_Name = newName;
+    if (move)
+        row.m_Parent = target.m_ID.Value();
     if (directory && onDisk)
         row.m_Path = *to;
     row.Update();

@@ -2,6 +2,7 @@
 #include "db/Queries.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
+#include "ftp/PathNormal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,13 +26,61 @@ bool CFtpSession::DescriptionShown(std::int32_t dirId)
     return false;
 }
 
+bool CFtpSession::Normalises(const std::string& path) const
+{
+    return m_extended && HasDotComponents(path);
+}
+
+std::string CFtpSession::AbsolutePath(const std::string& path) const
+{
+    std::string out;
+    std::string rest = path;
+    if (Normalises(path)) {
+        const NormalPath n = NormalisePath(path, static_cast<std::size_t>(m_depth));
+        for (std::size_t k = 1; k <= n.depth; ++k)
+            out += "/" + m_dirNames[k];
+        rest = n.rest;
+    } else if (path.empty() || (path[0] != '/' && path[0] != '\\')) {
+        for (int k = 1; k <= m_depth; ++k)
+            out += "/" + m_dirNames[k];
+    }
+    if (!rest.empty() && rest[0] != '/' && rest[0] != '\\')
+        out += '/';
+    out += rest;
+    while (out.size() > 1 && (out.back() == '/' || out.back() == '\\'))
+        out.pop_back();
+    return out.empty() ? "/" : out;
+}
+
+std::string CFtpSession::CurrentPath() const
+{
+    std::string path = "/";
+    for (int k = 1; k <= m_depth; ++k)
+        path += m_dirNames[k] + "/";
+    return path;
+}
+
+namespace {
+
+std::optional<std::int32_t> Named(std::optional<std::int32_t> id, CDBFile* entry)
+{
+    if (id && entry && !entry->OpenById(*id))
+        return std::nullopt;
+    return id;
+}
+
+}  // namespace
+
 std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CDBFile* entry) const
 {
-    auto named = [entry](std::optional<std::int32_t> id) -> std::optional<std::int32_t> {
-        if (id && entry && !entry->OpenById(*id))
-            return std::nullopt;
-        return id;
-    };
+    if (Normalises(path)) {
+        // The dots climb the directory stack: a level entered through a link stays its target.
+        const NormalPath n = NormalisePath(path, static_cast<std::size_t>(m_depth));
+        if (n.rest.empty())
+            return Named(m_dirIds[n.depth], entry);
+        return Walk(m_dirIds[n.depth], n.rest, entry);
+    }
+    auto named = [entry](std::optional<std::int32_t> id) { return Named(id, entry); };
     if (path == ".")
         return named(CurrentDirectory());
     if (path == "..") {
@@ -49,6 +98,12 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CD
         rest.erase(0, 1);
         position = RootDirectory();
     }
+    return Walk(position, rest, entry);
+}
+
+std::optional<std::int32_t> CFtpSession::Walk(std::int32_t position, std::string rest, CDBFile* entry) const
+{
+    auto named = [entry](std::optional<std::int32_t> id) { return Named(id, entry); };
     // ASCII only, whatever the locale: the bytes of a UTF-8 name stay as they are.
     for (char& c : rest)
         if (c >= 'A' && c <= 'Z')
@@ -103,6 +158,19 @@ std::optional<std::int32_t> CFtpSession::ResolvePath(const std::string& path, CD
 
 std::optional<std::int32_t> CFtpSession::ResolveParentDir(const std::string& path) const
 {
+    if (Normalises(path)) {
+        const NormalPath n = NormalisePath(path, static_cast<std::size_t>(m_depth));
+        if (n.rest.empty())
+            return std::nullopt;  // the path names a directory of the stack, not a new entry
+        const std::size_t slash = n.rest.rfind('/');
+        if (slash == std::string::npos)
+            return m_dirIds[n.depth];
+        CDBFile row;
+        auto id = Walk(m_dirIds[n.depth], n.rest.substr(0, slash), &row);
+        if (!id)
+            return std::nullopt;
+        return row.m_Link.Value() != 0 ? row.m_Link.Value() : *id;
+    }
     std::size_t last = path.rfind('/');
     if (last == std::string::npos)
         return CurrentDirectory();
@@ -148,11 +216,16 @@ void CFtpSession::ChangeDir(const std::string& argument, bool verbose)
 
     std::string path = argument;
     int position = m_depth;
-    if (!path.empty() && path[0] == '/') {
+    if (Normalises(argument)) {
+        // The dots climb the stack; replies still quote the path as the client sent it.
+        const NormalPath n = NormalisePath(argument, static_cast<std::size_t>(m_depth));
+        path = n.rest;
+        position = static_cast<int>(n.depth);
+    } else if (!path.empty() && path[0] == '/') {
         path.erase(0, 1);
         position = 0;
     }
-    const std::string shown = path;
+    const std::string shown = !argument.empty() && argument[0] == '/' ? argument.substr(1) : argument;
     if (!path.empty() && path.back() != '/')
         path += '/';
 
@@ -244,8 +317,6 @@ void CFtpSession::OnCdup(const std::string&)
 
 void CFtpSession::OnPwd(const std::string&)
 {
-    std::string path = "/";
-    for (int k = 1; k <= m_depth; ++k)
-        path += m_dirNames[k] + "/";
+    const std::string path = CurrentPath();
     Reply("257 \"%s\" is the current directory.\r\n", path.c_str());
 }

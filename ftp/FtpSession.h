@@ -6,6 +6,7 @@
 #include "ftp/DataSocket.h"
 #include "ftp/FileHandle.h"
 #include "ftp/LineReader.h"
+#include "ftp/MachineFacts.h"
 #include "ftp/PassiveSocket.h"
 #include "platform/AsyncSocket.h"
 #include "platform/Message.h"
@@ -22,6 +23,7 @@
 
 class CUserThread;
 class CDBFile;
+class CDBDirectory;
 class CDBUser;
 class QTimer;
 
@@ -115,6 +117,18 @@ public:
     void SiteKick(const std::string&);
     void SiteDeny(const std::string&);
     void SiteAllow(const std::string&);
+    // With the "Extensions" setting on
+    void OnFeat(const std::string&);
+    void OnOpts(const std::string&);
+    void OnSize(const std::string&);
+    void OnMdtm(const std::string&);
+    void OnMfmt(const std::string&);
+    void OnMlsd(const std::string&);
+    void OnMlst(const std::string&);
+    void OnEpsv(const std::string&);
+    void OnEprt(const std::string&);
+    void OnAppe(const std::string&);
+    void OnArgumentMissing(const std::string&);
     void OnCwd(const std::string&);
     void OnCdup(const std::string&);
     void OnPwd(const std::string&);
@@ -171,7 +185,7 @@ public:
     void TransferFailed(CDataSocket& socket, const char* reply);
     void DataSocketGone(CDataSocket& socket);
     // False when the database could not say what the listing holds.
-    bool ProduceListing(CDataSocket& socket, bool longForm, std::int32_t dirId);
+    bool ProduceListing(CDataSocket& socket, CDataSocket::Kind kind, std::int32_t dirId);
     void SpyDownloadProgress(int percent);
     void SpyUploadProgress(std::int64_t bytes);
     void TouchLastCommand() { m_lastCommand = std::time(nullptr); }
@@ -210,10 +224,20 @@ public:
     std::optional<std::int32_t> ResolvePath(const std::string& path, CDBFile* entry = nullptr) const;
     // The directory a new entry's path puts it in, or none.
     std::optional<std::int32_t> ResolveParentDir(const std::string& path) const;
+    // The rights of this session on one entry, as MLSD and MLST's "perm" fact shows them.
+    // `owns`, `inGroup`: the session's user owns the entry, its group is the entry's.
+    std::string PermFact(bool directory, bool owns, bool inGroup, const bool bits[9], bool userRoot,
+                         bool parentTakesFiles) const;
+    // With the extensions on, a path's "." and ".." components are read before the walk.
+    bool Normalises(const std::string& path) const;
+    // The path from the root that a path argument names ("/a/b", "/" for the root).
+    std::string AbsolutePath(const std::string& path) const;
     std::int32_t CurrentDirectory() const { return m_dirIds[m_depth]; }
     std::int32_t RootDirectory() const { return m_dirIds[0]; }
 
 private:
+    // The walk of ResolvePath from a directory, through the names of `rest`.
+    std::optional<std::int32_t> Walk(std::int32_t position, std::string rest, CDBFile* entry) const;
     void ChangeDir(const std::string& path, bool verbose);
     enum class StartStep { None, Download, Upload, Listing };
     void StartTransfer(StartStep step);
@@ -222,6 +246,20 @@ private:
     void UploadStart();
     void ListingStart();
     void StartListing(const std::string& path, bool hasPath, bool longForm);
+    void Store(const std::string& path, bool append);
+    // Whether the path names an entry within a second (another session is adding it).
+    bool WaitForEntry(const std::string& path) const;
+    // A passive socket on a free port (of "PassivePorts"), or a 425 reply and false; `address`
+    // is the one to name (with `namesAddress`, "PassiveAddress" when set).
+    bool OpenPassive(unsigned& port, std::string& address, bool namesAddress);
+    // After "EPSV ALL" only EPSV sets up a data connection: true (with the reply) for the others.
+    bool RefusedAfterEpsvAll(const char* verb);
+    // One row's machine entry; `perm` holds the text its perm fact points at.
+    MachineEntry MachineEntryOf(const CDBDirectory& row, std::string_view type, std::string_view name,
+                                std::string& perm, bool parentTakesFiles) const;
+    bool ProduceMachineListing(CDataSocket& socket, std::int32_t dirId);
+    // "/" and the current directory's levels, as PWD shows them.
+    std::string CurrentPath() const;
     // The data socket goes; it is freed once its notification has returned.
     void RetireDataSocket();
     // What completion and failure both do: no transfer, no data socket, no file.
@@ -280,6 +318,11 @@ private:
     std::unique_ptr<QTimer> m_failDelay;
     bool m_failAnswerDue = false;
 
+    // The "Extensions" setting as the command being handled read it.
+    bool m_extended = false;
+    bool m_epsvAll = false;
+    unsigned m_mlstFacts = 0xff;  // the facts MLSD and MLST show (OPTS MLST)
+
     // Timing
     std::time_t m_lastCommand = 0;
     int m_idleLimit = 600;
@@ -323,11 +366,13 @@ private:
     StartStep m_deferred = StartStep::None;
     std::int32_t m_listDirId = 0;
     bool m_listLong = false;
+    bool m_listMachine = false;
     CFileHandle m_file;
     std::string m_fileName;
     std::int64_t m_fileSize = 0;
     std::int32_t m_fileId = 0;
     int m_uploadKind = 0;  // 1 new file, 2 replacing one
+    bool m_appending = false;  // APPE: the counters take only the bytes that came
     std::int32_t m_uploadDir = 0;
     std::string m_uploadPath;
     std::int64_t m_restartOffset = 0;

@@ -331,8 +331,8 @@ void CFtpSession::OnHelp(const std::string&)
     std::string pending;
     pending.swap(m_pending);
     Reply("214-The following commands are recognized (* unimplemented).\r\n");
-    for (std::size_t i = 0; i < kHelpCommandLineCount; ++i)
-        Reply("%s", std::string(kHelpCommandLines[i]).c_str());
+    for (const std::string& line : HelpCommandLines(m_extended))
+        Reply("%s", line.c_str());
     m_pending.swap(pending);
     Reply("214 Direct bug reports and comments to %s.\r\n", SettingString("Mail").c_str());
 }
@@ -350,7 +350,7 @@ void CFtpSession::OnHelpTopic(const std::string& topic)
         Reply("214 bug reports and comments to %s.\r\n", SettingString("Mail").c_str());
         return;
     }
-    std::string_view text = FindHelpTopic(upper);
+    std::string_view text = FindHelpTopic(upper, m_extended);
     if (!text.empty())
         Reply("214 Syntax: %s\r\n", std::string(text).c_str());
     else

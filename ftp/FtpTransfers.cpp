@@ -8,6 +8,7 @@
 #include "db/WriteBehind.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
+#include "ftp/ExtendedPort.h"
 #include "ftp/PassivePorts.h"
 #include "ftp/PhysicalPath.h"
 #include "platform/MessageTarget.h"
@@ -22,7 +23,10 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +96,21 @@ bool ListenOnFreePort(CPassiveSocket& socket, const std::string& address, unsign
            socket.GetSockName(local, bound);
 }
 
+// Whether this host has the address, so that a socket can listen on it.
+bool IsOwnAddress(const std::string& address)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    if (inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool own = ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return own;
+}
+
 }  // namespace
 
 void CFtpSession::SpyNotify(unsigned id, std::uintptr_t value, const std::string* text)
@@ -116,8 +135,18 @@ void CFtpSession::SpyUploadProgress(std::int64_t bytes)
     SpyNotify(WM_SPY_UPLOAD_PROGRESS, static_cast<std::uintptr_t>(bytes));
 }
 
+bool CFtpSession::RefusedAfterEpsvAll(const char* verb)
+{
+    if (!m_extended || !m_epsvAll)
+        return false;
+    Reply("503 %s not allowed after EPSV ALL.\r\n", verb);
+    return true;
+}
+
 void CFtpSession::OnPort(const std::string& argument)
 {
+    if (RefusedAfterEpsvAll("PORT"))
+        return;
     int numbers[6] = {};
     std::size_t i = 0;
     for (int k = 0; k < 6; ++k) {
@@ -149,32 +178,100 @@ void CFtpSession::OnPort(const std::string& argument)
     Reply("200 PORT Command successful.\r\n");
 }
 
-void CFtpSession::OnPasv(const std::string&)
+bool CFtpSession::OpenPassive(unsigned& port, std::string& address, bool namesAddress)
 {
-    // PASV replaces an earlier PORT: once this passive set-up is used, transfers go to the
-    // default data port again.
+    // A passive set-up replaces an earlier PORT: once it is used, transfers go to the default
+    // data port again.
     m_dataPort = m_defaultDataPort;
     // The old port stops listening now: a late connection to it must not become our data socket.
     if (m_passive) {
         m_passive->Close();
         m_retired.push_back(std::move(m_passive));
     }
+    // "PassiveAddress" is the address PASV's clients are told. Behind NAT or in a container this
+    // host does not have it, and its connections arrive at the control connection's local address.
+    // When the host has it, clients may come to either (many ignore the 227 address and use the
+    // control connection's): the socket listens on both. EPSV names no address.
+    const auto named = namesAddress ? ParsePassiveAddress(SettingString("PassiveAddress")) : std::nullopt;
+    const std::string listenOn =
+        named && *named != m_localAddress && IsOwnAddress(*named) ? std::string("0.0.0.0") : m_localAddress;
     auto passive = std::make_unique<CPassiveSocket>(*this);
-    unsigned port = 0;
-    if (!ListenOnFreePort(*passive, m_localAddress, port)) {
+    if (!ListenOnFreePort(*passive, listenOn, port)) {
         Reply("425 Can't open data connection.\r\n");
-        return;
+        return false;
     }
-    // The socket listens on the control connection's own local address.
-    std::string address = m_localAddress;
+    address = named ? *named : m_localAddress;
     if (address.empty()) {
         unsigned unused = 0;
         passive->GetSockName(address, unused);
     }
+    m_passive = std::move(passive);
+    return true;
+}
+
+void CFtpSession::OnPasv(const std::string&)
+{
+    if (RefusedAfterEpsvAll("PASV"))
+        return;
+    unsigned port = 0;
+    std::string address;
+    if (!OpenPassive(port, address, true))
+        return;
     // A dotted address as the system writes it: its dots become the reply's commas.
     std::replace(address.begin(), address.end(), '.', ',');
-    m_passive = std::move(passive);
     Reply("227 Entering Passive mode (%s,%u,%u)\r\n", address.c_str(), (port >> 8) & 0xff, port & 0xff);
+}
+
+void CFtpSession::OnEpsv(const std::string& argument)
+{
+    std::string a = argument;
+    for (char& c : a)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (a == "ALL") {
+        m_epsvAll = true;
+        Reply("200 EPSV ALL command successful.\r\n");
+        return;
+    }
+    // We listen on IPv4 only.
+    if (!a.empty() && a != "1") {
+        if (std::all_of(a.begin(), a.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            Reply("522 Network protocol not supported, use (1)\r\n");
+        else
+            Reply("501 Syntax error in parameters or arguments.\r\n");
+        return;
+    }
+    unsigned port = 0;
+    std::string address;
+    if (!OpenPassive(port, address, false))
+        return;
+    Reply("229 Entering Extended Passive Mode (|||%u|)\r\n", port);
+}
+
+void CFtpSession::OnEprt(const std::string& argument)
+{
+    if (RefusedAfterEpsvAll("EPRT"))
+        return;
+    const auto target = ParseExtendedPort(argument);
+    if (!target) {
+        Reply("501 Syntax error in parameters or arguments.\r\n");
+        return;
+    }
+    if (target->protocol != 1) {
+        Reply("522 Network protocol not supported, use (1)\r\n");
+        return;
+    }
+    // Data goes only to the client itself, never to a third host, as with PORT.
+    if (target->address != m_peerAddress) {
+        Reply("500 'EPRT %s': Unknown command\r\n", argument.c_str());
+        return;
+    }
+    m_dataAddress = target->address;
+    m_dataPort = target->port;
+    if (m_passive) {
+        m_passive->Close();
+        m_retired.push_back(std::move(m_passive));
+    }
+    Reply("200 EPRT command successful.\r\n");
 }
 
 void CFtpSession::AcceptPassive(std::unique_ptr<CDataSocket> socket)
@@ -360,6 +457,16 @@ void CFtpSession::DownloadStart()
 
 void CFtpSession::OnStor(const std::string& path)
 {
+    Store(path, false);
+}
+
+void CFtpSession::OnAppe(const std::string& path)
+{
+    Store(path, true);
+}
+
+void CFtpSession::Store(const std::string& path, bool append)
+{
     if (m_dataOpen) {
         Reply("125 Data connection already open.  Transfer starting.\r\n");
         return;
@@ -404,12 +511,12 @@ void CFtpSession::OnStor(const std::string& path)
         Reply("550 Unable to write file.  Space exceeded.\r\n");
         return;
     }
-    int fd = ::open(m_uploadPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(m_uploadPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0644);
     // Nobody else may have the file open: lock first, truncate after. A file that is already
     // empty is left alone: a truncation to 0 makes ext4 write the whole upload out at close.
     struct stat st {};
     if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-                    ((::fstat(fd, &st) != 0 || st.st_size > 0) && ::ftruncate(fd, 0) != 0))) {
+                    (!append && (::fstat(fd, &st) != 0 || st.st_size > 0) && ::ftruncate(fd, 0) != 0))) {
         ::close(fd);
         fd = -1;
     }
@@ -417,10 +524,11 @@ void CFtpSession::OnStor(const std::string& path)
         Reply("550 Unable to write file.\r\n");
     } else {
         m_file = CFileHandle(fd);
+        m_appending = append;
         lease.reset();
         StartTransfer(StartStep::Upload);
     }
-    PostToMainWindow(WM_CONNECTION_ACTION, "STOR " + path);
+    PostToMainWindow(WM_CONNECTION_ACTION, (append ? "APPE " : "STOR ") + path);
 }
 
 void CFtpSession::UploadStart()
@@ -511,8 +619,11 @@ std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
             row.Update();
         }
     }
-    m_uploadBytes += size;
-    m_spaceUsed += size;
+    // An appended file grew by what came; a stored one is what came.
+    const std::int64_t counted = m_appending ? socket.BytesReceived() : size;
+    m_appending = false;
+    m_uploadBytes += counted;
+    m_spaceUsed += counted;
     const std::uint64_t bumped = QueueCounterBump(Counter::UserUploads, m_userId);
     Message uploaded(WM_CONNECTION_UPLOAD);
     uploaded.wParam = m_threadId;
@@ -524,6 +635,7 @@ std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
 void CFtpSession::EndTransfer(CDataSocket& socket)
 {
     m_uploadKind = 0;
+    m_appending = false;
     m_dataOpen = false;
     if (m_dataSocket.get() == &socket)
         RetireDataSocket();

@@ -1,14 +1,8 @@
 #include "ftp/HelpTable.h"
 
-const std::string_view kHelpCommandLines[] = {
-    "   ABOR    ACCT*   ALLO    APPE*   CDUP    CWD     DELE    HELP \r\n",
-    "   LIST    MAIL*   MDTM*   MKD     MLFL*   MODE    MRCP*   MRSQ*\r\n",
-    "   MSAM*   MSND*   MSOM*   NLST    NOOP    PASS    PASV    PORT \r\n",
-    "   PWD     QUIT    REIN*   REST*   RETR    RMD     RNFR    RNTO \r\n",
-    "   SIZE*   SITE    STAT    STOU*   SMNT*   STOR    STRU    SYST \r\n",
-    "   TYPE    USER    XCUP    XCWD    XMKD    XPWD    XRMD \r\n",
-};
-const std::size_t kHelpCommandLineCount = sizeof kHelpCommandLines / sizeof kHelpCommandLines[0];
+#include "ftp/CommandTable.h"
+
+#include <algorithm>
 
 const std::string_view kHelpSiteText =
     "214-The following SITE commands are recognized (* unimplemented).\r\n"
@@ -74,13 +68,45 @@ const HelpTopic kHelpTopics[] = {
     {"SITE DENY", "SITE DENY <sp> [ USER | GROUP ] <sp> name  (deny access to user or group)"},
     {"SITE ALLOW", "SITE ALLOW <sp> [ USER | GROUP ] <sp> name  (allow access to user or group)"},
     {"SITE IDLE", "SITE IDLE [ <sp> secs ]   (set/show idle time before disconnect)"},
+    {"EPRT", "EPRT <sp> |1|address|port|   (extended data port)", true},
+    {"EPSV", "EPSV [ <sp> 1 | ALL ]   (extended passive mode)", true},
+    {"FEAT", "FEAT   (list the extensions in use)", true},
+    {"MFMT", "MFMT <sp> YYYYMMDDHHMMSS <sp> path-name   (set modification time)", true},
+    {"MLSD", "MLSD [ <sp> path-name ]   (machine listing of a directory)", true},
+    {"MLST", "MLST [ <sp> path-name ]   (machine facts of one entry)", true},
+    {"OPTS", "OPTS <sp> UTF8 ON | MLST facts   (set an option)", true},
 };
 const std::size_t kHelpTopicCount = sizeof kHelpTopics / sizeof kHelpTopics[0];
 
-std::string_view FindHelpTopic(std::string_view topic)
+std::string_view FindHelpTopic(std::string_view topic, bool extensions)
 {
     for (const auto& t : kHelpTopics)
-        if (t.topic == topic)
+        if (t.topic == topic && (!t.extension || extensions))
             return t.text;
     return {};
+}
+
+std::vector<std::string> HelpCommandLines(bool extensions)
+{
+    std::vector<std::string_view> verbs;
+    for (std::size_t i = 0; i < kCommandCount; ++i) {
+        const CommandEntry& e = kCommandTable[i];
+        if ((!e.extension || extensions) && std::find(verbs.begin(), verbs.end(), e.verb) == verbs.end())
+            verbs.push_back(e.verb);
+    }
+    constexpr std::size_t kPerLine = 8, kCell = 8;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < verbs.size(); at += kPerLine) {
+        std::string line = "   ";
+        const std::size_t end = std::min(verbs.size(), at + kPerLine);
+        for (std::size_t k = at; k < end; ++k) {
+            std::string cell(verbs[k]);
+            cell += FirstEntryOf(verbs[k], extensions)->handler ? ' ' : '*';
+            if (k + 1 < end)
+                cell.resize(std::max(cell.size(), kCell), ' ');
+            line += cell;
+        }
+        lines.push_back(line + "\r\n");
+    }
+    return lines;
 }

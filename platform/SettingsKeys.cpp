@@ -22,6 +22,8 @@ const SettingKey kSettingKeys[] = {
     {S, "BanFailures", true, 0, {}},
     {S, "BanMinutes", true, 0, {}},
     {S, "PassivePorts", false, 0, ""},
+    {S, "PassiveAddress", false, 0, ""},
+    {S, "Extensions", true, 0, {}},
     {S, "TlsCertificate", false, 0, ""},
     {S, "TlsKey", false, 0, ""},
     {S, "TlsRequired", true, 0, {}},

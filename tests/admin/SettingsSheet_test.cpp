@@ -97,6 +97,9 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     Child<QLineEdit>(sheet, "banFailures")->setText("10");
     Child<QLineEdit>(sheet, "banMinutes")->setText("30");
     Child<QLineEdit>(sheet, "passivePorts")->setText(" 50000-50100 ");
+    Child<QLineEdit>(sheet, "passiveAddress")->setText(" 203.0.113.7 ");
+    EXPECT_FALSE(Child<QCheckBox>(sheet, "extensions")->isChecked());  // off by default
+    Child<QCheckBox>(sheet, "extensions")->setChecked(true);
     Child<QCheckBox>(sheet, "serviceWindow")->setChecked(true);
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
@@ -108,6 +111,8 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     EXPECT_EQ(store.GetString("Settings", "Mail", ""), "ops@example.org");
     EXPECT_EQ(store.GetInt("Settings", "Timeout", 0), 600);
     EXPECT_EQ(store.GetString("Settings", "PassivePorts", "x"), "50000-50100");
+    EXPECT_EQ(store.GetString("Settings", "PassiveAddress", "x"), "203.0.113.7");
+    EXPECT_EQ(store.GetInt("Settings", "Extensions", 0), 1);
     EXPECT_TRUE(LogSwitchOn(LogLOGIN));
     // TLS was left alone: none of its keys is written.
     for (const char* key : {"TlsCertificate", "TlsKey", "TlsRequired", "TlsImplicitPort"})
@@ -185,7 +190,8 @@ TEST_F(SettingsSheet, OutOfRangeValueKeepsTheSheetOpenAndWritesNothing)
     const std::pair<const char*, const char*> bad[] = {{"timeout", "29"},         {"port", "32768"},
                                                        {"port", "abc"},           {"loginFailDelay", "60001"},
                                                        {"maxLoginFailures", "-1"}, {"banMinutes", "x"},
-                                                       {"passivePorts", "50100-50000"}, {"passivePorts", "ports"}};
+                                                       {"passivePorts", "50100-50000"}, {"passivePorts", "ports"},
+                                                       {"passiveAddress", "example.com"}};
     for (const auto& [field, text] : bad) {
         CSettings sheet(store, "interactive, STOPPED");
         sheet.show();

@@ -51,6 +51,8 @@ TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
     v.banFailures = 20;
     v.banMinutes = 15;
     v.passivePorts = "50000-50100";
+    v.passiveAddress = "203.0.113.7";
+    v.extensions = true;
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = a % 2 == 1;
     v.serviceWindow = true;
@@ -69,6 +71,9 @@ TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
     EXPECT_EQ(reread.GetInt("Settings", "BanFailures", -1), 20);
     EXPECT_EQ(reread.GetInt("Settings", "BanMinutes", -1), 15);
     EXPECT_EQ(reread.GetString("Settings", "PassivePorts", ""), "50000-50100");
+    EXPECT_EQ(reread.GetString("Settings", "PassiveAddress", ""), "203.0.113.7");
+    EXPECT_EQ(reread.GetInt("Settings", "Extensions", -1), 1);
+    EXPECT_TRUE(LoadSettingsValues(reread).extensions);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         EXPECT_EQ(reread.GetInt("Settings", std::string(LogSettingName(a)), -1), a % 2) << LogSettingName(a);
 
@@ -149,6 +154,12 @@ TEST(SettingsRefusal, NamesTheFirstFieldOutOfRange)
     v.passivePorts = "1-65536";
     EXPECT_EQ(RefuseSettings(v), kPassivePortsRefusal);
     v.passivePorts = "";
+    for (const char* refused : {"example.com", "::1", "1.2.3", "256.1.1.1"}) {
+        v.passiveAddress = refused;
+        EXPECT_EQ(RefuseSettings(v), kPassiveAddressRefusal) << refused;
+    }
+    v.passiveAddress = " 127.0.0.2 ";
+    EXPECT_EQ(RefuseSettings(v), "");
     v.banMinutes = 10081;
     EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 0 and 10080.");
     v.loginFailDelay = -1;

@@ -62,8 +62,12 @@ TEST(CommandTable, LoginMarksAndOrder)
     const std::set<std::string> login = {"ABOR", "ALLO", "CDUP", "CWD",  "DELE", "LIST", "MKD",  "NLST", "PWD",
                                          "RETR", "RMD",  "RNFR", "RNTO", "STOR", "SYST", "XCUP", "XCWD", "XMKD",
                                          "XPWD", "XRMD"};
+    std::size_t plain = 0;
     for (std::size_t i = 0; i < kCommandCount; ++i) {
         const auto& e = kCommandTable[i];
+        if (e.extension)
+            continue;  // checked with the extensions
+        ++plain;
         bool expected = login.count(std::string(e.verb)) > 0;
         if (e.verb == "STAT")
             expected = e.match == MatchKind::Prefix;
@@ -75,7 +79,7 @@ TEST(CommandTable, LoginMarksAndOrder)
         EXPECT_EQ(kCommandTable[i].needsTls, tls.count(std::string(kCommandTable[i].verb)) > 0) << kCommandTable[i].verb;
     EXPECT_EQ(kCommandTable[0].verb, "ABOR");
     EXPECT_EQ(kCommandTable[kCommandCount - 1].verb, "REST");
-    EXPECT_EQ(kCommandCount, 56u);  // 52 rows, one of which holds five verbs
+    EXPECT_EQ(plain, 56u);  // 52 rows, one of which holds five verbs
 }
 
 }  // namespace
