@@ -433,6 +433,40 @@ class WithoutTls(unittest.TestCase):
             self.assertEqual(c.command("USER anonymous")[-1][:3], "331")
 
 
+class WithExtensions(unittest.TestCase):
+    def test_feat_lists_the_security_commands_only_with_tls(self):
+        for tls, expected in ((True, [" AUTH TLS", " PBSZ", " PROT"]), (False, [])):
+            with self.subTest(tls=tls):
+                server = BorvaneServer(settings=tls_settings(Extensions=1) if tls else {"Extensions": 1}).start()
+                self.addCleanup(server.close)
+                with server.client() as c:
+                    c.greeting()
+                    feat = c.command("FEAT")
+                    self.assertEqual(feat[0], "211-Extensions supported:")
+                    self.assertEqual([line for line in feat if line.strip().split()[0] in ("AUTH", "PBSZ", "PROT")],
+                                     expected)
+                    self.assertIn(" EPSV", feat)
+
+    def test_epsv_data_connection_under_prot_p(self):
+        server = BorvaneServer(settings=tls_settings(Extensions=1)).start()
+        self.addCleanup(server.close)
+        seed = Seed(server.sql)
+        alice = seed.user("alice", "wonder", group=seed.group("staff"))
+        home = server.tmp / "home"
+        seed.update("Files", alice.root, Path=str(home))
+        data = payload(2 * MIB + 9, 7)
+        seed.file(seed.directory(alice.root, "pub", home / "pub", owner=alice, mode="rwxr-xr-x"), "e.bin", data,
+                  owner=alice)
+        down = server.tmp / "e-down.bin"
+        done = subprocess.run(["curl", "-sS", "-v", "--ssl-reqd", "--cacert", str(CERT), "--max-time", "30",
+                               "--user", "alice:wonder", "-o", str(down), f"ftp://{LOOPBACK}:{server.port}/pub/e.bin"],
+                              capture_output=True, text=True, timeout=CLIENT_TIMEOUT)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("> EPSV", done.stderr)
+        self.assertIn("< 200 Protection level set to Private.", done.stderr)
+        self.assertEqual(sha_file(down), sha(data))
+
+
 class RefusedStart(unittest.TestCase):
     def test_bad_files_and_settings_stop_start_up(self):
         folder = Path(tempfile.mkdtemp(prefix="borvane-badtls-"))

@@ -208,6 +208,13 @@ TEST(HelpGrid, OffIsTheClassicGridAndOnNamesTheExtensions)
     EXPECT_EQ(FindHelpTopic("FEAT"), "");
     EXPECT_NE(FindHelpTopic("FEAT", true), "");
     EXPECT_EQ(FindHelpTopic("SIZE"), "SIZE <sp> path-name");  // the classic topic stays
+    // With TLS offered, the security commands take their places in the grid.
+    std::string withTls;
+    for (const std::string& line : HelpCommandLines(false, true))
+        withTls += line;
+    EXPECT_EQ(withTls.substr(0, withTls.find("\r\n")), "   ABOR    ACCT*   ALLO    APPE*   AUTH    CCC     CDUP    CWD ");
+    for (const char* verb : {" PBSZ ", " PROT "})
+        EXPECT_NE(withTls.find(verb), std::string::npos) << verb;
 }
 
 TEST(CommandTable, ExtensionEntriesCountOnlyWhenOn)
