@@ -106,6 +106,10 @@ bool CDataSocket::Finished()
         m_corked = false;
         SetCork(false);
     }
+    // close_notify is small and follows unacknowledged data: without this it would wait for the
+    // client's delayed acknowledgement, and the client waits for it.
+    if (IsSecured())
+        SetNoDelay(true);
     return FinishTls();
 }
 

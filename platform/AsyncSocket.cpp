@@ -284,6 +284,13 @@ void CAsyncSocket::SetCork(bool on)
         ::setsockopt(m_fd, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }
 
+void CAsyncSocket::SetNoDelay(bool on)
+{
+    int value = on ? 1 : 0;
+    if (m_fd >= 0)
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
+}
+
 void CAsyncSocket::NoteEnd(int error)
 {
     m_endSeen = true;

@@ -56,6 +56,8 @@ public:
     void Close();
     // Holds back partial segments (TCP_CORK) while on; switching it off sends what waits.
     void SetCork(bool on);
+    // Sends small writes at once (TCP_NODELAY), without waiting for the peer's acknowledgement.
+    void SetNoDelay(bool on);
     // Asks for one more write notification, for a sender that stops to let others run.
     void RequestWriteNotification() { WantWrite(); }
 

@@ -12,7 +12,9 @@ Per round, ours and vsftpd alternate first:
   the server's CPU seconds per GiB moved (utime+stime, reaped session processes included)
 then the load loop once per server: 100 client processes, each one TLS login (PROT P, the data
 connections resuming the control session) and RETRs of 1 MiB files over PASV for --seconds.
-Whether the kernel's TLS was in use is read from the kernel (/proc/net/tls_stat), not guessed.
+The clients run in a session of their own, so that neither server shares their scheduler autogroup
+(vsftpd runs in its own session; ours stays in the script's). Whether the kernel's TLS was in use is
+read from the kernel (/proc/net/tls_stat), not guessed.
 
     python3 bench/transfers/tls_table.py --bin build-release/borvane
     python3 bench/transfers/tls_table.py --runs 5 --seconds 10 --clients 100
@@ -196,20 +198,33 @@ def _load_worker(port: int, cert: str, start_at: float, deadline: float, out) ->
     out.put((files, errors))
 
 
-def load(port: int, pid: int, cert: Path, clients: int, seconds: float) -> dict[str, float]:
+def _load_group(port: int, cert: str, clients: int, start_at: float, deadline: float, out) -> None:
+    """The client processes, in a session (and so a scheduler autogroup) of their own: with
+    autogroups on, a server left in the clients' group would share their CPU while one in a group
+    of its own would not."""
+    os.setsid()
     queue: multiprocessing.Queue = multiprocessing.Queue()
-    start_at = time.time() + 2.0
-    deadline = start_at + seconds
-    procs = [multiprocessing.Process(target=_load_worker, args=(port, str(cert), start_at, deadline, queue))
+    procs = [multiprocessing.Process(target=_load_worker, args=(port, cert, start_at, deadline, queue))
              for _ in range(clients)]
     for p in procs:
         p.start()
+    results = [queue.get(timeout=deadline - time.time() + 120) for _ in procs]
+    for p in procs:
+        p.join(30)
+    out.put(results)
+
+
+def load(port: int, pid: int, cert: Path, clients: int, seconds: float) -> dict[str, float]:
+    out: multiprocessing.Queue = multiprocessing.Queue()
+    start_at = time.time() + 3.0
+    deadline = start_at + seconds
+    group = multiprocessing.Process(target=_load_group, args=(port, str(cert), clients, start_at, deadline, out))
+    group.start()
     while time.time() < start_at:
         time.sleep(0.01)
     before = cpu_seconds(pid)
-    results = [queue.get(timeout=seconds + 120) for _ in procs]
-    for p in procs:
-        p.join(30)
+    results = out.get(timeout=seconds + 180)
+    group.join(30)
     settle(pid)
     cpu = cpu_seconds(pid) - before
     files = sum(r[0] for r in results)
@@ -231,7 +246,9 @@ def main() -> int:
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--clients", type=int, default=100)
     ap.add_argument("--seconds", type=float, default=10.0)
+    ap.add_argument("--tests", default="retr,stor,load", help="any of retr, stor, load")
     args = ap.parse_args()
+    tests = {t.strip() for t in args.tests.split(",")}
     prep.stop_on_sigterm()
     runs = max(1, min(args.runs, 10))
     clients = max(1, min(args.clients, 200))
@@ -253,14 +270,14 @@ def main() -> int:
         rows: dict[tuple[str, str], list[dict[str, float]]] = {}
         for run in range(runs):
             order = list(servers) if run % 2 == 0 else list(reversed(servers))
-            for kind in ("retr", "stor"):
+            for kind in [k for k in ("retr", "stor") if k in tests]:
                 for name in order:
                     r = transfer(kind, *servers[name], cert)
                     rows.setdefault((kind, name), []).append(r)
                     print(f"  run {run + 1} {kind} {name}: {r['bytes'] / r['seconds'] / 1e6:.0f} MB/s, "
                           f"{r['cpu'] / (r['bytes'] / GIB):.2f} CPU s/GiB", flush=True)
         loads: dict[str, list[dict[str, float]]] = {}
-        for run in range(max(2, runs - 1)):
+        for run in range(max(2, runs - 1) if "load" in tests else 0):
             for name in (list(servers) if run % 2 else list(reversed(servers))):
                 r = load(*servers[name], cert, clients, seconds)
                 loads.setdefault(name, []).append(r)
@@ -270,17 +287,19 @@ def main() -> int:
         print()
         print("| test | ours MB/s | vsftpd MB/s | ratio | ours CPU s/GiB | vsftpd CPU s/GiB |")
         print("|---|---|---|---|---|---|")
-        for kind in ("retr", "stor"):
+        for kind in [k for k in ("retr", "stor") if k in tests]:
             speed = {n: statistics.median(r["bytes"] / r["seconds"] / 1e6 for r in rows[(kind, n)]) for n in servers}
             cpu = {n: statistics.median(r["cpu"] / (r["bytes"] / GIB) for r in rows[(kind, n)]) for n in servers}
             print(f"| {kind} 1 GiB, median of {runs} | {speed['ours']:.0f} | {speed['vsftpd']:.0f} | "
                   f"{speed['ours'] / speed['vsftpd']:.2f} | {cpu['ours']:.2f} | {cpu['vsftpd']:.2f} |")
-        med = {n: {k: statistics.median(r[k] for r in loads[n]) for k in ("MBps", "cpu_per_gib")} for n in servers}
-        errors = {n: sum(r["errors"] for r in loads[n]) for n in servers}
-        lo, lv = med["ours"], med["vsftpd"]
-        print(f"| load, {clients} clients x {seconds:.0f} s, 1 MiB RETRs, median of {len(loads['ours'])} | "
-              f"{lo['MBps']:.0f} ({errors['ours']} errors) | {lv['MBps']:.0f} ({errors['vsftpd']} errors) | "
-              f"{lo['MBps'] / max(lv['MBps'], 1e-9):.2f} | {lo['cpu_per_gib']:.2f} | {lv['cpu_per_gib']:.2f} |")
+        if loads:
+            med = {n: {k: statistics.median(r[k] for r in loads[n]) for k in ("MBps", "cpu_per_gib")}
+                   for n in servers}
+            errors = {n: sum(r["errors"] for r in loads[n]) for n in servers}
+            lo, lv = med["ours"], med["vsftpd"]
+            print(f"| load, {clients} clients x {seconds:.0f} s, 1 MiB RETRs, median of {len(loads['ours'])} | "
+                  f"{lo['MBps']:.0f} ({errors['ours']} errors) | {lv['MBps']:.0f} ({errors['vsftpd']} errors) | "
+                  f"{lo['MBps'] / max(lv['MBps'], 1e-9):.2f} | {lo['cpu_per_gib']:.2f} | {lv['cpu_per_gib']:.2f} |")
         if not ktls_after:
             print("\nkTLS: not active (no /proc/net/tls_stat: the kernel has no tls module loaded)")
         else:
