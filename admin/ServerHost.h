@@ -77,6 +77,8 @@ public:
 private:
     class Sink;
     void OnTimer();
+    // In a cluster with a window: the other instances' sessions into the connection list.
+    void SyncCluster();
     void PostCloseRequest();
 
     CServiceRun& m_run;
@@ -86,6 +88,7 @@ private:
     // The listener of "TlsImplicitPort"; null when that is 0.
     std::unique_ptr<CListenSocket> m_implicitListener;
     std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<QTimer> m_clusterTimer;
     std::unique_ptr<CAutoRefresh> m_autoRefresh;
     CConnectionList m_connections;
     std::vector<IRecordChangeReceiver*> m_receivers;

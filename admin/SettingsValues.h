@@ -36,15 +36,22 @@ struct SettingsValues {
     std::string database;
     std::string dbLogin;
     std::string dbPassword;
+    // A cluster of servers on one PostgreSQL database (read at start-up): its name (empty: a
+    // single server), this instance's name in it (empty: host name and port), the heartbeat (ms).
+    std::string clusterName;
+    std::string instanceName;
+    int clusterHeartbeat = 2000;  // the key's default: a value in range
     // Logging: indexed by LogAction (1..12); slot 0 unused.
     std::array<bool, 13> log{};
     // Service: whether service mode has a window (read at start-up).
     bool serviceWindow = false;
+    bool adminCommands = true;  // "AdminCommands"
 };
 
 inline constexpr int kTimeoutMin = 30, kTimeoutMax = 7200;
 inline constexpr int kPortMin = 1, kPortMax = 32767;
 inline constexpr int kLoginFailDelayMax = 60000, kLoginFailuresMax = 1000, kBanMinutesMax = 10080;
+inline constexpr int kHeartbeatMin = 50, kHeartbeatMax = 60000;
 inline constexpr int kTlsRequiredMax = 2, kImplicitPortMax = 65535;
 
 SettingsValues LoadSettingsValues(const CSettingsStore& store);
@@ -60,8 +67,8 @@ IntegerField ParseIntegerField(const std::string& text, int lo, int hi);
 std::string RefuseSettings(const SettingsValues& v);
 
 // Writes every key (strings, Lookup, Timeout, Port, the failed-login limits, PassivePorts,
-// PassiveAddress, Extensions, the twelve log switches, ServiceWindow); the TLS keys only once they
-// are stored or leave their defaults.
+// PassiveAddress, Extensions, the twelve log switches, ServiceWindow, AdminCommands); the TLS keys
+// only once they are stored or leave their defaults.
 // Returns true when the stored port differed, i.e. a restart is needed.
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v);
 

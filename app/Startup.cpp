@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
+#include "admin/LiveCommands.h"
 #include "admin/MainFrame.h"
+#include "admin/ProgramIdentity.h"
 #include "admin/QtOperator.h"
 #include "admin/ServerHost.h"
 #include "db/ActivityLog.h"
@@ -8,6 +10,7 @@
 #include "db/DbError.h"
 #include "db/Domains.h"
 #include "db/SharedRecords.h"
+#include "ftp/ClusterMember.h"
 #include "ftp/Messages.h"
 #include "ftp/TlsSetup.h"
 #include "platform/EventDispatcher.h"
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -62,6 +66,14 @@ void SayListening(const CServerHost& host)
     if (host.ImplicitTlsAddress(address, port))
         std::fprintf(stderr, "Borvane is listening for implicit TLS on %s port %u.\n", address.c_str(), port);
     std::fflush(stderr);
+}
+
+// The live commands of borvane-admin, unless "AdminCommands" turns them off.
+CSingleInstance::CommandHandler LiveHandler(CLiveCommands& live)
+{
+    if (SettingInt("AdminCommands") != 1)
+        return {};
+    return [&live](const std::string& line) { return live.Handle(line); };
 }
 
 }  // namespace
@@ -113,7 +125,7 @@ int RunProgram(int argc, char** argv)
         SetOperator(boxes.get());
     }
 
-    CSingleInstance instance("Prevent2ndInst_BORVANE", DirectoryOf(store.Path()));
+    CSingleInstance instance(kInstanceName, DirectoryOf(store.Path()));
     if (!instance.Error().empty()) {
         // Taken for another copy, this would leave without a word; nothing runs at all.
         Operator().Tell(instance.Error(), OperatorIcon::Error);
@@ -160,6 +172,27 @@ int RunProgram(int argc, char** argv)
         return 1;
     }
 
+    // With a cluster name the server is one instance of several on this database; joining is
+    // refused on SQLite and for a name a live instance has.
+    std::unique_ptr<CClusterMember> cluster;
+    if (const std::string name = SettingString("ClusterName"); !name.empty()) {
+        CClusterMember::Options options;
+        options.cluster = name;
+        options.instance = SettingString("InstanceName");
+        if (options.instance.empty())
+            options.instance = DefaultInstanceName(static_cast<unsigned>(SettingInt("Port")));
+        options.heartbeat = std::chrono::milliseconds(SettingInt("ClusterHeartbeat"));
+        try {
+            cluster = std::make_unique<CClusterMember>(Database(), options);
+        } catch (const CClusterRefusal& e) {
+            Operator().Tell(e.what(), OperatorIcon::Error);
+            return 1;
+        }
+        std::fprintf(stderr, "Borvane is instance \"%s\" of cluster \"%s\".\n", options.instance.c_str(),
+                     name.c_str());
+    }
+    CClusterScope clusterScope(cluster.get());
+
     int status = 0;
     if (headless) {
         CServerHost host(run, nullptr, std::move(tls));
@@ -169,7 +202,8 @@ int RunProgram(int argc, char** argv)
             return 1;
         SayListening(host);
         // A second copy's request to show the window: there is none to show.
-        instance.Listen([](unsigned) {});
+        CLiveCommands live(host);
+        instance.Listen([](unsigned) {}, LiveHandler(live));
         CStopSignalWatcher stop([&host](int) { host.OnStopControl(); });
         run.ReportRunning();
         status = app->exec();
@@ -183,10 +217,13 @@ int RunProgram(int argc, char** argv)
             boxes = std::make_unique<CShownWindowOperator>(frame);
             SetOperator(boxes.get());
         }
-        instance.Listen([&frame](unsigned msg) {
-            if (msg == WM_SHOW_MAIN_WINDOW)
-                frame.ShowFromOtherCopy();
-        });
+        CLiveCommands live(frame.Host());
+        instance.Listen(
+            [&frame](unsigned msg) {
+                if (msg == WM_SHOW_MAIN_WINDOW)
+                    frame.ShowFromOtherCopy();
+            },
+            LiveHandler(live));
         CStopSignalWatcher stop([&frame](int) { frame.Host().OnStopControl(); });
         if (!service)
             frame.show();

@@ -4,7 +4,10 @@
 #include "db/Queries.h"
 #include "db/ReservedNames.h"
 #include "db/TableRecords.h"
+#include "ftp/ClusterMember.h"
+#include "ftp/ClusterWhoList.h"
 #include "ftp/FtpSession.h"
+#include "ftp/WhoList.h"
 #include "ftp/HelpTable.h"
 #include "ftp/Messages.h"
 #include "ftp/SessionRegistry.h"
@@ -233,30 +236,17 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
 
 void CFtpSession::SiteWho(const std::string&)
 {
+    // In a cluster, read before the first line: a database error is then the command's one reply.
+    // On one server, gathered under the registry lock and replied after it: a reply may wait on
+    // the window thread.
+    CClusterMember* cluster = Cluster();
+    const std::vector<std::string> lines = cluster ? ClusterWhoListing(cluster->Sessions()) : WhoListing(CurrentSessions());
     std::string pending;
     pending.swap(m_pending);
-    Reply("200-Users currently connected:\r\n");
-    Reply("    ID    IP                   User Login\r\n");
-    Reply("    ----- -------------------- --------------------\r\n");
-    // Gather under the registry lock, reply after it: a reply may wait on the window thread.
-    std::vector<std::string> lines;
-    CSessionRegistry::Instance().ForEach([&](const CFtpSession& s) {
-        char line[512];
-        // A secured control connection says so at the end of its line.
-        const char* secured = s.IsSecured() ? " TLS" : "";
-        if (s.IsAnonymous())
-            std::snprintf(line, sizeof line, "    %5d %-20s Anonymous (%s)%s\r\n", s.ConnectionId(),
-                          s.ClientAddress().c_str(), s.AnonymousPassword().c_str(), secured);
-        else
-            std::snprintf(line, sizeof line, "    %5d %-20s %-20s%s\r\n", s.ConnectionId(), s.ClientAddress().c_str(),
-                          s.UserNameShown().c_str(), secured);
-        lines.emplace_back(line);
-    });
-    for (const auto& l : lines)
-        Reply("%s", l.c_str());
-    Reply("    ----- --------------- --------------------\r\n");
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        Reply("%s", lines[i].c_str());
     m_pending.swap(pending);
-    Reply("200 End of user list.  %d users connected.\r\n", static_cast<int>(lines.size()));
+    Reply("%s", lines.back().c_str());
 }
 
 void CFtpSession::SiteMsg(const std::string& text)
@@ -281,8 +271,16 @@ void CFtpSession::SiteUmsg(const std::string& a)
         Reply("500 'UMSG' Syntax error.\r\n");
         return;
     }
-    bool sent = id >= 0 && id <= 65535 &&
-                CSessionRegistry::Instance().SendTo(static_cast<std::uint16_t>(id), a.substr(i + 1));
+    const std::string text = a.substr(i + 1);
+    if (CClusterMember* cluster = Cluster(); cluster && id >= 0 && id <= 65535) {
+        const auto row = cluster->Find(static_cast<std::uint16_t>(id));
+        if (row && row->instance != cluster->Instance()) {
+            const bool delivered = cluster->MessageElsewhere(*row, text) == CClusterMember::Outcome::Done;
+            Reply(delivered ? "200 Message sent.\r\n" : "550 No such connection.\r\n");
+            return;
+        }
+    }
+    bool sent = id >= 0 && id <= 65535 && CSessionRegistry::Instance().SendTo(static_cast<std::uint16_t>(id), text);
     Reply(sent ? "200 Message sent.\r\n" : "550 No such connection.\r\n");
 }
 
@@ -290,6 +288,24 @@ void CFtpSession::SiteKick(const std::string& a)
 {
     std::size_t i = SkipSpace(a, 0);
     long id = ReadNumber(a, i);
+    if (CClusterMember* cluster = Cluster(); cluster && id >= 0 && id <= 65535) {
+        const auto row = cluster->Find(static_cast<std::uint16_t>(id));
+        if (row && row->instance != cluster->Instance()) {
+            switch (cluster->KickElsewhere(*row)) {
+            case CClusterMember::Outcome::Done:
+                WriteLog(m_userId, m_clientAddress, LogKICK, row->userId);
+                Reply("200 User kicked.\r\n");
+                break;
+            case CClusterMember::Outcome::NotThere:
+                Reply("550 Unable to kick user.\r\n");
+                break;
+            case CClusterMember::Outcome::NoAnswer:
+                Reply("550 No such connection.\r\n");
+                break;
+            }
+            return;
+        }
+    }
     auto target = id >= 0 && id <= 65535 ? CSessionRegistry::Instance().Find(static_cast<std::uint16_t>(id))
                                          : std::nullopt;
     if (!target) {

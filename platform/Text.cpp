@@ -35,6 +35,14 @@ int CompareNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+std::size_t Utf8Characters(std::string_view utf8)
+{
+    std::size_t count = 0;
+    for (unsigned char c : utf8)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
 std::string Trim(std::string_view s, std::string_view blanks)
 {
     const std::size_t b = s.find_first_not_of(blanks);
