@@ -25,6 +25,7 @@ from transfer_support import sha, sha_file
 CLIENT_TIMEOUT = 60
 MIB = 1 << 20
 UNKNOWN = "500 '{}': Unknown command"
+COMPLETE = "226 Transfer Complete.  Data connection closed."
 REFUSED_DATA = "425 Can't open data connection."
 
 _cert_dir = Path(tempfile.mkdtemp(prefix="borvane-tls-"))
@@ -241,6 +242,31 @@ class FtpsCases:
         reply = self.refused_reply(thief, lambda: thief.retrbinary("RETR foreign/secret.txt", stolen.write))
         self.assertEqual(reply, REFUSED_DATA)
         self.assertEqual(stolen.getvalue(), b"")
+
+    def test_secured_downloads_cut_short_leave_nothing_behind(self):
+        self.folder("cut", {"big.bin": payload(24 * MIB, 8)})
+        start = self.server.open_fds(sockets_only=True)
+        for way in ("ABOR", "data closed", "QUIT", "both closed"):
+            with self.subTest(way=way):
+                ftp = self.resuming()
+                conn = ftp.transfercmd("RETR cut/big.bin")
+                self.assertGreater(len(conn.recv(65536)), 0)
+                if way == "ABOR":
+                    ftp.sock.sendall(b"ABOR\r\n")
+                    self.assertEqual(ftp.getline(), "226 Data connection closed.")
+                    conn.close()
+                    self.assertEqual(ftp.voidcmd("NOOP"), "200 NOOP command successful.")
+                elif way == "data closed":
+                    conn.close()
+                    self.assertIn(ftp.getline(), (COMPLETE, "426 Connection closed.  Transfer aborted."))
+                elif way == "QUIT":
+                    ftp.sock.sendall(b"QUIT\r\n")
+                    self.assertEqual(ftp.getline(), "221 Goodbye.")
+                    conn.close()
+                conn.close()
+                ftp.close()
+        self.assertLessEqual(self.server.wait_fds(start, 15, sockets_only=True), start)
+        self.assertIsNone(self.server.returncode)
 
     # ---- raw connections -----------------------------------------------------------------
 
