@@ -114,7 +114,8 @@ std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdmin
         group.CancelUpdate();
         return std::nullopt;
     }
-    const std::string name = NormaliseName(group.m_Name.Value());
+    // A name stored by other means keeps its form until someone edits it.
+    const std::string name = group.m_Name.Value() == former ? former : NormaliseName(group.m_Name.Value());
     if (name.empty()) {
         Operator().Tell("The group name cannot be blank.", OperatorIcon::Warning);
         group.CancelUpdate();

@@ -130,7 +130,10 @@ bool EditUserRecord(CDBUser& user, IUserSheet& sheet, const PasswordHasher& hash
         Operator().Tell(kPasswordNotStored, OperatorIcon::Error);
         return false;
     }
-    user.m_Login = NormaliseName(e.login);
+    // A login stored by other means keeps its form until someone edits it: saving a changed
+    // e-mail address must not rename the account.
+    if (e.login != v.login)
+        user.m_Login = NormaliseName(e.login);
     user.m_Password = *password;
     if (e.groupIndex >= 0 && e.groupIndex < static_cast<int>(e.groups.size()))
         user.m_Group = e.groups[e.groupIndex].id;

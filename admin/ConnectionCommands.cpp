@@ -2,14 +2,13 @@
 
 #include "ftp/Messages.h"
 #include "platform/MessageThread.h"
-#include "platform/Operator.h"
 
-std::size_t KillConnections(const std::vector<Handle>& threads)
+std::size_t KillConnections(const std::vector<Handle>& threads, IOperator& op)
 {
     if (threads.empty())
         return 0;
     // OK is the default, as on any box of OK and Cancel: Enter disconnects.
-    if (Operator().Ask("Really disconnect user(s)?", OperatorButtons::OkCancel, OperatorAnswer::Ok,
+    if (op.Ask(kDisconnectQuestion, OperatorButtons::OkCancel, OperatorAnswer::Ok,
                        OperatorIcon::Question) != OperatorAnswer::Ok)
         return 0;
     std::size_t reached = 0;
@@ -18,9 +17,9 @@ std::size_t KillConnections(const std::vector<Handle>& threads)
     return reached;
 }
 
-std::size_t MessageConnections(const std::vector<Handle>& threads)
+std::size_t MessageConnections(const std::vector<Handle>& threads, IOperator& op)
 {
-    std::optional<std::string> text = Operator().AskText("Send system message", "&Message to send", kSystemMessageMax);
+    std::optional<std::string> text = op.AskText("Send system message", "&Message to send", kSystemMessageMax);
     if (!text)
         return 0;
     std::size_t reached = 0;

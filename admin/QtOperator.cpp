@@ -1,22 +1,21 @@
 #include "admin/QtOperator.h"
 
+#include "tree/MessageIcons.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
 #include <QThread>
 
 namespace {
 
-QMessageBox::Icon ToIcon(OperatorIcon icon)
+// A box with our own picture for `icon` in place of the style's.
+void SetPicture(QMessageBox& box, OperatorIcon icon)
 {
-    switch (icon) {
-    case OperatorIcon::Warning: return QMessageBox::Warning;
-    case OperatorIcon::Error: return QMessageBox::Critical;
-    case OperatorIcon::Question: return QMessageBox::Question;
-    default: return QMessageBox::Information;
-    }
+    box.setIconPixmap(MessagePicture(icon, box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box)));
 }
 
 QMessageBox::StandardButton ToButton(OperatorAnswer a)
@@ -35,7 +34,8 @@ void CQtOperator::Tell(const std::string& text, OperatorIcon icon)
 {
     QString t = QString::fromStdString(text);
     auto show = [t, icon] {
-        QMessageBox box(ToIcon(icon), "Borvane", t, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::NoIcon, "Borvane", t, QMessageBox::Ok);
+        SetPicture(box, icon);
         box.exec();
     };
     // Boxes live on the window thread; other threads do not wait for the operator.
@@ -55,7 +55,8 @@ OperatorAnswer CQtOperator::Ask(const std::string& text, OperatorButtons buttons
     case OperatorButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case OperatorButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
-    QMessageBox box(ToIcon(icon), "Borvane", QString::fromStdString(text), set);
+    QMessageBox box(QMessageBox::NoIcon, "Borvane", QString::fromStdString(text), set);
+    SetPicture(box, icon);
     box.setDefaultButton(ToButton(defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Ok: return OperatorAnswer::Ok;

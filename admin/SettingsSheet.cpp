@@ -219,7 +219,9 @@ std::string ServicePageText(const std::string& serviceState)
 }
 
 CPropService::CPropService(const std::string& serviceState, QWidget* parent)
-    : QWidget(parent), m_window(new QCheckBox(tr("Show the &window in service mode (from the next start)"), this))
+    : QWidget(parent),
+      m_window(new QCheckBox(tr("Show the &window in service mode (from the next start)"), this)),
+      m_adminCommands(new QCheckBox(tr("Take &live commands from borvane-admin (from the next start)"), this))
 {
     auto* text = new QLabel(ToQString(ServicePageText(serviceState)), this);
     text->setObjectName("serviceText");
@@ -235,17 +237,21 @@ CPropService::CPropService(const std::string& serviceState, QWidget* parent)
     layout->addWidget(text);
     layout->addWidget(m_window);
     layout->addWidget(tradeOff);
+    m_adminCommands->setObjectName("adminCommands");
+    layout->addWidget(m_adminCommands);
     layout->addStretch();
 }
 
 void CPropService::Show(const SettingsValues& v)
 {
     m_window->setChecked(v.serviceWindow);
+    m_adminCommands->setChecked(v.adminCommands);
 }
 
 void CPropService::Take(SettingsValues& v) const
 {
     v.serviceWindow = m_window->isChecked();
+    v.adminCommands = m_adminCommands->isChecked();
 }
 
 CSettings::CSettings(CSettingsStore& store, const std::string& serviceState, QWidget* parent)

@@ -70,6 +70,7 @@ public:
 
 private:
     QCheckBox* m_window;
+    QCheckBox* m_adminCommands;
 };
 
 std::string ServicePageText(const std::string& serviceState);

@@ -51,6 +51,7 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = ReadInt(store, std::string(LogSettingName(a)).c_str()) != 0;
     v.serviceWindow = ReadInt(store, "ServiceWindow") == 1;
+    v.adminCommands = ReadInt(store, "AdminCommands") == 1;
     return v;
 }
 
@@ -113,6 +114,7 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         store.WriteInt(kSection, std::string(LogSettingName(a)), v.log[a] ? 1 : 0);
     store.WriteInt(kSection, "ServiceWindow", v.serviceWindow ? 1 : 0);
+    store.WriteInt(kSection, "AdminCommands", v.adminCommands ? 1 : 0);
     return portChanged;
 }
 

@@ -35,6 +35,7 @@ struct SettingsValues {
     std::array<bool, 13> log{};
     // Service: whether service mode has a window (read at start-up).
     bool serviceWindow = false;
+    bool adminCommands = true;  // "AdminCommands"
 };
 
 inline constexpr int kTimeoutMin = 30, kTimeoutMax = 7200;
@@ -54,7 +55,7 @@ IntegerField ParseIntegerField(const std::string& text, int lo, int hi);
 std::string RefuseSettings(const SettingsValues& v);
 
 // Writes every key (strings, Lookup, Timeout, Port, the failed-login limits, PassivePorts,
-// PassiveAddress, Extensions, the twelve log switches, ServiceWindow).
+// PassiveAddress, Extensions, the twelve log switches, ServiceWindow, AdminCommands).
 // Returns true when the stored port differed, i.e. a restart is needed.
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v);
 

@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
+#include "admin/LiveCommands.h"
 #include "admin/MainFrame.h"
+#include "admin/ProgramIdentity.h"
 #include "admin/QtOperator.h"
 #include "admin/ServerHost.h"
 #include "db/ActivityLog.h"
@@ -61,6 +63,14 @@ void SayListening(const CServerHost& host)
     std::fflush(stderr);
 }
 
+// The live commands of borvane-admin, unless "AdminCommands" turns them off.
+CSingleInstance::CommandHandler LiveHandler(CLiveCommands& live)
+{
+    if (SettingInt("AdminCommands") != 1)
+        return {};
+    return [&live](const std::string& line) { return live.Handle(line); };
+}
+
 }  // namespace
 
 bool IsServiceCommandLine(int argc, char** argv)
@@ -110,7 +120,7 @@ int RunProgram(int argc, char** argv)
         SetOperator(boxes.get());
     }
 
-    CSingleInstance instance("Prevent2ndInst_BORVANE", DirectoryOf(store.Path()));
+    CSingleInstance instance(kInstanceName, DirectoryOf(store.Path()));
     if (!instance.Error().empty()) {
         // Taken for another copy, this would leave without a word; nothing runs at all.
         Operator().Tell(instance.Error(), OperatorIcon::Error);
@@ -160,7 +170,8 @@ int RunProgram(int argc, char** argv)
             return 1;
         SayListening(host);
         // A second copy's request to show the window: there is none to show.
-        instance.Listen([](unsigned) {});
+        CLiveCommands live(host);
+        instance.Listen([](unsigned) {}, LiveHandler(live));
         CStopSignalWatcher stop([&host](int) { host.OnStopControl(); });
         run.ReportRunning();
         status = app->exec();
@@ -174,10 +185,13 @@ int RunProgram(int argc, char** argv)
             boxes = std::make_unique<CShownWindowOperator>(frame);
             SetOperator(boxes.get());
         }
-        instance.Listen([&frame](unsigned msg) {
-            if (msg == WM_SHOW_MAIN_WINDOW)
-                frame.ShowFromOtherCopy();
-        });
+        CLiveCommands live(frame.Host());
+        instance.Listen(
+            [&frame](unsigned msg) {
+                if (msg == WM_SHOW_MAIN_WINDOW)
+                    frame.ShowFromOtherCopy();
+            },
+            LiveHandler(live));
         CStopSignalWatcher stop([&frame](int) { frame.Host().OnStopControl(); });
         if (!service)
             frame.show();

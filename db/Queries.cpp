@@ -6,7 +6,7 @@
 namespace {
 
 // A name or login between single quotes.
-std::string Quoted(const std::string& text) { return "'" + SqlEscape(text) + "'"; }
+std::string Quoted(const std::string& text) { return '\'' + SqlEscape(text) + '\''; }
 
 }  // namespace
 

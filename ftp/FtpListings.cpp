@@ -206,9 +206,10 @@ bool CFtpSession::ProduceListing(CDataSocket& socket, CDataSocket::Kind kind, st
 
 void CFtpSession::OnStatPath(const std::string& argument)
 {
-    std::string path = WithoutOptions(argument);
-    if (path.empty() && !argument.empty() && argument[0] == '-')
-        path = ".";  // options alone: the current directory
+    // Options alone name the current directory.
+    const std::string stripped = WithoutOptions(argument);
+    const bool optionsAlone = stripped.empty() && !argument.empty() && argument[0] == '-';
+    const std::string path = optionsAlone ? std::string(1, '.') : stripped;
     std::string pending;
     pending.swap(m_pending);
     Reply("211-status of %s:\n", path.c_str());

@@ -5,6 +5,7 @@
 #include "db/ReservedNames.h"
 #include "db/TableRecords.h"
 #include "ftp/FtpSession.h"
+#include "ftp/WhoList.h"
 #include "ftp/HelpTable.h"
 #include "ftp/Messages.h"
 #include "ftp/SessionRegistry.h"
@@ -235,26 +236,12 @@ void CFtpSession::SiteWho(const std::string&)
 {
     std::string pending;
     pending.swap(m_pending);
-    Reply("200-Users currently connected:\r\n");
-    Reply("    ID    IP                   User Login\r\n");
-    Reply("    ----- -------------------- --------------------\r\n");
-    // Gather under the registry lock, reply after it: a reply may wait on the window thread.
-    std::vector<std::string> lines;
-    CSessionRegistry::Instance().ForEach([&](const CFtpSession& s) {
-        char line[512];
-        if (s.IsAnonymous())
-            std::snprintf(line, sizeof line, "    %5d %-20s Anonymous (%s)\r\n", s.ConnectionId(),
-                          s.ClientAddress().c_str(), s.AnonymousPassword().c_str());
-        else
-            std::snprintf(line, sizeof line, "    %5d %-20s %-20s\r\n", s.ConnectionId(), s.ClientAddress().c_str(),
-                          s.UserNameShown().c_str());
-        lines.emplace_back(line);
-    });
-    for (const auto& l : lines)
-        Reply("%s", l.c_str());
-    Reply("    ----- --------------- --------------------\r\n");
+    // Gathered under the registry lock, replied after it: a reply may wait on the window thread.
+    const std::vector<std::string> lines = WhoListing(CurrentSessions());
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        Reply("%s", lines[i].c_str());
     m_pending.swap(pending);
-    Reply("200 End of user list.  %d users connected.\r\n", static_cast<int>(lines.size()));
+    Reply("%s", lines.back().c_str());
 }
 
 void CFtpSession::SiteMsg(const std::string& text)

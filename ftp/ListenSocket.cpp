@@ -30,7 +30,7 @@ PortSetting ReadPortSetting()
     }
     case CSettingsStore::ValueType::String:
         // A text never stands for the default: the operator meant some port, and it is not this one.
-        shown = "\"" + SettingString("Port") + "\"";
+        shown = '"' + SettingString("Port") + '"';
         break;
     }
     s.refusal = "The \"Port\" setting (" + shown + ") must be a whole number from " + std::to_string(kLowest) +

@@ -52,6 +52,7 @@ const SettingKey kSettingKeys[] = {
     {S, "RefOtherWrite", true, 0, {}},
     {S, "RefOtherExecute", true, 1, {}},
     {S, "ServiceWindow", true, 0, {}},
+    {S, "AdminCommands", true, 1, {}},
     {P, "VSplit", true, 200, {}},
     {P, "FileInfo0", true, 110, {}},
     {P, "FileInfo1", true, 60, {}},

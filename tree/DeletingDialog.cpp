@@ -1,5 +1,7 @@
 #include "tree/DeletingDialog.h"
 
+#include "tree/MessageIcons.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -15,7 +17,7 @@ CDeletingDialog::CDeletingDialog(const QString& firstLine, QWidget* parent) : QD
     auto* top = new QHBoxLayout;
     auto* icon = new QLabel;
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size, size));
+    icon->setPixmap(MessagePicture(OperatorIcon::Warning, size));
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     m_firstLine = new QLabel(firstLine);

@@ -223,6 +223,17 @@ QImage DrawStrip()
     return strip;
 }
 
+// A user's root directory: a closed folder bearing the user.
+void RootFolderPicture(QPainter& p)
+{
+    ClosedFolder(p);
+    p.save();
+    p.translate(7.0, 6.0);
+    p.scale(0.6, 0.6);
+    User(p);
+    p.restore();
+}
+
 void WindowIconPicture(QPainter& p)
 {
     ClosedFolder(p);
@@ -265,4 +276,14 @@ QIcon DirectoryWindowIcon()
     icon.addPixmap(QPixmap::fromImage(small));
     icon.addPixmap(QPixmap::fromImage(large));
     return icon;
+}
+
+QPixmap DirTreePicture(int index, int size)
+{
+    return QPixmap::fromImage(Render(DrawingAt(index), size));
+}
+
+QPixmap RootDirectoryPicture(int size)
+{
+    return QPixmap::fromImage(Render(RootFolderPicture, size));
 }

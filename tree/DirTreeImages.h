@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 
 #include <vector>
 
@@ -19,6 +20,12 @@ QImage DirTreeStrip();
 // The strip cut into icons with its magenta taken out; one of them.
 std::vector<QIcon> DirTreeIcons(const QImage& strip);
 QIcon DirTreeIcon(const QImage& strip, int index);
+
+// One picture of the strip drawn afresh at `size` pixels on a transparent ground, for the places
+// that show it larger than the tree does.
+QPixmap DirTreePicture(int index, int size);
+// A user's root directory: a folder bearing a person, at `size` pixels.
+QPixmap RootDirectoryPicture(int size);
 
 // The "Directories" window's icon, at 16 and 32 pixels.
 QIcon DirectoryWindowIcon();

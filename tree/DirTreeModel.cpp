@@ -11,9 +11,9 @@ CDirTreeModel::CDirTreeModel(QObject* parent)
       m_images(DirTreeIcons(m_strip)),
       m_nextHandle(QRandomGenerator::global()->generate() | 1u)
 {
+    m_domainFont.setBold(true);
     m_root.loaded = true;
-    const std::vector<NodeRow> domains = ReadDomainNodes();
-    Append(m_root, domains);
+    Append(m_root, ReadDomainNodes());
 }
 
 CDirTreeModel::~CDirTreeModel() = default;
@@ -75,12 +75,7 @@ QVariant CDirTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         return Image(node->expanded ? ExpandedImage(node->kind) : CollapsedImage(node->kind));
     case Qt::FontRole:
-        if (node->kind == NodeKind::Domain) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
-        }
-        return {};
+        return node->kind == NodeKind::Domain ? QVariant(m_domainFont) : QVariant();
     default:
         return {};
     }
@@ -116,23 +111,22 @@ void CDirTreeModel::Load(CDirTreeNode& node)
     if (node.loaded)
         return;
     // Read first, so that a failed read inserts nothing.
-    const std::vector<NodeRow> rows = ReadChildNodes(node.kind, node.id);
-    Append(node, rows);
+    Append(node, ReadChildNodes(node.kind, node.id));
     node.loaded = true;
 }
 
-CDirTreeNode* CDirTreeModel::Append(CDirTreeNode& parent, const std::vector<NodeRow>& rows)
+CDirTreeNode* CDirTreeModel::Append(CDirTreeNode& parent, std::vector<NodeRow> rows)
 {
     if (rows.empty())
         return nullptr;
     const int first = static_cast<int>(parent.children.size());
     beginInsertRows(IndexOf(&parent), first, first + static_cast<int>(rows.size()) - 1);
     parent.children.reserve(parent.children.size() + rows.size());
-    for (const NodeRow& r : rows) {
+    for (NodeRow& r : rows) {
         auto node = std::make_unique<CDirTreeNode>();
         node->kind = r.kind;
         node->id = r.id;
-        node->label = r.label;
+        node->label = std::move(r.label);
         node->handle = m_nextHandle++;
         if (m_nextHandle == 0)
             m_nextHandle = 1;

@@ -8,6 +8,7 @@
 #include "tree/DirTreeReads.h"
 
 #include <QAbstractItemModel>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 
@@ -44,7 +45,7 @@ public:
     // (CDBException) leaves the node as it was, still unloaded.
     void Load(CDirTreeNode& node);
     // Appends nodes after the parent's children, each counted; the first new node, or null.
-    CDirTreeNode* Append(CDirTreeNode& parent, const std::vector<NodeRow>& rows);
+    CDirTreeNode* Append(CDirTreeNode& parent, std::vector<NodeRow> rows);
     CDirTreeNode* Append(CDirTreeNode& parent, NodeKind kind, std::int32_t id, const std::string& label);
     // Deletes the node and everything below it; its parent counts one child less.
     void Remove(CDirTreeNode* node);
@@ -63,6 +64,8 @@ private:
     CDirTreeNode m_root;
     QImage m_strip;
     std::vector<QIcon> m_images;
+    // One font for every domain label: a fresh font per row costs the painter a font look-up each.
+    QFont m_domainFont;
     // Handles start where another tree's are unlikely to be, so that a record left by a closed
     // window does not name a node of a new one.
     std::uint32_t m_nextHandle;

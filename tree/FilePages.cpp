@@ -7,6 +7,7 @@
 #include "platform/Operator.h"
 #include "platform/QtText.h"
 #include "tree/Choosers.h"
+#include "tree/DirTreeImages.h"
 #include "tree/EntryNames.h"
 
 #include <QCheckBox>
@@ -25,15 +26,18 @@ namespace {
 
 constexpr int kDescriptionLimit = 255;
 
-QStyle::StandardPixmap IconOf(EntryType type)
+// Closed folder, link and file as the tree and the file list show them.
+constexpr int kClosedFolderImage = 1, kLinkImage = 11;
+
+QPixmap PictureOf(EntryType type, int size)
 {
     switch (type) {
-    case EntryType::File: return QStyle::SP_FileIcon;
-    case EntryType::Directory: return QStyle::SP_DirIcon;
-    case EntryType::Link: return QStyle::SP_DirLinkIcon;
-    case EntryType::RootDirectory: return QStyle::SP_DriveHDIcon;
+    case EntryType::File: return DirTreePicture(kFileImage, size);
+    case EntryType::Directory: return DirTreePicture(kClosedFolderImage, size);
+    case EntryType::Link: return DirTreePicture(kLinkImage, size);
+    case EntryType::RootDirectory: return RootDirectoryPicture(size);
     }
-    return QStyle::SP_FileIcon;
+    return DirTreePicture(kFileImage, size);
 }
 
 // A caption and its value; the value is found again by the caption.
@@ -68,7 +72,7 @@ CFileGeneral::CFileGeneral(const EntrySheetValues& values, QWidget* parent) : QW
     auto* icon = new QLabel;
     icon->setObjectName("Icon");
     const int size = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(IconOf(values.type), nullptr, this).pixmap(size, size));
+    icon->setPixmap(PictureOf(values.type, size));
     top->addWidget(icon);
     auto* type = new QLabel(EntryTypeText(values.type));
     type->setObjectName("Type");

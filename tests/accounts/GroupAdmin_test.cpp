@@ -154,6 +154,23 @@ TEST_P(GroupAdmin, EditingRewritesSiteRightsOnlyWhenThePageWasOpened)
     EXPECT_EQ(Read(g, id).m_Comment.Value(), "new comment");
 }
 
+TEST_P(GroupAdmin, AnUntouchedNameKeepsItsStoredFormWhateverItHolds)
+{
+    const std::int32_t id = Add("web");
+    ExecuteSql(SqlFormat("update groups set name='%s' where id=%d", SqlEscape("Web 50%").c_str(), id));
+    sheet.steps.push_back({false, [](GroupSheetValues& v) { v.comment = "kept"; }, std::nullopt});
+    const auto kept = EditGroup(id, Seams());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->name, "Web 50%");
+    // Typed anew, the name is normalised as ever.
+    sheet.steps.push_back({false, [](GroupSheetValues& v) { v.name = "Web 50% "; }, std::nullopt});
+    const auto typed = EditGroup(id, Seams());
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->name, "web");
+    CDBGroup g;
+    EXPECT_EQ(Read(g, id).m_Comment.Value(), "kept");
+}
+
 TEST_P(GroupAdmin, RenamesThatAreRefusedWriteNothing)
 {
     const std::int32_t web = Add("web", Site(Untouched), "c");

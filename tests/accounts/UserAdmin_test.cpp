@@ -189,6 +189,23 @@ TEST_P(UserAdmin, RenamingToATakenLoginWritesNothing)
     EXPECT_EQ(u.m_City.Value(), "");
 }
 
+TEST_P(UserAdmin, AnUntouchedLoginKeepsItsStoredFormWhateverItHolds)
+{
+    const std::int32_t bob = Add("bob");
+    // As another program may have stored it: characters a typed login would lose.
+    ExecuteSql(SqlFormat("update users set login='%s' where id=%d", SqlEscape("O'Neil;x").c_str(), bob));
+    sheet.edits.push_back([](UserSheetValues& v) { v.email = "oneil@example.org"; });
+    EXPECT_EQ(EditUser(bob, Seams()), std::optional<std::string>("O'Neil;x"));
+    // Typed anew, the login is normalised as ever.
+    sheet.edits.push_back([](UserSheetValues& v) { v.login = "O'Neil;x "; });
+    EXPECT_EQ(EditUser(bob, Seams()), std::optional<std::string>("o"));
+    CDBUser u;
+    u.m_strFilter = SqlFormat("id=%d", bob);
+    u.Open();
+    EXPECT_EQ(u.m_Login.Value(), "o");
+    EXPECT_EQ(u.m_Email.Value(), "oneil@example.org");
+}
+
 TEST_P(UserAdmin, EditingKeepsChangesOrDropsThemOnCancel)
 {
     const std::int32_t bob = Add("bob", [](UserSheetValues& v) { v.password = "first"; });

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -85,6 +86,45 @@ TEST(QtOperatorBoxes, EnterTakesTheDefaultTheCallerGives)
         BoxWatcher watcher;
         EXPECT_EQ(op.Ask("Really?", c.buttons, c.dflt, OperatorIcon::Question), c.dflt);
         EXPECT_EQ(watcher.texts, std::vector<std::string>{"Really?"});
+    }
+}
+
+TEST(QtOperatorBoxes, EachIconIsOurOwnPictureNotTheStyles)
+{
+    struct Case {
+        OperatorIcon icon;
+        QMessageBox::Icon theirs;
+    } cases[] = {
+        {OperatorIcon::Information, QMessageBox::Information},
+        {OperatorIcon::Warning, QMessageBox::Warning},
+        {OperatorIcon::Error, QMessageBox::Critical},
+        {OperatorIcon::Question, QMessageBox::Question},
+    };
+    std::vector<QImage> seen;
+    for (const Case& c : cases) {
+        QImage shown, standard;
+        int metric = 0;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->iconPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            metric = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+            QMessageBox plain(c.theirs, "", "");
+            standard = plain.iconPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        timer.start();
+        CQtOperator().Tell("Something to say.", c.icon);
+        SCOPED_TRACE(static_cast<int>(c.icon));
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.size(), QSize(metric, metric));
+        EXPECT_NE(shown, standard);
+        for (const QImage& other : seen)
+            EXPECT_NE(shown, other);
+        seen.push_back(shown);
     }
 }
 

@@ -72,6 +72,7 @@ TEST_F(SettingsSheet, ShowsPagesInOrderAndFieldsFromTheStore)
     EXPECT_TRUE(service.contains("interactive, STOPPED"));
     EXPECT_TRUE(service.contains("packaging/borvane.service"));
     EXPECT_FALSE(Child<QCheckBox>(sheet, "serviceWindow")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(sheet, "adminCommands")->isChecked());
 }
 
 TEST_F(SettingsSheet, ServicePageShowsItsPathsAndCommandsWhole)
@@ -101,12 +102,14 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     EXPECT_FALSE(Child<QCheckBox>(sheet, "extensions")->isChecked());  // off by default
     Child<QCheckBox>(sheet, "extensions")->setChecked(true);
     Child<QCheckBox>(sheet, "serviceWindow")->setChecked(true);
+    Child<QCheckBox>(sheet, "adminCommands")->setChecked(false);
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(store.GetInt("Settings", "BanFailures", 0), 10);
     EXPECT_EQ(store.GetInt("Settings", "BanMinutes", 0), 30);
     EXPECT_EQ(store.GetInt("Settings", "LoginFailDelay", 0), 1000);
     EXPECT_EQ(store.GetInt("Settings", "ServiceWindow", -1), 1);
+    EXPECT_EQ(store.GetInt("Settings", "AdminCommands", -1), 0);
     EXPECT_EQ(store.GetInt("Settings", "Port", 0), 2121);
     EXPECT_EQ(store.GetString("Settings", "Mail", ""), "ops@example.org");
     EXPECT_EQ(store.GetInt("Settings", "Timeout", 0), 600);

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -67,10 +68,16 @@ TEST(DeletionDialogs, DeletingAsksWithTheGivenLineAndReturnsTheBox)
             EXPECT_TRUE(HasLabel(d, "Are you really sure?"));
             EXPECT_EQ(d.PhysicalFilesBox()->text(), "&Delete physical files");
             EXPECT_FALSE(d.PhysicalFilesBox()->isChecked());
-            bool icon = false;
+            QImage icon;
             for (QLabel* label : d.findChildren<QLabel*>())
-                icon = icon || !label->pixmap().isNull();
-            EXPECT_TRUE(icon);
+                if (!label->pixmap().isNull())
+                    icon = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(icon.isNull());
+            // The program's own warning sign, at the size the style gives message pictures.
+            const int size = d.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &d);
+            EXPECT_EQ(icon.size(), QSize(size, size));
+            const QImage theirs = d.style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, &d).pixmap(size, size).toImage();
+            EXPECT_NE(icon, theirs.convertToFormat(QImage::Format_ARGB32));
             d.PhysicalFilesBox()->setChecked(c.tick);
             Press(d.Buttons(), c.press);
         });

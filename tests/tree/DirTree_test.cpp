@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -541,6 +542,47 @@ TEST_P(DirTreeWalk, ADatabaseErrorLeavesTheNodeAsItWas)
     // Once the table is back, the next expansion reads it.
     Expand("Default");
     EXPECT_EQ(Level(Model(), *node), "Default:d:2:+:3|empty:g:5:+:0|staff:g:5:+:0|system:g:5:+:0");
+}
+
+TEST_P(DirTreeWalk, LongDomainNamesShowAsTheRecordLayerKeepsThem)
+{
+    // Opening reads the names into bound columns of 1024 bytes; past that a name is read again
+    // through the record layer. Either way the label is what a CDBHome reads: 255 characters.
+    std::string twoByte, fourByte;
+    for (int i = 0; i < 300; ++i) {
+        twoByte += "\xc3\xa9";
+        fourByte += "\xf0\x9d\x84\x9e";
+    }
+    const std::string names[] = {std::string(300, 'a'), twoByte, std::string(1100, 'b'), fourByte};
+    {
+        CDatabase::Lease lease(Database());
+        for (const std::string& name : names) {
+            DbValue v;
+            v.kind = ColumnKind::Text;
+            v.null = false;
+            v.text = name;
+            lease->Execute("INSERT INTO \"Home\" (\"Name\") VALUES (?)", {v});
+        }
+    }
+    std::map<std::int32_t, std::string> stored;
+    CDBHome home;
+    home.Open();
+    for (; !home.IsEOF(); home.MoveNext())
+        stored[home.m_ID.Value()] = home.m_Name.Value();
+    Open();
+    const auto& domains = Model().Root().children;
+    ASSERT_EQ(domains.size(), 2 + std::size(names));
+    for (std::size_t i = 0; i < domains.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(domains[i]->label, stored[domains[i]->id]);
+        if (i > 0)
+            EXPECT_LT(domains[i - 1]->id, domains[i]->id) << "in ID order";
+    }
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const std::string& label = domains[2 + i]->label;
+        EXPECT_EQ(QString::fromStdString(label).toUcs4().size(), 255) << i;
+        EXPECT_EQ(label, names[i].substr(0, label.size())) << i;
+    }
 }
 
 TEST_P(DirTreeWalk, TheWindowKeepsItsSplitAndRoutesCommandsByFocus)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -98,6 +99,41 @@ TEST(FilePropWidgets, CaptionPagesAndTheFieldsEachTypeShows)
         EXPECT_EQ(sheet.Security()->Heading()->text(), c.heading);
         EXPECT_EQ(sheet.Security()->OwnerLabel()->text(), "alice");
         EXPECT_EQ(sheet.Security()->GroupLabel()->text(), "staff");
+    }
+}
+
+// Share of the picture's pixels that are drawn (not transparent).
+double Covered(const QImage& image)
+{
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += qAlpha(image.pixel(x, y)) > 0;
+    return double(drawn) / (image.width() * image.height());
+}
+
+TEST(FilePropWidgets, EachTypeShowsItsOwnDrawnPictureAtTheLargeIconSize)
+{
+    const EntryType types[] = {EntryType::File, EntryType::Directory, EntryType::Link, EntryType::RootDirectory};
+    const QStyle::StandardPixmap styles[] = {QStyle::SP_FileIcon, QStyle::SP_DirIcon, QStyle::SP_DirLinkIcon,
+                                             QStyle::SP_DriveHDIcon};
+    std::vector<QImage> pictures;
+    for (std::size_t i = 0; i < std::size(types); ++i) {
+        CFileProp sheet(Entry(types[i], "x"));
+        CFileGeneral* general = sheet.General();
+        const int size = general->style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, general);
+        const QImage image =
+            general->findChild<QLabel*>("Icon")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(image.size(), QSize(size, size));
+        // A picture, not a blank or a filled square.
+        EXPECT_GT(Covered(image), 0.2);
+        EXPECT_LT(Covered(image), 0.95);
+        const QImage theirs = general->style()->standardIcon(styles[i], nullptr, general).pixmap(size, size).toImage();
+        EXPECT_NE(image, theirs.convertToFormat(QImage::Format_ARGB32));
+        for (const QImage& other : pictures)
+            EXPECT_NE(image, other);
+        pictures.push_back(image);
     }
 }
 
