@@ -6,6 +6,8 @@
 #include "platform/Message.h"
 #include "platform/Operator.h"
 
+class CConnectionList;
+
 #include <cstddef>
 #include <vector>
 
@@ -13,9 +15,12 @@ constexpr std::size_t kSystemMessageMax = 100;
 inline constexpr const char* kDisconnectQuestion = "Really disconnect user(s)?";
 
 // Asks first; on OK every thread is told to end. Rows go when the threads report their end.
-// Returns the number of threads the end was posted to.
-std::size_t KillConnections(const std::vector<Handle>& threads, IOperator& op = Operator());
+// Returns the number of threads the end was posted to. With `list`, a row of another instance
+// of the cluster is ended through the cluster (its row goes when that instance's does).
+std::size_t KillConnections(const std::vector<Handle>& threads, IOperator& op = Operator(),
+                            const CConnectionList* list = nullptr);
 
 // Asks for the text once and posts a copy of it to every thread; a thread that has ended
-// just misses it. Returns the number of threads it reached.
-std::size_t MessageConnections(const std::vector<Handle>& threads, IOperator& op = Operator());
+// just misses it. Returns the number of threads it reached. `list` as for KillConnections.
+std::size_t MessageConnections(const std::vector<Handle>& threads, IOperator& op = Operator(),
+                               const CConnectionList* list = nullptr);

@@ -3,6 +3,7 @@
 #include "ftp/Messages.h"
 #include "platform/LocalTime.h"
 
+#include <algorithm>
 #include <ctime>
 
 std::string ConnectionTimeNow()
@@ -34,7 +35,58 @@ const ConnectionEntry* CConnectionList::Find(Handle thread) const
     for (const auto& e : m_entries)
         if (e.thread == thread)
             return &e;
+    for (const auto& e : m_remote)
+        if (e.thread == thread)
+            return &e;
     return nullptr;
+}
+
+std::vector<Handle> CConnectionList::AllHandles() const
+{
+    std::vector<Handle> out = Threads();
+    for (const auto& e : m_remote)
+        out.push_back(e.thread);
+    return out;
+}
+
+void CConnectionList::SyncRemote(const std::vector<RemoteConnection>& now)
+{
+    auto same = [](const ConnectionEntry& e, const RemoteConnection& r) {
+        return e.instance == r.instance && e.remoteId == r.connectionId;
+    };
+    for (auto it = m_remote.begin(); it != m_remote.end();) {
+        auto found = std::find_if(now.begin(), now.end(), [&](const RemoteConnection& r) { return same(*it, r); });
+        if (found == now.end()) {
+            const Handle gone = it->thread;
+            it = m_remote.erase(it);
+            if (m_onRemove)
+                m_onRemove(gone);
+            continue;
+        }
+        if (it->userName != found->userName) {
+            it->userName = found->userName;
+            if (m_onChange)
+                m_onChange(*it, Column::Name);
+        }
+        ++it;
+    }
+    // Oldest first, so that each new one lands in front of those before it.
+    for (auto r = now.rbegin(); r != now.rend(); ++r) {
+        if (std::any_of(m_remote.begin(), m_remote.end(), [&](const ConnectionEntry& e) { return same(e, *r); }))
+            continue;
+        ConnectionEntry e;
+        e.thread = m_nextRemote++;
+        if (m_nextRemote < kFirstRemoteHandle)
+            m_nextRemote = kFirstRemoteHandle;
+        e.userName = r->userName;
+        e.when = r->when;
+        e.domain = r->domain;
+        e.instance = r->instance;
+        e.remoteId = r->connectionId;
+        m_remote.push_front(std::move(e));
+        if (m_onAdd)
+            m_onAdd(m_remote.front());
+    }
 }
 
 ConnectionEntry* CConnectionList::FindMutable(Handle thread)

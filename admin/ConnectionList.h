@@ -17,6 +17,18 @@ struct ConnectionEntry {
     std::string activity;
     int uploads = 0;
     int downloads = 0;
+    // Another instance's session, in a cluster: that instance and its connection id there.
+    std::string instance;
+    int remoteId = -1;
+};
+
+// A session of another instance of the cluster, as its row shows it.
+struct RemoteConnection {
+    std::string instance;
+    int connectionId = 0;
+    std::string userName;
+    std::string domain;
+    std::string when;
 };
 
 class CConnectionList {
@@ -35,6 +47,16 @@ public:
     std::size_t Size() const { return m_entries.size(); }
     const ConnectionEntry* Find(Handle thread) const;
 
+    // Other instances' sessions are kept apart from this process's own: no thread of ours
+    // serves them, and the exit waits only for ours. Each has a handle of its own, above every
+    // thread's, for the views. Sync makes them the rows given (newest first): gone ones are
+    // removed, new ones added, changed names updated, through the same listeners.
+    void SyncRemote(const std::vector<RemoteConnection>& now);
+    const std::list<ConnectionEntry>& RemoteEntries() const { return m_remote; }
+    // Ours and the others'.
+    std::vector<Handle> AllHandles() const;
+    static constexpr Handle kFirstRemoteHandle = 0x80000000u;
+
     void SetAddListener(std::function<void(const ConnectionEntry&)> l) { m_onAdd = std::move(l); }
     void SetChangeListener(ChangeListener l) { m_onChange = std::move(l); }
     void SetRemoveListener(std::function<void(Handle)> l) { m_onRemove = std::move(l); }
@@ -42,6 +64,8 @@ public:
 private:
     ConnectionEntry* FindMutable(Handle thread);
     std::list<ConnectionEntry> m_entries;
+    std::list<ConnectionEntry> m_remote;
+    Handle m_nextRemote = kFirstRemoteHandle;
     std::function<void(const ConnectionEntry&)> m_onAdd;
     ChangeListener m_onChange;
     std::function<void(Handle)> m_onRemove;

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum Col { Domain, Name, When, Downloads, Uploads, Activity, Count };
+enum Col { Domain, Name, When, Downloads, Uploads, Activity, Count, Instance = Count };
 
 struct ColumnSpec {
     const char* caption;
@@ -36,20 +36,23 @@ Col ColumnOf(CConnectionList::Column column)
 
 }  // namespace
 
-CConnections::CConnections(const CConnectionList& list, QMenu* contextMenu, QWidget* parent)
-    : QWidget(parent), m_list(new QTreeWidget(this)), m_contextMenu(contextMenu)
+CConnections::CConnections(const CConnectionList& list, QMenu* contextMenu, QWidget* parent, std::string ownInstance)
+    : QWidget(parent), m_list(new QTreeWidget(this)), m_contextMenu(contextMenu), m_ownInstance(std::move(ownInstance))
 {
+    const int columns = m_ownInstance.empty() ? Count : Count + 1;
     setWindowTitle("Connections");
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setColumnCount(Count);
+    m_list->setColumnCount(columns);
     QStringList captions;
     for (const auto& c : kColumns)
         captions << c.caption;
+    if (columns > Count)
+        captions << "Instance";
     m_list->setHeaderLabels(captions);
-    for (int i = 0; i < Count; ++i) {
+    for (int i = 0; i < columns; ++i) {
         m_list->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
-        m_list->setColumnWidth(i, kColumns[i].width);
+        m_list->setColumnWidth(i, i < Count ? kColumns[i].width : 80);
     }
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->viewport()->installEventFilter(this);
@@ -58,6 +61,8 @@ CConnections::CConnections(const CConnectionList& list, QMenu* contextMenu, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
     for (const ConnectionEntry& e : list.Entries())
+        AppendRow(e);
+    for (const ConnectionEntry& e : list.RemoteEntries())
         AppendRow(e);
     // The widths above are where the columns start; a caption or text that needs more gets it.
     WidenColumnsToTexts(m_list);
@@ -71,10 +76,14 @@ void CConnections::AppendRow(const ConnectionEntry& e)
     row->setText(Domain, ToQString(e.domain));
     row->setText(Name, ToQString(e.userName));
     row->setText(When, ToQString(e.when));
-    row->setText(Downloads, QString::number(e.downloads));
-    row->setText(Uploads, QString::number(e.uploads));
+    // Another instance's counts and activity stay there.
+    const bool remote = !e.instance.empty();
+    row->setText(Downloads, remote ? QString() : QString::number(e.downloads));
+    row->setText(Uploads, remote ? QString() : QString::number(e.uploads));
     row->setText(Activity, ToQString(e.activity));
-    for (int c = 0; c < Count; ++c)
+    if (!m_ownInstance.empty())
+        row->setText(Instance, ToQString(remote ? e.instance : m_ownInstance));
+    for (int c = 0; c < m_list->columnCount(); ++c)
         WidenColumnToText(m_list, row, c);
 }
 

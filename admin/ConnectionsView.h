@@ -16,8 +16,10 @@ class QTreeWidgetItem;
 class CConnections : public QWidget {
     Q_OBJECT
 public:
-    // contextMenu: the commands offered at the right mouse button or Shift+F10.
-    CConnections(const CConnectionList& list, QMenu* contextMenu, QWidget* parent = nullptr);
+    // contextMenu: the commands offered at the right mouse button or Shift+F10. ownInstance: this
+    // server's name in its cluster; with one, an Instance column tells whose each session is.
+    CConnections(const CConnectionList& list, QMenu* contextMenu, QWidget* parent = nullptr,
+                 std::string ownInstance = {});
 
     void AppendRow(const ConnectionEntry& entry);
     void UpdateRow(const ConnectionEntry& entry, CConnectionList::Column column);
@@ -34,5 +36,6 @@ private:
 
     QTreeWidget* m_list;
     QMenu* m_contextMenu;
+    std::string m_ownInstance;
     std::unordered_map<Handle, QTreeWidgetItem*> m_rows;  // a busy server updates rows thousands of times a second
 };

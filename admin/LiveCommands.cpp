@@ -2,6 +2,8 @@
 
 #include "admin/ConnectionCommands.h"
 #include "admin/ServerHost.h"
+#include "db/DbError.h"
+#include "ftp/ClusterMember.h"
 #include "ftp/SessionRegistry.h"
 #include "ftp/WhoList.h"
 #include "platform/LiveProtocol.h"
@@ -64,6 +66,17 @@ std::string CLiveCommands::Handle(const std::string& line)
 
     if (verb == "who" && rest.empty()) {
         std::string answer;
+        // In a cluster every instance's sessions, each row with its instance (a seventh field).
+        if (CClusterMember* cluster = Cluster()) {
+            try {
+                for (const ClusterSession& s : cluster->Sessions())
+                    answer += "row\t" + std::to_string(s.connectionId) + "\t" + EscapeField(s.address) + "\t0\t" +
+                              EscapeField(s.login) + "\t\t" + EscapeField(s.instance) + "\n";
+            } catch (const CDBException& e) {
+                return "error " + e.Message() + "\n";
+            }
+            return answer + "ok cluster\n";
+        }
         for (const WhoRow& r : CurrentSessions())
             answer += "row\t" + std::to_string(r.id) + "\t" + EscapeField(r.address) + "\t" +
                       (r.anonymous ? "1" : "0") + "\t" + EscapeField(r.login) + "\t" +
@@ -81,6 +94,26 @@ std::string CLiveCommands::Handle(const std::string& line)
         const std::string text = idEnd == std::string::npos ? std::string() : rest.substr(idEnd + 1);
         if (!id || (verb == "kick") != text.empty())
             return "error Unknown command.\n";
+        if (CClusterMember* cluster = Cluster()) {
+            // Another instance's session: reached through the cluster, without waiting for its
+            // answer, as the window's Kill and Message do (this is the window's thread).
+            std::optional<ClusterSession> row;
+            try {
+                row = cluster->Find(*id);
+            } catch (const CDBException& e) {
+                return "error " + e.Message() + "\n";
+            }
+            if (row && row->instance != cluster->Instance()) {
+                CRequestOperator op(text);
+                if (verb == "msg" && !op.AskText("Send system message", "&Message to send", kSystemMessageMax))
+                    return Reached(0, op);
+                if (verb == "kick")
+                    cluster->PostKick(row->instance, row->connectionId);
+                else
+                    cluster->PostMessage(row->instance, row->connectionId, text);
+                return Reached(1, op);
+            }
+        }
         const std::optional<CSessionRegistry::Target> target = CSessionRegistry::Instance().Find(*id);
         if (!target)
             return "error No such connection.\n";

@@ -16,6 +16,7 @@
 #include "admin/SettingsSheet.h"
 #include "admin/SplashWindow.h"
 #include "admin/SpyFrame.h"
+#include "ftp/ClusterMember.h"
 #include "tree/AddDomain.h"
 #include "tree/Choosers.h"
 #include "tree/DirFrame.h"
@@ -161,18 +162,18 @@ void CMainFrame::OnCommand(int id)
         break;
     case Command::Kill:
         if (m_connectionsView)
-            KillConnections(m_connectionsView->SelectedThreads());
+            KillConnections(m_connectionsView->SelectedThreads(), Operator(), &m_host->Connections());
         break;
     case Command::Spy:
         SpyOnSelected();
         break;
     case Command::Message:
         if (m_connectionsView)
-            MessageConnections(m_connectionsView->SelectedThreads());
+            MessageConnections(m_connectionsView->SelectedThreads(), Operator(), &m_host->Connections());
         break;
     case Command::Broadcast:
         // Every connection in the list, whether or not the view shows it.
-        MessageConnections(m_host->Connections().Threads());
+        MessageConnections(m_host->Connections().AllHandles(), Operator(), &m_host->Connections());
         break;
     case Command::UserReport:
     case Command::FileReport:
@@ -272,7 +273,8 @@ void CMainFrame::ToggleConnections()
     auto* menu = new QMenu();
     for (int id : {Command::Kill, Command::Spy, Command::Message})
         menu->addAction(m_ui->Action(id));
-    m_connectionsView = new CConnections(m_host->Connections(), menu);
+    m_connectionsView =
+        new CConnections(m_host->Connections(), menu, nullptr, Cluster() ? Cluster()->Instance() : std::string());
     m_connectionsView->setWindowIcon(CommandIcon(Command::Connections));
     menu->setParent(m_connectionsView, Qt::Popup);
     ShowChild(m_connectionsView);
@@ -351,7 +353,8 @@ void CMainFrame::SpyOnSelected()
     if (!m_connectionsView)
         return;
     for (Handle thread : m_connectionsView->SelectedThreads())
-        OpenSpyWindow(m_mdi, thread);
+        if (thread < CConnectionList::kFirstRemoteHandle)  // another instance's traffic stays there
+            OpenSpyWindow(m_mdi, thread);
 }
 
 DirWindowSeams CMainFrame::DirSeams()

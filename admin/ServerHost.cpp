@@ -1,8 +1,11 @@
 #include "admin/ServerHost.h"
 
 #include "db/DbError.h"
+#include "db/TableRecords.h"
+#include "ftp/ClusterMember.h"
 #include "db/Domains.h"
 #include "ftp/Messages.h"
+#include "platform/LocalTime.h"
 #include "platform/MessageTarget.h"
 #include "platform/MessageThread.h"
 #include "platform/Operator.h"
@@ -16,6 +19,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <map>
 
 class CServerHost::Sink : public CMessageTarget {
 public:
@@ -44,8 +48,45 @@ CServerHost::CServerHost(CServiceRun& run, Window* window)
     if (!m_timer->isActive())
         Operator().Tell("Unable to create timer.  Timouts will not occur.", OperatorIcon::Warning);
 
+    // Another instance's sessions are seen within a second; a window of none needs none.
+    if (window && Cluster()) {
+        m_clusterTimer = std::make_unique<QTimer>();
+        m_clusterTimer->setInterval(1000);
+        QObject::connect(m_clusterTimer.get(), &QTimer::timeout, m_sink.get(), [this] { SyncCluster(); });
+        m_clusterTimer->start();
+    }
+
     m_listener = std::make_unique<CListenSocket>(*this);
     m_listener->Start();
+}
+
+void CServerHost::SyncCluster()
+{
+    CClusterMember* cluster = Cluster();
+    if (!cluster || m_closed)
+        return;
+    try {
+        std::map<int, std::string> domains;
+        CDBHome home;
+        home.Open();
+        for (; !home.IsEOF(); home.MoveNext())
+            domains[home.m_ID.Value()] = home.m_Name.Value();
+        std::vector<RemoteConnection> rows;
+        for (const ClusterSession& s : cluster->Sessions()) {
+            if (s.instance == cluster->Instance())
+                continue;
+            RemoteConnection r;
+            r.instance = s.instance;
+            r.connectionId = s.connectionId;
+            r.userName = s.login == "Unknown" ? "<unknown>" : s.login;
+            r.domain = domains[s.domainId];
+            r.when = FormatLocalTime("%X %x", s.started);
+            rows.push_back(std::move(r));
+        }
+        m_connections.SyncRemote(rows);
+    } catch (const CDBException&) {
+        // The next turn tries again; the heartbeat tells the operator when the database is gone.
+    }
 }
 
 CServerHost::~CServerHost()
@@ -200,6 +241,8 @@ CServerHost::CloseResult CServerHost::Close()
         return CloseResult::Waiting;
     }
     m_timer->stop();
+    if (m_clusterTimer)
+        m_clusterTimer->stop();
     m_closed = true;
     if (m_run.IsService())
         m_run.ReportStopped();

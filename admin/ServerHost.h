@@ -70,6 +70,8 @@ public:
 private:
     class Sink;
     void OnTimer();
+    // In a cluster with a window: the other instances' sessions into the connection list.
+    void SyncCluster();
     void PostCloseRequest();
 
     CServiceRun& m_run;
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<Sink> m_sink;
     std::unique_ptr<CListenSocket> m_listener;
     std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<QTimer> m_clusterTimer;
     std::unique_ptr<CAutoRefresh> m_autoRefresh;
     CConnectionList m_connections;
     std::vector<IRecordChangeReceiver*> m_receivers;

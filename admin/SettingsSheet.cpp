@@ -150,7 +150,10 @@ CSetDatabase::CSetDatabase(const std::vector<std::string>& dataSources, QWidget*
     : QWidget(parent),
       m_database(new QComboBox(this)),
       m_login(NamedEdit("login", this)),
-      m_password(NamedEdit("password", this))
+      m_password(NamedEdit("password", this)),
+      m_clusterName(NamedEdit("clusterName", this)),
+      m_instanceName(NamedEdit("instanceName", this)),
+      m_heartbeat(NamedEdit("clusterHeartbeat", this))
 {
     m_database->setObjectName("database");
     m_database->setEditable(true);  // a name not in the list may be typed
@@ -161,6 +164,15 @@ CSetDatabase::CSetDatabase(const std::vector<std::string>& dataSources, QWidget*
     form->addRow(tr("ODBC &Database"), m_database);
     form->addRow(tr("&Login"), m_login);
     form->addRow(tr("&Password"), m_password);
+    auto* cluster = new QGroupBox(tr("Cluster (PostgreSQL only; from the next start)"), this);
+    cluster->setObjectName("cluster");
+    auto* clusterForm = new QFormLayout(cluster);
+    m_clusterName->setPlaceholderText(tr("none: a single server"));
+    m_instanceName->setPlaceholderText(tr("host name and port"));
+    clusterForm->addRow(tr("&Cluster name:"), m_clusterName);
+    clusterForm->addRow(tr("&Instance name:"), m_instanceName);
+    clusterForm->addRow(tr("&Heartbeat (ms):"), m_heartbeat);
+    form->addRow(cluster);
 }
 
 void CSetDatabase::Show(const SettingsValues& v)
@@ -168,13 +180,25 @@ void CSetDatabase::Show(const SettingsValues& v)
     m_database->setCurrentText(ToQString(v.database));
     m_login->setText(ToQString(v.dbLogin));
     m_password->setText(ToQString(v.dbPassword));
+    m_clusterName->setText(ToQString(v.clusterName));
+    m_instanceName->setText(ToQString(v.instanceName));
+    m_heartbeat->setText(QString::number(v.clusterHeartbeat));
 }
 
-void CSetDatabase::Take(SettingsValues& v) const
+std::string CSetDatabase::Take(SettingsValues& v) const
 {
     v.database = m_database->currentText().toStdString();
     v.dbLogin = m_login->text().toStdString();
     v.dbPassword = m_password->text().toStdString();
+    v.clusterName = m_clusterName->text().trimmed().toStdString();
+    v.instanceName = m_instanceName->text().trimmed().toStdString();
+    auto heartbeat = ParseIntegerField(m_heartbeat->text().toStdString(), kHeartbeatMin, kHeartbeatMax);
+    if (!heartbeat.value) {
+        m_heartbeat->setFocus();
+        return heartbeat.refusal;
+    }
+    v.clusterHeartbeat = *heartbeat.value;
+    return {};
 }
 
 CSetLogging::CSetLogging(QWidget* parent) : QWidget(parent)
@@ -295,7 +319,10 @@ void CSettings::accept()
         Operator().Tell(refusal, OperatorIcon::Warning);  // the sheet stays open
         return;
     }
-    m_database->Take(v);
+    if (std::string refusal = m_database->Take(v); !refusal.empty()) {
+        Operator().Tell(refusal, OperatorIcon::Warning);
+        return;
+    }
     m_logging->Take(v);
     m_service->Take(v);
     if (WriteSettingsValues(m_store, v))

@@ -42,12 +42,16 @@ class CSetDatabase : public QWidget {
 public:
     CSetDatabase(const std::vector<std::string>& dataSources, QWidget* parent = nullptr);
     void Show(const SettingsValues& v);
-    void Take(SettingsValues& v) const;
+    // The refusal text when the heartbeat is out of range.
+    std::string Take(SettingsValues& v) const;
 
 private:
     QComboBox* m_database;
     QLineEdit* m_login;
     QLineEdit* m_password;
+    QLineEdit* m_clusterName;
+    QLineEdit* m_instanceName;
+    QLineEdit* m_heartbeat;
 };
 
 class CSetLogging : public QWidget {

@@ -37,6 +37,9 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     v.database = ReadString(store, "Database");
     v.dbLogin = ReadString(store, "DBLogin");
     v.dbPassword = ReadString(store, "DBPassword");
+    v.clusterName = ReadString(store, "ClusterName");
+    v.instanceName = ReadString(store, "InstanceName");
+    v.clusterHeartbeat = ReadInt(store, "ClusterHeartbeat");
     v.mail = ReadString(store, "Mail");
     v.lookup = ReadInt(store, "Lookup") != 0;
     v.timeout = ReadInt(store, "Timeout");
@@ -86,6 +89,8 @@ std::string RefuseSettings(const SettingsValues& v)
         return kPassivePortsRefusal;
     if (!IsPassiveAddressValue(v.passiveAddress))
         return kPassiveAddressRefusal;
+    if (auto f = ParseIntegerField(std::to_string(v.clusterHeartbeat), kHeartbeatMin, kHeartbeatMax); !f.value)
+        return f.refusal;
     return {};
 }
 
@@ -99,6 +104,9 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     store.WriteString(kSection, "Database", v.database);
     store.WriteString(kSection, "DBLogin", v.dbLogin);
     store.WriteString(kSection, "DBPassword", v.dbPassword);
+    store.WriteString(kSection, "ClusterName", v.clusterName);
+    store.WriteString(kSection, "InstanceName", v.instanceName);
+    store.WriteInt(kSection, "ClusterHeartbeat", v.clusterHeartbeat);
     store.WriteString(kSection, "Mail", v.mail);
     store.WriteInt(kSection, "Lookup", v.lookup ? 1 : 0);
     store.WriteInt(kSection, "Timeout", v.timeout);

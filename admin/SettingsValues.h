@@ -31,6 +31,11 @@ struct SettingsValues {
     std::string database;
     std::string dbLogin;
     std::string dbPassword;
+    // A cluster of servers on one PostgreSQL database (read at start-up): its name (empty: a
+    // single server), this instance's name in it (empty: host name and port), the heartbeat (ms).
+    std::string clusterName;
+    std::string instanceName;
+    int clusterHeartbeat = 2000;  // the key's default: a value in range
     // Logging: indexed by LogAction (1..12); slot 0 unused.
     std::array<bool, 13> log{};
     // Service: whether service mode has a window (read at start-up).
@@ -41,6 +46,7 @@ struct SettingsValues {
 inline constexpr int kTimeoutMin = 30, kTimeoutMax = 7200;
 inline constexpr int kPortMin = 1, kPortMax = 32767;
 inline constexpr int kLoginFailDelayMax = 60000, kLoginFailuresMax = 1000, kBanMinutesMax = 10080;
+inline constexpr int kHeartbeatMin = 50, kHeartbeatMax = 60000;
 
 SettingsValues LoadSettingsValues(const CSettingsStore& store);
 

@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "db/Domains.h"
 #include "db/SharedRecords.h"
+#include "ftp/ClusterMember.h"
 #include "ftp/Messages.h"
 #include "platform/EventDispatcher.h"
 #include "platform/MessageThread.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -160,6 +162,27 @@ int RunProgram(int argc, char** argv)
         return 1;
     }
     LoadLogSwitches();
+
+    // With a cluster name the server is one instance of several on this database; joining is
+    // refused on SQLite and for a name a live instance has.
+    std::unique_ptr<CClusterMember> cluster;
+    if (const std::string name = SettingString("ClusterName"); !name.empty()) {
+        CClusterMember::Options options;
+        options.cluster = name;
+        options.instance = SettingString("InstanceName");
+        if (options.instance.empty())
+            options.instance = DefaultInstanceName(static_cast<unsigned>(SettingInt("Port")));
+        options.heartbeat = std::chrono::milliseconds(SettingInt("ClusterHeartbeat"));
+        try {
+            cluster = std::make_unique<CClusterMember>(Database(), options);
+        } catch (const CClusterRefusal& e) {
+            Operator().Tell(e.what(), OperatorIcon::Error);
+            return 1;
+        }
+        std::fprintf(stderr, "Borvane is instance \"%s\" of cluster \"%s\".\n", options.instance.c_str(),
+                     name.c_str());
+    }
+    CClusterScope clusterScope(cluster.get());
 
     int status = 0;
     if (headless) {

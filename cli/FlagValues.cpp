@@ -2,22 +2,11 @@
 
 #include "accounts/SheetLimits.h"
 #include "cli/Outcome.h"
-
-namespace {
-
-std::size_t Characters(const std::string& utf8)
-{
-    std::size_t n = 0;
-    for (unsigned char c : utf8)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-}  // namespace
+#include "platform/Text.h"
 
 std::string Limited(const std::string& flag, const std::string& value, std::size_t limit)
 {
-    if (Characters(value) > limit)
+    if (Utf8Characters(value) > limit)
         throw CRefusal("--" + flag + " may not be longer than " + std::to_string(limit) + " characters.");
     return value;
 }

@@ -5,6 +5,7 @@
 #include "cli/LiveClient.h"
 #include "cli/Outcome.h"
 #include "cli/Table.h"
+#include "ftp/ClusterWhoList.h"
 #include "ftp/WhoList.h"
 #include "platform/LiveProtocol.h"
 
@@ -14,11 +15,41 @@ void Who(CArguments& a, CShellOperator&)
 {
     a.ExpectWords(0, "who [--json]");
     std::vector<WhoRow> rows;
-    for (const std::string& line : AskServer("who").data) {
+    // A server in a cluster names each row's instance in a seventh field, and says so at the end.
+    std::vector<ClusterSession> clusterRows;
+    const LiveAnswer answer = AskServer("who");
+    const bool cluster = answer.closing == "ok cluster";
+    for (const std::string& line : answer.data) {
         const std::vector<std::string> f = SplitFields(line);
-        if (f.size() != 6 || f[0] != "row")
+        if ((f.size() != 6 && f.size() != 7) || f[0] != "row")
             throw CRefusal("Borvane's answer was not understood.");
         rows.push_back({std::atoi(f[1].c_str()), f[2], f[3] == "1", f[4], f[5]});
+        if (f.size() == 7) {
+            ClusterSession s;
+            s.connectionId = rows.back().id;
+            s.address = f[2];
+            s.login = f[4];
+            s.instance = f[6];
+            clusterRows.push_back(std::move(s));
+        }
+    }
+    if (cluster) {
+        if (clusterRows.size() != rows.size())
+            throw CRefusal("Borvane's answer was not understood.");
+        if (a.Has("json")) {
+            CTable table({"ID", "IP", "User Login", "Instance"});
+            for (const ClusterSession& s : clusterRows)
+                table.Add({Number(s.connectionId), Text(s.address), Text(s.login), Text(s.instance)});
+            Print(table.Render(true));
+            return;
+        }
+        std::string text;
+        for (std::string line : ClusterWhoListing(clusterRows)) {
+            line.erase(line.size() - 2);  // CRLF
+            text += line + "\n";
+        }
+        Print(text);
+        return;
     }
     if (a.Has("json")) {
         // SITE WHO's columns, with its texts.

@@ -1,5 +1,7 @@
 #include "cli/Table.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -16,14 +18,6 @@ std::size_t Utf8Length(const std::string& s, std::size_t i)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
             return 0;
     return n;
-}
-
-std::size_t Width(const std::string& s)
-{
-    std::size_t w = 0;
-    for (unsigned char c : s)
-        w += (c & 0xC0) != 0x80;
-    return w;
 }
 
 }  // namespace
@@ -75,16 +69,16 @@ std::string CTable::Render(bool json) const
     }
     std::vector<std::size_t> widths;
     for (const std::string& c : m_columns)
-        widths.push_back(Width(c));
+        widths.push_back(Utf8Characters(c));
     for (const auto& row : m_rows)
         for (std::size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], Width(row[c].text));
+            widths[c] = std::max(widths[c], Utf8Characters(row[c].text));
     auto line = [&](const std::vector<std::string>& texts) {
         std::string l;
         for (std::size_t c = 0; c < texts.size(); ++c) {
             l += texts[c];
             if (c + 1 < texts.size())
-                l += std::string(widths[c] - Width(texts[c]) + 2, ' ');
+                l += std::string(widths[c] - Utf8Characters(texts[c]) + 2, ' ');
         }
         return l + "\n";
     };

@@ -38,6 +38,8 @@ public:
     CDatabase& operator=(const CDatabase&) = delete;
 
     Engine engine() const { return m_dialect.engine(); }
+    // As given, password included: for a second client library that reaches the same database.
+    const std::string& ConnectString() const { return m_connectString; }
     const CDialect& dialect() const { return m_dialect; }
 
     // A connection for the calling thread until the lease ends. A thread that already holds one

@@ -26,10 +26,27 @@ CLookupCache::Stamp CLookupCache::StampOf(const CatalogueSource& source) const
 
 void CLookupCache::Forget(const CatalogueSource* table)
 {
+    if (m_sharing.load(std::memory_order_acquire))
+        m_shared.fetch_or(table && TableIndex(*table) < 63 ? std::uint64_t{1} << TableIndex(*table) : kEverything,
+                          std::memory_order_acq_rel);
     if (table)
         m_tables[TableIndex(*table)].fetch_add(1, std::memory_order_acq_rel);
     else
         m_statements.fetch_add(1, std::memory_order_acq_rel);
+    m_anyWrite.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void CLookupCache::ForgetShared(std::uint64_t mask)
+{
+    if (mask == 0)
+        return;
+    if (mask & kEverything) {
+        m_statements.fetch_add(1, std::memory_order_acq_rel);
+    } else {
+        for (std::size_t i = 0; i < Catalogue().size() && i < 63; ++i)
+            if (mask & (std::uint64_t{1} << i))
+                m_tables[i].fetch_add(1, std::memory_order_acq_rel);
+    }
     m_anyWrite.fetch_add(1, std::memory_order_acq_rel);
 }
 

@@ -41,6 +41,14 @@ public:
     // `table`, or with none, a statement that may have written anything.
     void Forget(const CatalogueSource* table = nullptr);
 
+    // In a cluster the other instances forget what this one wrote: each Forget also marks its
+    // table (bit: catalogue index; kEverything: a statement) until TakeShared collects them.
+    static constexpr std::uint64_t kEverything = std::uint64_t{1} << 63;
+    void ShareForgets(bool on) { m_sharing.store(on, std::memory_order_release); }
+    std::uint64_t TakeShared() { return m_shared.exchange(0, std::memory_order_acq_rel); }
+    // What another instance wrote, in the same bits; not shared again.
+    void ForgetShared(std::uint64_t mask);
+
     // Forgets when a write is over, whether or not it succeeded.
     class ForgetAfter {
     public:
@@ -87,4 +95,6 @@ private:
     // One per catalogue source, in catalogue order.
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_tables;
     mutable std::array<Shard, kShards> m_shards;
+    std::atomic<bool> m_sharing{false};
+    std::atomic<std::uint64_t> m_shared{0};
 };

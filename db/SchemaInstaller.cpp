@@ -23,6 +23,8 @@ void ExecuteOnce(CConnection& connection, const std::string& sql) {
 
 }  // namespace
 
+const char* const kClusterTables[2] = {"Cluster Sessions", "Cluster Instances"};
+
 const std::string& SchemaScript(Engine engine) {
     static const std::string sqlite = kSqliteSchemaText;
     static const std::string postgresql = kPostgresqlSchemaText;
@@ -89,6 +91,7 @@ void InstallSchema(CConnection& connection, bool force) {
             if (s.isView) ExecuteOnce(connection, "DROP VIEW IF EXISTS " + dialect.QuoteName(s.name));
         for (const CatalogueSource& s : Catalogue())
             if (!s.isView) ExecuteOnce(connection, "DROP TABLE IF EXISTS " + dialect.QuoteName(s.name));
+        for (const char* name : kClusterTables) ExecuteOnce(connection, "DROP TABLE IF EXISTS \"" + std::string(name) + "\"");
     }
     for (const std::string& statement : SplitStatements(SchemaScript(connection.engine())))
         ExecuteOnce(connection, statement);

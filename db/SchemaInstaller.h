@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// Tables only a cluster of servers uses: outside the catalogue, so that a database made before
+// them still counts as complete, but created and replaced with the rest.
+extern const char* const kClusterTables[2];
+
 // The schema script of an engine, as shipped in db/schema/.
 const std::string& SchemaScript(Engine engine);
 

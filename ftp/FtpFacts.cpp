@@ -90,16 +90,26 @@ FileCheck CheckFile(const Session& session, const std::string& path, CDBFile& ro
     return FileCheck::Found;
 }
 
+// RETR's reply to a check that failed; empty when the file may be told about.
+std::string Refusal(FileCheck check, const std::string& path)
+{
+    switch (check) {
+    case FileCheck::Missing: return "550 No such file.\r\n";
+    case FileCheck::NotAFile: return "550 " + path + ": Not a file\r\n";
+    case FileCheck::Denied: return "550 " + path + ": Access denied.\r\n";
+    case FileCheck::Found: break;
+    }
+    return {};
+}
+
 }  // namespace
 
 void CFtpSession::OnSize(const std::string& path)
 {
     CDBFile row;
-    switch (CheckFile(*this, path, row)) {
-    case FileCheck::Missing: Reply("550 No such file.\r\n"); return;
-    case FileCheck::NotAFile: Reply("550 %s: Not a file\r\n", path.c_str()); return;
-    case FileCheck::Denied: Reply("550 %s: Access denied.\r\n", path.c_str()); return;
-    case FileCheck::Found: break;
+    if (const std::string refusal = Refusal(CheckFile(*this, path, row), path); !refusal.empty()) {
+        Reply("%s", refusal.c_str());
+        return;
     }
     Reply("213 %lld\r\n", static_cast<long long>(row.m_Size.Value()));
 }
@@ -107,11 +117,9 @@ void CFtpSession::OnSize(const std::string& path)
 void CFtpSession::OnMdtm(const std::string& path)
 {
     CDBFile row;
-    switch (CheckFile(*this, path, row)) {
-    case FileCheck::Missing: Reply("550 No such file.\r\n"); return;
-    case FileCheck::NotAFile: Reply("550 %s: Not a file\r\n", path.c_str()); return;
-    case FileCheck::Denied: Reply("550 %s: Access denied.\r\n", path.c_str()); return;
-    case FileCheck::Found: break;
+    if (const std::string refusal = Refusal(CheckFile(*this, path, row), path); !refusal.empty()) {
+        Reply("%s", refusal.c_str());
+        return;
     }
     Reply("213 %s\r\n", UtcTimeValue(row.m_Modified.Value()).c_str());
 }

@@ -156,7 +156,8 @@ void CFtpSession::AnonymousLogin(const std::string& password)
         Reply("530 Anonymous logins not permitted\r\n");
         return;
     }
-    if (!CAccountSlots::Instance().Take(user.m_ID.Value(), user.m_MaxUsers.Value())) {
+    if (!TakeAccountSlot(user.m_ID.Value(), user.m_MaxUsers.Value(), "Anonymous (" + password + ")",
+                         m_hostName.empty() ? m_peerAddress : m_hostName)) {
         Reply("530 Too many anonymous logins\r\n");
         return;
     }
@@ -259,7 +260,8 @@ void CFtpSession::NamedLogin(const std::string& password)
         Reply("530 Account locked. Cannot login.\r\n");
         return;
     }
-    if (!CAccountSlots::Instance().Take(user.m_ID.Value(), user.m_MaxUsers.Value())) {
+    // A named user's address is not shown after login.
+    if (!TakeAccountSlot(user.m_ID.Value(), user.m_MaxUsers.Value(), name, "")) {
         Reply("530 Too many users for this account or class.\r\n");
         return;
     }

@@ -3,6 +3,7 @@
 #include "db/ActivityLog.h"
 #include "db/DbError.h"
 #include "ftp/AccountSlots.h"
+#include "ftp/ClusterMember.h"
 #include "ftp/Messages.h"
 #include "ftp/SessionRegistry.h"
 #include "ftp/UserThread.h"
@@ -30,7 +31,7 @@ CFtpSession::CFtpSession(const Params& p)
       m_dataPort(p.defaultDataPort),
       m_defaultDataPort(p.defaultDataPort)
 {
-    m_connectionId = CSessionRegistry::Instance().Register(this);
+    RegisterSession();
     // Queued, not sent: the socket is attached after construction, and its first
     // write notification sends the greeting.
     std::string greeting = FormatMultiLine(BuildGreeting(), "220");
@@ -50,13 +51,43 @@ CFtpSession::~CFtpSession()
         Operator().Tell(e.Message(), OperatorIcon::Error);
     }
     CSessionRegistry::Instance().Unregister(m_connectionId);
+    if (CClusterMember* cluster = Cluster()) {
+        // The row holds the account's slot in the cluster: it goes with the session.
+        try {
+            cluster->RemoveSession(m_connectionId);
+        } catch (const CDBException& e) {
+            Operator().Tell(e.Message(), OperatorIcon::Error);
+        }
+    }
     if (m_spy)
         CMessageTarget::Post(m_spy, Message{WM_SPY_SESSION_ENDED});
     m_queue.clear();
     m_BytesLeft = 0;
-    if (m_userId != 0)
+    if (m_userId != 0 && !Cluster())
         CAccountSlots::Instance().GiveBack(m_userId);
     // The control socket closes in the base destructor.
+}
+
+void CFtpSession::RegisterSession()
+{
+    if (CClusterMember* cluster = Cluster()) {
+        try {
+            m_connectionId = cluster->AddSession(m_domainId, m_peerAddress);
+            CSessionRegistry::Instance().RegisterAs(this, m_connectionId);
+            return;
+        } catch (const CDBException& e) {
+            // Served all the same; its login writes the row (or is refused when it cannot).
+            Operator().Tell(e.Message(), OperatorIcon::Error);
+        }
+    }
+    m_connectionId = CSessionRegistry::Instance().Register(this);
+}
+
+bool CFtpSession::TakeAccountSlot(int userId, int maxUsers, const std::string& login, const std::string& address)
+{
+    if (CClusterMember* cluster = Cluster())
+        return cluster->ClaimLogin(m_connectionId, m_domainId, userId, maxUsers, login, address);
+    return CAccountSlots::Instance().Take(userId, maxUsers);
 }
 
 void CFtpSession::EndSession()

@@ -65,6 +65,8 @@ public:
     const std::string& ClientAddress() const { return m_clientAddress; }
     const std::string& AnonymousPassword() const { return m_anonPassword; }
     bool IsAnonymous() const { return m_anonymous; }
+    // The user column of SITE WHO: "Anonymous (e-mail)" for a guest, else the name shown.
+    std::string WhoLogin() const { return m_anonymous ? "Anonymous (" + m_anonPassword + ")" : m_userNameShown; }
     bool IsLoggedIn() const { return m_loggedIn; }
     int UserId() const { return m_userId; }
     bool HasSiteRight(int id) const { return id >= 1 && id <= 11 && m_siteRights[id]; }
@@ -154,6 +156,11 @@ private:
     // What every login does: its message, the account's settings, the start directory and Last On.
     void QueueLoginMessage(const CDBUser& user, const std::string& last);
     void LoadAccount(const CDBUser& user);
+    // The connection id: the cluster's when there is one, else the registry's own.
+    void RegisterSession();
+    // One of the account's Max Users slots, counted over the cluster when there is one; login and
+    // address are what SITE WHO shows of the session from then on.
+    bool TakeAccountSlot(int userId, int maxUsers, const std::string& login, const std::string& address);
     void EnterAccount(CDBUser& user);
     // The quiet change to the account's start directory after a login.
     void ChangeToStartDirectory(const std::string& path);

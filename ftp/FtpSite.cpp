@@ -4,6 +4,8 @@
 #include "db/Queries.h"
 #include "db/ReservedNames.h"
 #include "db/TableRecords.h"
+#include "ftp/ClusterMember.h"
+#include "ftp/ClusterWhoList.h"
 #include "ftp/FtpSession.h"
 #include "ftp/WhoList.h"
 #include "ftp/HelpTable.h"
@@ -234,10 +236,13 @@ void CFtpSession::SiteChangeOwnerOrGroup(const std::string& a, bool group)
 
 void CFtpSession::SiteWho(const std::string&)
 {
+    // In a cluster, read before the first line: a database error is then the command's one reply.
+    // On one server, gathered under the registry lock and replied after it: a reply may wait on
+    // the window thread.
+    CClusterMember* cluster = Cluster();
+    const std::vector<std::string> lines = cluster ? ClusterWhoListing(cluster->Sessions()) : WhoListing(CurrentSessions());
     std::string pending;
     pending.swap(m_pending);
-    // Gathered under the registry lock, replied after it: a reply may wait on the window thread.
-    const std::vector<std::string> lines = WhoListing(CurrentSessions());
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         Reply("%s", lines[i].c_str());
     m_pending.swap(pending);
@@ -266,8 +271,16 @@ void CFtpSession::SiteUmsg(const std::string& a)
         Reply("500 'UMSG' Syntax error.\r\n");
         return;
     }
-    bool sent = id >= 0 && id <= 65535 &&
-                CSessionRegistry::Instance().SendTo(static_cast<std::uint16_t>(id), a.substr(i + 1));
+    const std::string text = a.substr(i + 1);
+    if (CClusterMember* cluster = Cluster(); cluster && id >= 0 && id <= 65535) {
+        const auto row = cluster->Find(static_cast<std::uint16_t>(id));
+        if (row && row->instance != cluster->Instance()) {
+            const bool delivered = cluster->MessageElsewhere(*row, text) == CClusterMember::Outcome::Done;
+            Reply(delivered ? "200 Message sent.\r\n" : "550 No such connection.\r\n");
+            return;
+        }
+    }
+    bool sent = id >= 0 && id <= 65535 && CSessionRegistry::Instance().SendTo(static_cast<std::uint16_t>(id), text);
     Reply(sent ? "200 Message sent.\r\n" : "550 No such connection.\r\n");
 }
 
@@ -275,6 +288,24 @@ void CFtpSession::SiteKick(const std::string& a)
 {
     std::size_t i = SkipSpace(a, 0);
     long id = ReadNumber(a, i);
+    if (CClusterMember* cluster = Cluster(); cluster && id >= 0 && id <= 65535) {
+        const auto row = cluster->Find(static_cast<std::uint16_t>(id));
+        if (row && row->instance != cluster->Instance()) {
+            switch (cluster->KickElsewhere(*row)) {
+            case CClusterMember::Outcome::Done:
+                WriteLog(m_userId, m_clientAddress, LogKICK, row->userId);
+                Reply("200 User kicked.\r\n");
+                break;
+            case CClusterMember::Outcome::NotThere:
+                Reply("550 Unable to kick user.\r\n");
+                break;
+            case CClusterMember::Outcome::NoAnswer:
+                Reply("550 No such connection.\r\n");
+                break;
+            }
+            return;
+        }
+    }
     auto target = id >= 0 && id <= 65535 ? CSessionRegistry::Instance().Find(static_cast<std::uint16_t>(id))
                                          : std::nullopt;
     if (!target) {

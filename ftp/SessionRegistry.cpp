@@ -18,6 +18,12 @@ std::uint16_t CSessionRegistry::Register(CFtpSession* session)
     return id;
 }
 
+void CSessionRegistry::RegisterAs(CFtpSession* session, std::uint16_t connectionId)
+{
+    std::lock_guard g(m_lock);
+    m_head = new Entry{connectionId, session, m_head};
+}
+
 void CSessionRegistry::Unregister(std::uint16_t connectionId)
 {
     std::lock_guard g(m_lock);

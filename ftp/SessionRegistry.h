@@ -17,6 +17,8 @@ public:
     static CSessionRegistry& Instance();
 
     std::uint16_t Register(CFtpSession* session);
+    // Under an id chosen elsewhere (a cluster's, unique among all its instances).
+    void RegisterAs(CFtpSession* session, std::uint16_t connectionId);
     void Unregister(std::uint16_t connectionId);
     // The visitor runs under the lock; it may read the fields other threads may read.
     void ForEach(const std::function<void(const CFtpSession&)>& visitor) const;

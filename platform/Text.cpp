@@ -44,6 +44,14 @@ std::string ToUpperAscii(std::string_view s)
     return out;
 }
 
+std::size_t Utf8Characters(std::string_view utf8)
+{
+    std::size_t count = 0;
+    for (unsigned char c : utf8)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
 std::string Trim(std::string_view s, std::string_view blanks)
 {
     const std::size_t b = s.find_first_not_of(blanks);

@@ -14,6 +14,9 @@ int CompareNoCase(std::string_view a, std::string_view b);
 // `s` with its ASCII letters in upper case.
 std::string ToUpperAscii(std::string_view s);
 
+// How many characters UTF-8 bytes hold: every byte but the continuation bytes counts.
+std::size_t Utf8Characters(std::string_view utf8);
+
 // `s` without the leading and trailing characters of `blanks`.
 std::string Trim(std::string_view s, std::string_view blanks = " \t\n\v\f\r");
 

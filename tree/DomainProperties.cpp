@@ -4,18 +4,7 @@
 #include "db/Domains.h"
 #include "db/OperatorCommand.h"
 #include "db/Queries.h"
-
-namespace {
-
-std::size_t Characters(const std::string& utf8)
-{
-    std::size_t count = 0;
-    for (unsigned char c : utf8)
-        count += (c & 0xC0) != 0x80;
-    return count;
-}
-
-}  // namespace
+#include "platform/Text.h"
 
 bool CDomainProperties::EditDomainProperties(CDBHome& home, std::optional<std::vector<BlockRule>>* newDomainRules)
 {
@@ -31,8 +20,8 @@ bool CDomainProperties::EditDomainProperties(CDBHome& home, std::optional<std::v
     std::optional<DomainSheetValues> edited = m_sheets.ShowDomainSheet(shown);
     // The record layer would cut a longer text at the column's size without a word: refuse it
     // and give the operator his text back to shorten.
-    while (edited && (Characters(edited->textHeader) > kTextIndexColumnLimit ||
-                      Characters(edited->textFooter) > kTextIndexColumnLimit)) {
+    while (edited && (Utf8Characters(edited->textHeader) > kTextIndexColumnLimit ||
+                      Utf8Characters(edited->textFooter) > kTextIndexColumnLimit)) {
         m_op.Tell("The header and footer for text based indexes may not be longer than 255 characters.",
                   OperatorIcon::Warning);
         shown = *edited;

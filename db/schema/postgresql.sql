@@ -140,6 +140,36 @@ CREATE TABLE "TempDirUsage" (
 );
 CREATE INDEX "TempDirUsage by ID" ON "TempDirUsage" ("ID");
 
+-- Instances of one cluster sharing this database, and their live sessions. Only a server with
+-- a cluster name reads or writes them; the clock is the database's, so that instances on
+-- machines whose clocks differ agree on who is late. An instance refreshes its own row every
+-- "Heartbeat" milliseconds; a session's "Last Seen" is when its row was last written. "Address"
+-- is what SITE WHO shows (empty for a named user), "Peer" the client's own address.
+CREATE TABLE "Cluster Instances" (
+    "Cluster"   text NOT NULL,
+    "Instance"  text NOT NULL,
+    "Started"   timestamptz NOT NULL DEFAULT clock_timestamp(),
+    "Last Seen" timestamptz NOT NULL DEFAULT clock_timestamp(),
+    "Heartbeat" integer NOT NULL DEFAULT 2000,
+    PRIMARY KEY ("Cluster", "Instance")
+);
+
+CREATE TABLE "Cluster Sessions" (
+    "Cluster"       text NOT NULL,
+    "Connection ID" integer NOT NULL,
+    "Instance"      text NOT NULL,
+    "Domain"        integer NOT NULL DEFAULT 0,
+    "User ID"       integer NOT NULL DEFAULT 0,
+    "Login"         text NOT NULL DEFAULT '',
+    "Address"       text NOT NULL DEFAULT '',
+    "Peer"          text NOT NULL DEFAULT '',
+    "Started"       timestamptz NOT NULL DEFAULT clock_timestamp(),
+    "Last Seen"     timestamptz NOT NULL DEFAULT clock_timestamp(),
+    PRIMARY KEY ("Cluster", "Connection ID")
+);
+CREATE INDEX "Cluster Sessions by user" ON "Cluster Sessions" ("Cluster", "User ID");
+CREATE INDEX "Cluster Sessions by instance" ON "Cluster Sessions" ("Cluster", "Instance");
+
 -- Saved queries. Two joined tables' shared column names are told apart as "Table.Column".
 
 CREATE VIEW "Comment Dir" AS

@@ -138,6 +138,31 @@ CREATE TABLE "TempDirUsage" (
 );
 CREATE INDEX "TempDirUsage by ID" ON "TempDirUsage" ("ID");
 
+-- Instances of one cluster and their live sessions: a cluster needs PostgreSQL, so these stay
+-- empty here; they exist so that both engines hold the same tables.
+CREATE TABLE "Cluster Instances" (
+    "Cluster"   TEXT NOT NULL,
+    "Instance"  TEXT NOT NULL,
+    "Started"   TEXT,
+    "Last Seen" TEXT,
+    "Heartbeat" INTEGER NOT NULL DEFAULT 2000,
+    PRIMARY KEY ("Cluster", "Instance")
+);
+
+CREATE TABLE "Cluster Sessions" (
+    "Cluster"       TEXT NOT NULL,
+    "Connection ID" INTEGER NOT NULL,
+    "Instance"      TEXT NOT NULL,
+    "Domain"        INTEGER NOT NULL DEFAULT 0,
+    "User ID"       INTEGER NOT NULL DEFAULT 0,
+    "Login"         TEXT NOT NULL DEFAULT '',
+    "Address"       TEXT NOT NULL DEFAULT '',
+    "Peer"          TEXT NOT NULL DEFAULT '',
+    "Started"       TEXT,
+    "Last Seen"     TEXT,
+    PRIMARY KEY ("Cluster", "Connection ID")
+);
+
 -- Saved queries. Two joined tables' shared column names are told apart as "Table.Column".
 
 CREATE VIEW "Comment Dir" AS

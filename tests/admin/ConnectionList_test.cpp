@@ -74,3 +74,56 @@ TEST(ConnectionList, AcceptedTimeIsTimeThenDate)
 }
 
 }  // namespace
+
+namespace {
+
+RemoteConnection Remote(const char* instance, int id, const char* user)
+{
+    return {instance, id, user, "Default", "09:00:00 12/21/26"};
+}
+
+}  // namespace
+
+// Other instances' sessions come and go with each read of the cluster's rows, through the same
+// listeners as our own, and never count as ours: the exit waits only for our threads.
+TEST(ConnectionList, RemoteRowsFollowTheClusterAndStayApartFromOurs)
+{
+    CConnectionList list;
+    std::vector<Handle> added, removed;
+    std::vector<std::string> renamed;
+    list.SetAddListener([&](const ConnectionEntry& e) { added.push_back(e.thread); });
+    list.SetRemoveListener([&](Handle h) { removed.push_back(h); });
+    list.SetChangeListener([&](const ConnectionEntry& e, CConnectionList::Column) { renamed.push_back(e.userName); });
+    list.Add(7, "Default", "09:00:00 12/21/26");
+    added.clear();
+
+    list.SyncRemote({Remote("b", 12, "bob"), Remote("c", 12, "<unknown>")});  // the same id on two instances
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_TRUE(added[0] >= CConnectionList::kFirstRemoteHandle && added[1] >= CConnectionList::kFirstRemoteHandle);
+    EXPECT_NE(added[0], added[1]);
+    EXPECT_EQ(list.Threads(), (std::vector<Handle>{7}));
+    EXPECT_EQ(list.Size(), 1u);
+    EXPECT_EQ(list.AllHandles().size(), 3u);
+    ASSERT_EQ(list.RemoteEntries().size(), 2u);
+    EXPECT_EQ(list.RemoteEntries().front().instance, "b");  // newest (first given) first
+    const Handle carol = list.RemoteEntries().back().thread;
+    EXPECT_EQ(list.Find(carol)->remoteId, 12);
+
+    // The same rows again change nothing; a login shows; a row gone goes.
+    added.clear();
+    list.SyncRemote({Remote("b", 12, "bob"), Remote("c", 12, "<unknown>")});
+    EXPECT_TRUE(added.empty());
+    EXPECT_TRUE(renamed.empty());
+    list.SyncRemote({Remote("c", 12, "carol")});
+    EXPECT_EQ(renamed, (std::vector<std::string>{"carol"}));
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(list.RemoteEntries().size(), 1u);
+    EXPECT_EQ(list.Find(carol)->userName, "carol");
+
+    // A thread message for a remote handle changes nothing.
+    EXPECT_FALSE(list.Apply(Msg(WM_CONNECTION_USER, carol, "forged")));
+    list.SyncRemote({});
+    EXPECT_TRUE(list.RemoteEntries().empty());
+    EXPECT_EQ(list.Find(carol), nullptr);
+    EXPECT_FALSE(list.Empty());
+}

@@ -103,6 +103,9 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     Child<QCheckBox>(sheet, "extensions")->setChecked(true);
     Child<QCheckBox>(sheet, "serviceWindow")->setChecked(true);
     Child<QCheckBox>(sheet, "adminCommands")->setChecked(false);
+    Child<QLineEdit>(sheet, "clusterName")->setText(" west ");
+    Child<QLineEdit>(sheet, "instanceName")->setText("ftp1:21");
+    Child<QLineEdit>(sheet, "clusterHeartbeat")->setText("750");
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(store.GetInt("Settings", "BanFailures", 0), 10);
@@ -117,6 +120,30 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     EXPECT_EQ(store.GetString("Settings", "PassiveAddress", "x"), "203.0.113.7");
     EXPECT_EQ(store.GetInt("Settings", "Extensions", 0), 1);
     EXPECT_TRUE(LogSwitchOn(LogLOGIN));
+    EXPECT_EQ(store.GetString("Settings", "ClusterName", ""), "west");
+    EXPECT_EQ(store.GetString("Settings", "InstanceName", ""), "ftp1:21");
+    EXPECT_EQ(store.GetInt("Settings", "ClusterHeartbeat", 0), 750);
+}
+
+TEST_F(SettingsSheet, ClusterFieldsFitTheDatabasePage)
+{
+    CSettings sheet(store, "interactive, STOPPED");
+    sheet.show();
+    auto* tabs = Child<QTabWidget>(sheet, "pages");
+    tabs->setCurrentIndex(1);
+    auto* box = Child<QGroupBox>(sheet, "cluster");
+    auto* page = tabs->widget(1);
+    EXPECT_EQ(box->parentWidget(), page);
+    EXPECT_EQ(Child<QLineEdit>(sheet, "clusterName")->text(), "");
+    EXPECT_EQ(Child<QLineEdit>(sheet, "clusterHeartbeat")->text(), "2000");
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_TRUE(page->rect().contains(label->mapTo(page, label->rect().bottomRight())))
+            << label->text().toStdString();
+    }
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    if (const char* out = std::getenv("BORVANE_SCREENSHOT_DIR"))
+        sheet.grab().save(QString(out) + "/settings-database.png");
 }
 
 TEST_F(SettingsSheet, FailedLoginLimitsFitTheGeneralPage)
@@ -156,7 +183,8 @@ TEST_F(SettingsSheet, OutOfRangeValueKeepsTheSheetOpenAndWritesNothing)
                                                        {"port", "abc"},           {"loginFailDelay", "60001"},
                                                        {"maxLoginFailures", "-1"}, {"banMinutes", "x"},
                                                        {"passivePorts", "50100-50000"}, {"passivePorts", "ports"},
-                                                       {"passiveAddress", "example.com"}};
+                                                       {"passiveAddress", "example.com"},
+                                                       {"clusterHeartbeat", "49"}, {"clusterHeartbeat", "60001"}};
     for (const auto& [field, text] : bad) {
         CSettings sheet(store, "interactive, STOPPED");
         sheet.show();

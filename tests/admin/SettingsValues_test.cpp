@@ -31,6 +31,9 @@ TEST_F(SettingsValuesTest, EmptyStoreGivesTheKeyTableDefaults)
     EXPECT_EQ(v.banFailures, 0);
     EXPECT_EQ(v.banMinutes, 0);
     EXPECT_EQ(v.passivePorts, "");
+    EXPECT_EQ(v.clusterName, "");
+    EXPECT_EQ(v.instanceName, "");
+    EXPECT_EQ(v.clusterHeartbeat, 2000);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         EXPECT_FALSE(v.log[a]) << LogSettingName(a);
     EXPECT_FALSE(v.serviceWindow);
@@ -53,6 +56,9 @@ TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
     v.passivePorts = "50000-50100";
     v.passiveAddress = "203.0.113.7";
     v.extensions = true;
+    v.clusterName = "west";
+    v.instanceName = "ftp1:21";
+    v.clusterHeartbeat = 500;
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = a % 2 == 1;
     v.serviceWindow = true;
@@ -74,6 +80,9 @@ TEST_F(SettingsValuesTest, WriteStoresEveryKeyAndReadsBackTheSame)
     EXPECT_EQ(reread.GetString("Settings", "PassiveAddress", ""), "203.0.113.7");
     EXPECT_EQ(reread.GetInt("Settings", "Extensions", -1), 1);
     EXPECT_TRUE(LoadSettingsValues(reread).extensions);
+    EXPECT_EQ(reread.GetString("Settings", "ClusterName", ""), "west");
+    EXPECT_EQ(reread.GetString("Settings", "InstanceName", ""), "ftp1:21");
+    EXPECT_EQ(reread.GetInt("Settings", "ClusterHeartbeat", -1), 500);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         EXPECT_EQ(reread.GetInt("Settings", std::string(LogSettingName(a)), -1), a % 2) << LogSettingName(a);
 
@@ -164,6 +173,11 @@ TEST(SettingsRefusal, NamesTheFirstFieldOutOfRange)
     EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 0 and 10080.");
     v.loginFailDelay = -1;
     EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 0 and 60000.");
+    v = SettingsValues{};
+    v.timeout = 600;
+    v.port = 21;
+    v.clusterHeartbeat = 49;
+    EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 50 and 60000.");
 }
 
 TEST(OdbcDataSources, SectionNamesSortedWithoutTheOptionsSection)

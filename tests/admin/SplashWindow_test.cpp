@@ -99,28 +99,11 @@ TEST(SplashWindow, DefaultTimeIsFiveSeconds)
 // starts a private X server and runs itself again there.
 TEST(SplashWindow, StaysAboveTheMainWindowWithoutAWindowManager)
 {
-    const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        CXvfb server;
-        if (server.Display().empty())
+        const std::optional<int> status = RunCurrentTestUnderX11("splash-on-x11", 30);
+        if (!status)
             GTEST_SKIP() << "no Xvfb to start";
-        const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-            ::setenv("DISPLAY", server.Display().c_str(), 1);
-            ::execl("/proc/self/exe", "splash-on-x11", filter.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        for (int waited = 0; waited < 300 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
-            ::usleep(100 * 1000);  // at most 30 s
-        if (::waitpid(child, &status, WNOHANG) == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-        }
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the run under X11 failed";
+        EXPECT_EQ(*status, 0) << "the run under X11 failed";
         return;
     }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -404,6 +404,46 @@ TEST(ConnectionsViewMenu, OpensAtThePointerOrFromTheKeyboardNearTheCorner)
     }
 }
 
+// In a cluster the view shows every instance's sessions, with an Instance column; another
+// instance's counts stay blank (they are kept there), and its rows go as the cluster's do.
+TEST(ConnectionsViewCluster, ShowsOtherInstancesRowsWithTheirInstance)
+{
+    CConnectionList list;
+    QMenu menu;
+    CConnections* shown = nullptr;
+    list.SetAddListener([&](const ConnectionEntry& e) { if (shown) shown->AppendRow(e); });
+    list.SetChangeListener([&](const ConnectionEntry& e, CConnectionList::Column c) { if (shown) shown->UpdateRow(e, c); });
+    list.SetRemoveListener([&](Handle h) { if (shown) shown->RemoveRow(h); });
+    list.Add(5, "Default", "09:00:00 12/21/26");
+    list.Apply([] { Message m(WM_CONNECTION_DOWNLOAD); m.wParam = 5; m.text = "a.txt"; return m; }());
+    list.SyncRemote({{"west:2121", 40, "bob", "Default", "09:00:01 12/21/26"}});
+    CConnections view(list, &menu, nullptr, "east:2121");
+    shown = &view;
+    view.resize(640, 200);
+    view.show();
+    QTreeWidget* tree = view.List();
+    ASSERT_EQ(tree->columnCount(), 7);
+    EXPECT_EQ(tree->headerItem()->text(6), "Instance");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(RowTexts(tree->topLevelItem(0)),
+              (QStringList{"Default", "<unknown>", "09:00:00 12/21/26", "1", "0", "RETR a.txt", "east:2121"}));
+    EXPECT_EQ(RowTexts(tree->topLevelItem(1)),
+              (QStringList{"Default", "bob", "09:00:01 12/21/26", "", "", "", "west:2121"}));
+    if (const char* dir = std::getenv("BORVANE_SHOTS"))
+        view.grab().save(QString(dir) + "/connections-cluster.png");
+
+    list.SyncRemote({{"west:2121", 40, "bob", "Default", "09:00:01 12/21/26"},
+                     {"north:21", 41, "carol", "Default", "09:00:02 12/21/26"}});
+    EXPECT_EQ(tree->topLevelItemCount(), 3);
+    list.SyncRemote({});
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(6), "east:2121");
+
+    // Without a cluster the view is as it always was: six columns.
+    CConnections plain(list, &menu);
+    EXPECT_EQ(plain.List()->columnCount(), 6);
+}
+
 TEST(CappedText, DropsTheFirstHalfOnlyPastTheLimit)
 {
     struct Case {

@@ -106,9 +106,9 @@ class PgDatabase:
         # One line a row; a lone empty value comes as an empty line.
         return [tuple(_value(v) for v in (row or [""])) for row in csv.reader(io.StringIO(done.stdout))]
 
-    def borvane(self, settings: dict | None = None, **kwargs) -> BorvaneServer:
+    def borvane(self, settings: dict | None = None, install: bool = True, **kwargs) -> BorvaneServer:
         """A server (not yet started) whose settings name a user DSN for this database, with
-        the schema installed."""
+        the schema installed (install=False: a further server on a database already prepared)."""
         server = BorvaneServer(settings={**(settings or {}), "Database": "Borvane", "DBLogin": ROLE,
                                          "DBPassword": PASSWORD},
                                database=None, env={"ODBCSYSINI": "{tmp}/odbc", "ODBCINI": "{tmp}/odbc/odbc.ini"},
@@ -122,7 +122,8 @@ class PgDatabase:
         (odbc / "odbc.ini").write_text("")
         env = {**os.environ, "ODBCSYSINI": str(odbc), "ODBCINI": str(odbc / "odbc.ini")}
         tool = str(Path(binary()).parent / "borvane-db")
-        for args in (["init", "--force", "--connect", self.connect_string()],
+        steps = [["init", "--force", "--connect", self.connect_string()]] if install else []
+        for args in (*steps,
                      ["register-dsn", "Borvane", "PostgreSQL Unicode", "Servername=127.0.0.1", f"Port={self.port}",
                       f"Database={DATABASE}"]):
             done = subprocess.run([tool, *args], capture_output=True, text=True, timeout=60, env=env)

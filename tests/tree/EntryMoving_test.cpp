@@ -345,27 +345,10 @@ TEST_P(TreeMoving, DropsAreHandledOnceTheDropHandlerHasReturned)
 TEST_P(TreeMoving, TheQuestionWaitsUntilTheRealDragLoopHasReturned)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        CXvfb server;
-        if (server.Display().empty())
+        const std::optional<int> status = RunCurrentTestUnderX11("drag-on-x11", 60);
+        if (!status)
             GTEST_SKIP() << "no Xvfb to start";
-        const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
-        const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-            ::setenv("DISPLAY", server.Display().c_str(), 1);
-            ::execl("/proc/self/exe", "drag-on-x11", filter.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        for (int waited = 0; waited < 600 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
-            ::usleep(100 * 1000);  // at most 60 s
-        if (::waitpid(child, &status, WNOHANG) == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-        }
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the run under X11 failed";
+        EXPECT_EQ(*status, 0) << "the run under X11 failed";
         return;
     }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));

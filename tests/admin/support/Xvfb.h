@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
 
 class CXvfb {
@@ -51,6 +54,34 @@ private:
     pid_t m_pid = -1;
     std::string m_display;
 };
+
+// Runs the current test again in a child process named `name`, on a private X server with the
+// xcb platform, for at most `seconds`: the child's exit status, -1 when it had to be killed or
+// did not exit, nothing when no X server could be started.
+inline std::optional<int> RunCurrentTestUnderX11(const char* name, int seconds)
+{
+    CXvfb server;
+    if (server.Display().empty())
+        return std::nullopt;
+    const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("DISPLAY", server.Display().c_str(), 1);
+        ::execl("/proc/self/exe", name, filter.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    for (int waited = 0; waited < seconds * 10 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+        ::usleep(100 * 1000);
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // A function of the X11 library by name; null when the library or the name is missing.
 template <class F>
