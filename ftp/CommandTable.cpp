@@ -1,28 +1,13 @@
 #include "ftp/CommandTable.h"
 
 #include "ftp/FtpSession.h"
+#include "platform/Text.h"
 
 namespace {
 
 constexpr auto E = MatchKind::Exact;
 constexpr auto P = MatchKind::Prefix;
 using S = CFtpSession;
-
-bool SameLetters(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 constexpr bool X = true;  // an extension entry
 
@@ -116,12 +101,12 @@ const CommandEntry* MatchCommand(std::string_view line, std::string& argument, b
             continue;
         const std::string_view verb = entry.verb;
         if (entry.match == MatchKind::Exact) {
-            if (SameLetters(line, verb)) {
+            if (EqualsNoCase(line, verb)) {
                 argument.clear();
                 return &entry;
             }
         } else if (line.size() > verb.size() && line[verb.size()] == ' ' &&
-                   SameLetters(line.substr(0, verb.size()), verb)) {
+                   EqualsNoCase(line.substr(0, verb.size()), verb)) {
             argument.assign(line.substr(verb.size() + 1));
             return &entry;
         }

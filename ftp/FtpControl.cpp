@@ -331,13 +331,10 @@ void CFtpSession::OnFeat(const std::string&)
 void CFtpSession::OnOpts(const std::string& argument)
 {
     const std::size_t blank = argument.find(' ');
-    std::string option = argument.substr(0, blank);
+    const std::string option = ToUpperAscii(argument.substr(0, blank));
     std::string value = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
-    for (char& c : option)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (option == "UTF8" || option == "UTF-8") {
-        for (char& c : value)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        value = ToUpperAscii(value);
         // Names are UTF-8 bytes on the wire whatever the client says: nothing to switch.
         if (value == "ON" || value.empty())
             Reply("200 UTF8 set to on\r\n");

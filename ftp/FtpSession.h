@@ -378,7 +378,8 @@ private:
     std::string m_fileName;
     std::int64_t m_fileSize = 0;
     std::int32_t m_fileId = 0;
-    int m_uploadKind = 0;  // 1 new file, 2 replacing one
+    enum class UploadKind { None, NewFile, Replacing };
+    UploadKind m_uploadKind = UploadKind::None;
     bool m_appending = false;  // APPE: the counters take only the bytes that came
     std::int32_t m_uploadDir = 0;
     std::string m_uploadPath;

@@ -355,9 +355,7 @@ void CFtpSession::OnHelp(const std::string&)
 
 void CFtpSession::OnHelpTopic(const std::string& topic)
 {
-    std::string upper = topic;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = ToUpperAscii(topic);
     if (upper == "SITE") {
         std::string pending;
         pending.swap(m_pending);
