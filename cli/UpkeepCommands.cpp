@@ -8,6 +8,7 @@
 #include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
+#include "platform/LocalTime.h"
 #include "upkeep/DescriptionCommands.h"
 #include "upkeep/ManualRefresh.h"
 #include "upkeep/ReportCommands.h"
@@ -137,11 +138,7 @@ void Report(CArguments& a, CShellOperator& op)
 
 std::string LocalText(std::int64_t when)
 {
-    const std::time_t t = static_cast<std::time_t>(when);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[64];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
+    return FormatLocalTime("%Y-%m-%d %H:%M:%S", when);
 }
 
 void Log(CArguments& a, CShellOperator&)

@@ -19,6 +19,11 @@ struct DomainGroup {
     std::string comment;
 };
 
+// Every domain's ID and name in ID order. The two columns are read a block at a time into bound
+// columns; a name cut by its column is read again the record layer's way, so every name is the
+// one a record would hold.
+std::vector<DomainChoice> ReadDomainList();
+
 // The domain's groups in the order the database returns them.
 std::vector<DomainGroup> GroupsOfDomain(std::int32_t domainId);
 

@@ -1,28 +1,13 @@
 #include "ftp/CommandTable.h"
 
 #include "ftp/FtpSession.h"
+#include "platform/Text.h"
 
 namespace {
 
 constexpr auto E = MatchKind::Exact;
 constexpr auto P = MatchKind::Prefix;
 using S = CFtpSession;
-
-bool SameLetters(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 constexpr bool X = true;  // an extension entry
 
@@ -37,6 +22,8 @@ const CommandEntry kCommandTable[] = {
     {"APPE", P, &S::OnAppe, true, X},
     {"APPE", E, &S::OnArgumentMissing, true, X},
     {"APPE", E, nullptr, false},
+    {"AUTH", P, &S::OnAuth, false, false, true},
+    {"CCC", E, &S::OnCcc, false, false, true},
     {"CDUP", E, &S::OnCdup, true},
     {"CWD", P, &S::OnCwd, true},
     {"DELE", P, &S::OnDele, true},
@@ -74,7 +61,9 @@ const CommandEntry kCommandTable[] = {
     {"OPTS", E, &S::OnArgumentMissing, false, X},
     {"PASS", P, &S::OnPass, false},
     {"PASV", E, &S::OnPasv, false},
+    {"PBSZ", P, &S::OnPbsz, false, false, true},
     {"PORT", P, &S::OnPort, false},
+    {"PROT", P, &S::OnProt, false, false, true},
     {"PWD", E, &S::OnPwd, true},
     {"QUIT", E, &S::OnQuit, false},
     {"REIN", E, nullptr, false},
@@ -112,12 +101,12 @@ const CommandEntry* MatchCommand(std::string_view line, std::string& argument, b
             continue;
         const std::string_view verb = entry.verb;
         if (entry.match == MatchKind::Exact) {
-            if (SameLetters(line, verb)) {
+            if (EqualsNoCase(line, verb)) {
                 argument.clear();
                 return &entry;
             }
         } else if (line.size() > verb.size() && line[verb.size()] == ' ' &&
-                   SameLetters(line.substr(0, verb.size()), verb)) {
+                   EqualsNoCase(line.substr(0, verb.size()), verb)) {
             argument.assign(line.substr(verb.size() + 1));
             return &entry;
         }

@@ -2,7 +2,6 @@
 // MLSD and MLST.
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/Dialect.h"
 #include "db/Listing.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"

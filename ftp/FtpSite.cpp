@@ -347,7 +347,7 @@ void CFtpSession::OnHelp(const std::string&)
     std::string pending;
     pending.swap(m_pending);
     Reply("214-The following commands are recognized (* unimplemented).\r\n");
-    for (const std::string& line : HelpCommandLines(m_extended))
+    for (const std::string& line : HelpCommandLines(m_extended, m_tlsContext != nullptr))
         Reply("%s", line.c_str());
     m_pending.swap(pending);
     Reply("214 Direct bug reports and comments to %s.\r\n", SettingString("Mail").c_str());
@@ -355,9 +355,7 @@ void CFtpSession::OnHelp(const std::string&)
 
 void CFtpSession::OnHelpTopic(const std::string& topic)
 {
-    std::string upper = topic;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = ToUpperAscii(topic);
     if (upper == "SITE") {
         std::string pending;
         pending.swap(m_pending);

@@ -224,9 +224,7 @@ void CFtpSession::OnPasv(const std::string&)
 
 void CFtpSession::OnEpsv(const std::string& argument)
 {
-    std::string a = argument;
-    for (char& c : a)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string a = ToUpperAscii(argument);
     if (a == "ALL") {
         m_epsvAll = true;
         Reply("200 EPSV ALL command successful.\r\n");
@@ -347,6 +345,11 @@ void CFtpSession::OnRest(const std::string& a)
 
 void CFtpSession::StartTransfer(StartStep step)
 {
+    if (DataNeedsTls()) {
+        Reply("521 Data connection cannot be opened with this PROT setting.\r\n");
+        m_file.Close();
+        return;
+    }
     if (m_passive) {
         m_deferred = step;
         m_passive->TakeConnection();  // may start the step at once, in AcceptPassive
@@ -528,7 +531,7 @@ void CFtpSession::Store(const std::string& path, bool append)
 
 void CFtpSession::UploadStart()
 {
-    m_uploadKind = m_fileId != 0 ? 2 : 1;
+    m_uploadKind = m_fileId != 0 ? UploadKind::Replacing : UploadKind::NewFile;
     m_dataOpen = true;
     Reply("150 File status OK.  Opening data connection.\r\n");
     SpyNotify(WM_SPY_UPLOAD_START, 0, &m_fileName);
@@ -541,7 +544,7 @@ void CFtpSession::OnAbor(const std::string&)
     if (m_dataSocket) {
         RetireDataSocket();
         m_dataOpen = false;
-        m_uploadKind = 0;
+        m_uploadKind = UploadKind::None;
         m_file.Close();
         TouchLastCommand();
     }
@@ -568,7 +571,7 @@ void CFtpSession::TransferCompleted(CDataSocket& socket)
         CMessageTarget::Post(m_spy, Message(WM_SPY_TRANSFER_END));
     const char* reply = "226 Transfer Complete.  Data connection closed.\r\n";
     const char* failed = "451 Requested action aborted: local error in processing.\r\n";
-    if (m_uploadKind == 1 || m_uploadKind == 2) {
+    if (m_uploadKind != UploadKind::None) {
         // The data is in; if its record is not, the client must not read that as success.
         std::uint64_t ticket = 0;
         try {
@@ -595,7 +598,7 @@ std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
     if (::stat(m_uploadPath.c_str(), &st) == 0)
         size = st.st_size;
     std::int32_t rowId = m_fileId;
-    if (m_uploadKind == 1) {
+    if (m_uploadKind == UploadKind::NewFile) {
         CDBFile row;
         // No short names on this system: a file's Path stays empty.
         StartNewEntry(row, {m_fileName, "", m_uploadDir, m_domainId, m_userId, m_groupId, false, size,
@@ -629,7 +632,7 @@ std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
 
 void CFtpSession::EndTransfer(CDataSocket& socket)
 {
-    m_uploadKind = 0;
+    m_uploadKind = UploadKind::None;
     m_appending = false;
     m_dataOpen = false;
     if (m_dataSocket.get() == &socket)

@@ -1,5 +1,7 @@
 #include "ftp/MachineFacts.h"
 
+#include "platform/Text.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -19,16 +21,6 @@ constexpr FactName kFacts[] = {
     {FactPerm, "perm"},       {FactUnique, "unique"},       {FactUnixMode, "UNIX.mode"},
     {FactUnixOwner, "UNIX.owner"}, {FactUnixGroup, "UNIX.group"},
 };
-
-bool SameLetters(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // YYYYMMDDHHMMSS of a UTC time, without the C library's locks and formatting: a listing writes
 // one for every entry. Days to a civil date as in H. Hinnant's "chrono-compatible low-level date
@@ -226,7 +218,7 @@ unsigned ParseFactSelection(std::string_view text)
             end = text.size();
         const std::string_view name = text.substr(at, end - at);
         for (const FactName& f : kFacts)
-            if (SameLetters(name, f.name))
+            if (EqualsNoCase(name, f.name))
                 selected |= f.fact;
         at = end + 1;
     }

@@ -11,6 +11,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view head);
 // <0, 0 or >0, as strcmp, with ASCII letters folded to lower case.
 int CompareNoCase(std::string_view a, std::string_view b);
 
+// `s` with its ASCII letters in upper case.
+std::string ToUpperAscii(std::string_view s);
+
 // How many characters UTF-8 bytes hold: every byte but the continuation bytes counts.
 std::size_t Utf8Characters(std::string_view utf8);
 

@@ -1,52 +1,10 @@
 #include "tree/DirTreeReads.h"
 
-#include "db/BlockFetch.h"
-#include "db/Database.h"
-#include "db/Dialect.h"
+#include "db/Domains.h"
 #include "db/Queries.h"
-#include "db/SchemaCatalogue.h"
-#include "db/StorableText.h"
 #include "db/TableRecords.h"
 
 namespace {
-
-constexpr std::size_t kBlockRows = 256;
-// A name's 255 characters take at most 1020 bytes, so a longer name cut by its column still
-// holds all the name keeps; only bytes that are not UTF-8 can leave too few for that.
-constexpr std::size_t kNameWidth = 1024;
-
-// The domains' IDs and names in ID order, a block at a time into bound columns: opening the
-// window reads these two columns of Home and nothing else. False when a cut name did not hold
-// the 255 characters the record layer keeps; `out` then holds a part of the rows.
-bool ReadDomainsInBlocks(std::vector<NodeRow>& out)
-{
-    CDatabase& db = Database();
-    const CatalogueSource& source = *CDBHome::TheLayout().source;
-    const CDialect& dialect = db.dialect();
-    const std::string sql = db.Translation("T-domains", [&] {
-        auto column = [&](const char* name) { return dialect.QuoteName(ResolveColumn(source, name).physical); };
-        return "SELECT " + column("ID") + ", " + column("Name") + " FROM " + dialect.QuoteName(source.name) +
-               " ORDER BY " + dialect.Sort(source, "id");
-    });
-    return db.Retrying([&](CConnection& connection) {
-        out.clear();
-        CStatement& statement = connection.Prepared(sql);
-        statement.Execute({});
-        CBlockFetch block(statement, {{false, 0}, {true, kNameWidth}}, kBlockRows);
-        while (const std::size_t n = block.Next()) {
-            for (std::size_t r = 0; r < n; ++r) {
-                std::string_view name = block.Text(1, r);
-                // Kept as the record layer keeps a text: cut to the column's characters.
-                const std::size_t kept = KeptLength(name, kTextCharacters);
-                if (block.Cut(1, r) && kept == name.size())
-                    return false;
-                out.push_back({NodeKind::Domain, static_cast<std::int32_t>(block.Integer(0, r)),
-                               std::string(name.substr(0, kept))});
-            }
-        }
-        return true;
-    });
-}
 
 // The subdirectories and links of a directory, in ID order on every engine.
 void ReadDirectoryChildren(std::int32_t directoryId, std::vector<NodeRow>& out)
@@ -71,14 +29,10 @@ std::int32_t UserRoot(std::int32_t userId)
 std::vector<NodeRow> ReadDomainNodes()
 {
     std::vector<NodeRow> out;
-    if (ReadDomainsInBlocks(out))
-        return out;
-    out.clear();
-    CDBHome home;
-    home.Open(CQuery().SortedBy(Order::Id));
-    out.reserve(static_cast<std::size_t>(home.GetRecordCount()));
-    for (; !home.IsEOF(); home.MoveNext())
-        out.push_back({NodeKind::Domain, home.m_ID.Value(), home.m_Name.Value()});
+    std::vector<DomainChoice> domains = ReadDomainList();
+    out.reserve(domains.size());
+    for (DomainChoice& d : domains)
+        out.push_back({NodeKind::Domain, d.id, std::move(d.name)});
     return out;
 }
 

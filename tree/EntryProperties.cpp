@@ -21,9 +21,7 @@ EntrySheetValues SheetValuesOf(const CDBFile& record)
     v.description = record.m_Description;
     v.userId = record.m_UserID;
     v.groupId = record.m_GroupID;
-    v.permissions = {record.m_UserRead,  record.m_UserWrite,  record.m_UserExecute,
-                     record.m_GroupRead, record.m_GroupWrite, record.m_GroupExecute,
-                     record.m_OtherRead, record.m_OtherWrite, record.m_OtherExecute};
+    v.permissions = RecordPermissions(record);
     v.size = record.m_Size;
     v.modified = record.m_Modified;
     v.created = record.m_Created;
@@ -43,16 +41,7 @@ void CopyBack(const EntrySheetValues& v, CDBFile& record)
     record.m_Path = v.path;
     record.m_Title = v.title;
     record.m_Description = v.description;
-    const EntryPermissions& p = v.permissions;
-    record.m_UserRead = p.userRead;
-    record.m_UserWrite = p.userWrite;
-    record.m_UserExecute = p.userExecute;
-    record.m_GroupRead = p.groupRead;
-    record.m_GroupWrite = p.groupWrite;
-    record.m_GroupExecute = p.groupExecute;
-    record.m_OtherRead = p.otherRead;
-    record.m_OtherWrite = p.otherWrite;
-    record.m_OtherExecute = p.otherExecute;
+    SetRecordPermissions(record, v.permissions);
     record.m_UserID = v.userId;
     record.m_GroupID = v.groupId;
 }

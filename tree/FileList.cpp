@@ -51,9 +51,7 @@ void CFileList::ShowDirectory(std::int32_t directoryId)
             item.group = dir.m_GroupsName;
             item.size = dir.m_Size;
             item.modified = dir.m_Modified;
-            item.permissions = {dir.m_UserRead,  dir.m_UserWrite,  dir.m_UserExecute,
-                                dir.m_GroupRead, dir.m_GroupWrite, dir.m_GroupExecute,
-                                dir.m_OtherRead, dir.m_OtherWrite, dir.m_OtherExecute};
+            item.permissions = RecordPermissions(dir);
             m_rows.push_back(std::move(item));
         }
     } catch (const CDBException& e) {

@@ -5,19 +5,13 @@
 // widgets.
 
 #include "db/BlockRule.h"
+#include "db/EntryPermissions.h"
 #include "tree/EntryDisplay.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct EntryPermissions {
-    bool userRead = false, userWrite = false, userExecute = false;
-    bool groupRead = false, groupWrite = false, groupExecute = false;
-    bool otherRead = false, otherWrite = false, otherExecute = false;
-    friend bool operator==(const EntryPermissions&, const EntryPermissions&) = default;
-};
 
 struct EntrySheetValues {
     EntryType type = EntryType::File;

@@ -1,5 +1,6 @@
 #include "upkeep/AutoRefreshSettings.h"
 
+#include "db/EntryPermissions.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
@@ -55,14 +56,6 @@ RefreshParams AutoParamsFromSettings(const AutoRefreshSettings& s)
     p.includeSystem = s.includeSystem;
     p.purge = s.purge;
     p.addNew = s.addNew;
-    p.groupRead = s.groupRead;
-    p.groupWrite = s.groupWrite;
-    p.groupExecute = s.groupExecute;
-    p.userRead = s.userRead;
-    p.userWrite = s.userWrite;
-    p.userExecute = s.userExecute;
-    p.otherRead = s.otherRead;
-    p.otherWrite = s.otherWrite;
-    p.otherExecute = s.otherExecute;
+    SetPermissions(p, PermissionsOf(s));
     return p;
 }

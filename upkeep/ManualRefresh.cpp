@@ -1,5 +1,6 @@
 #include "upkeep/ManualRefresh.h"
 
+#include "db/EntryPermissions.h"
 #include "db/Queries.h"
 #include "db/TableRecords.h"
 
@@ -11,15 +12,7 @@ RefreshParams ParamsFromOptions(const RefreshOptions& o)
     p.includeSystem = o.includeSystem;
     p.purge = o.purge;
     p.addNew = o.addNew;
-    p.groupRead = o.groupRead;
-    p.groupWrite = o.groupWrite;
-    p.groupExecute = o.groupExecute;
-    p.userRead = o.userRead;
-    p.userWrite = o.userWrite;
-    p.userExecute = o.userExecute;
-    p.otherRead = o.otherRead;
-    p.otherWrite = o.otherWrite;
-    p.otherExecute = o.otherExecute;
+    SetPermissions(p, PermissionsOf(o));
     return p;
 }
 

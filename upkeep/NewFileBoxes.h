@@ -2,6 +2,8 @@
 // The parts the two refresh option windows share: the "New File &Ownership" choice and the
 // nine "New File Security" boxes.
 
+#include "db/EntryPermissions.h"
+
 #include <QGroupBox>
 
 #include <array>
@@ -37,18 +39,18 @@ public:
     template <class Bits>
     void Show(const Bits& b)
     {
-        const bool bits[] = {b.userRead,  b.userWrite, b.userExecute,  b.groupRead,   b.groupWrite,
-                             b.groupExecute, b.otherRead, b.otherWrite, b.otherExecute};
+        const EntryPermissions p = PermissionsOf(b);
+        const bool bits[] = {p.userRead,     p.userWrite, p.userExecute, p.groupRead,   p.groupWrite,
+                             p.groupExecute, p.otherRead, p.otherWrite,  p.otherExecute};
         for (int i = 0; i < 9; ++i)
             SetBit(i, bits[i]);
     }
     template <class Bits>
     void Read(Bits& b) const
     {
-        bool* bits[] = {&b.userRead,  &b.userWrite, &b.userExecute,  &b.groupRead,   &b.groupWrite,
-                        &b.groupExecute, &b.otherRead, &b.otherWrite, &b.otherExecute};
-        for (int i = 0; i < 9; ++i)
-            *bits[i] = Bit(i);
+        SetPermissions(b, EntryPermissions{Bit(UserRead), Bit(UserWrite), Bit(UserExecute), Bit(GroupRead),
+                                           Bit(GroupWrite), Bit(GroupExecute), Bit(OtherRead), Bit(OtherWrite),
+                                           Bit(OtherExecute)});
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "upkeep/RefreshDirectory.h"
 
+#include "db/EntryPermissions.h"
 #include "db/NewEntry.h"
 #include "db/Queries.h"
 #include "db/StorableText.h"
@@ -69,15 +70,9 @@ void AddRecord(std::int32_t id, const RefreshParams& p, const std::string& prefi
     // A directory keeps its folder in Path; a file has no short alternate name here.
     StartNewEntry(r, {e.name, e.directory ? prefix + e.name : std::string(), id, p.domain, state.CurrentOwner(),
                       state.CurrentGroup(), e.directory, e.directory ? 0 : e.size, e.created, e.modified, e.accessed});
-    r.m_GroupRead = p.groupRead != 0;
-    r.m_GroupWrite = p.groupWrite != 0;
-    r.m_GroupExecute = p.groupExecute != 0;
-    r.m_UserRead = p.userRead != 0;
-    r.m_UserWrite = p.userWrite != 0 && !e.readOnly;
-    r.m_UserExecute = p.userExecute != 0;
-    r.m_OtherRead = p.otherRead != 0;
-    r.m_OtherWrite = p.otherWrite != 0;
-    r.m_OtherExecute = p.otherExecute != 0;
+    EntryPermissions bits = PermissionsOf(p);
+    bits.userWrite = bits.userWrite && !e.readOnly;  // a read-only file stays so for its owner
+    SetRecordPermissions(r, bits);
     if (e.directory)
         state.NoteDirectoryAdded();
     r.Update();
