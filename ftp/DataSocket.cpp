@@ -171,10 +171,10 @@ void CDataSocket::SendDownload()
             m_session.SpyDownloadProgress(percent);
         }
         moved += n;
-        // Less than offered before the file's end: the socket is full, and asking again would
-        // only hear so. The next write notification goes on; past the end, one more call finds
-        // whether the file has grown or is done.
-        if (moved >= kBurst || (n < offered && m_offset < m_size)) {
+        // A plain socket that takes less than offered before the file's end is full, and asking
+        // again would only hear so: the next write notification goes on. Past the end, one more
+        // call finds whether the file has grown or is done. A secured one sends a block a call.
+        if (moved >= kBurst || (n < offered && m_offset < m_size && !IsSecured())) {
             RequestWriteNotification();
             return;
         }
