@@ -5,15 +5,6 @@
 
 namespace {
 
-DbValue Integer(std::int64_t v)
-{
-    DbValue d;
-    d.kind = ColumnKind::Long;
-    d.null = false;
-    d.integer = v;
-    return d;
-}
-
 DbValue Text(const std::string& v)
 {
     DbValue d;
@@ -90,7 +81,7 @@ void CClusterTable::Join()
     lease->Execute("DELETE FROM \"Cluster Sessions\" WHERE \"Cluster\" = ? AND \"Instance\" = ?", key);
     lease->Execute("DELETE FROM \"Cluster Instances\" WHERE \"Cluster\" = ? AND \"Instance\" = ?", key);
     lease->Execute("INSERT INTO \"Cluster Instances\" (\"Cluster\", \"Instance\", \"Heartbeat\") VALUES (?, ?, ?)",
-                   {Text(m_cluster), Text(m_instance), Integer(m_heartbeat.count())});
+                   {Text(m_cluster), Text(m_instance), DbValue::OfLong(m_heartbeat.count())});
     t.Commit();
 }
 
@@ -138,7 +129,7 @@ std::optional<std::uint16_t> CClusterTable::AddSession(std::uint16_t from, int d
             const long long added = c.Execute(
                 "INSERT INTO \"Cluster Sessions\" (\"Cluster\", \"Connection ID\", \"Instance\", \"Domain\", \"Peer\", "
                 "\"Login\") VALUES (?, ?, ?, ?, ?, 'Unknown') ON CONFLICT DO NOTHING",
-                {Text(m_cluster), Integer(id), Text(m_instance), Integer(domainId), Text(peer)});
+                {Text(m_cluster), DbValue::OfLong(id), Text(m_instance), DbValue::OfLong(domainId), Text(peer)});
             if (added > 0)
                 return id;
         }
@@ -152,8 +143,8 @@ bool CClusterTable::RestoreSession(const ClusterSession& row)
         return c.Execute("INSERT INTO \"Cluster Sessions\" (\"Cluster\", \"Connection ID\", \"Instance\", \"Domain\", "
                          "\"User ID\", \"Login\", \"Address\", \"Peer\") VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
                          "ON CONFLICT DO NOTHING",
-                         {Text(m_cluster), Integer(row.connectionId), Text(m_instance), Integer(row.domainId),
-                          Integer(row.userId), Text(row.login), Text(row.address), Text(row.peer)}) > 0;
+                         {Text(m_cluster), DbValue::OfLong(row.connectionId), Text(m_instance), DbValue::OfLong(row.domainId),
+                          DbValue::OfLong(row.userId), Text(row.login), Text(row.address), Text(row.peer)}) > 0;
     });
 }
 
@@ -162,7 +153,7 @@ void CClusterTable::RemoveSession(std::uint16_t connectionId)
     m_db.Retrying([&](CConnection& c) {
         return c.Execute(
             "DELETE FROM \"Cluster Sessions\" WHERE \"Cluster\" = ? AND \"Connection ID\" = ? AND \"Instance\" = ?",
-            {Text(m_cluster), Integer(connectionId), Text(m_instance)});
+            {Text(m_cluster), DbValue::OfLong(connectionId), Text(m_instance)});
     });
 }
 
@@ -176,12 +167,12 @@ bool CClusterTable::ClaimLogin(std::uint16_t connectionId, int domainId, int use
     // The account's lock for this cluster: a second instance's claim waits here until this one
     // has committed, and then counts it.
     CStatement& lock = lease->Prepared("SELECT 1 FROM pg_advisory_xact_lock(hashtext(CAST(? AS text)), CAST(? AS integer))");
-    lock.Execute({Text(m_cluster), Integer(userId)});
+    lock.Execute({Text(m_cluster), DbValue::OfLong(userId)});
     lock.CloseCursor();
     CStatement& count = lease->Prepared(
         "SELECT CAST(count(*) AS integer) FROM \"Cluster Sessions\" WHERE \"Cluster\" = ? AND \"User ID\" = ? "
         "AND \"Connection ID\" <> ?");
-    count.Execute({Text(m_cluster), Integer(userId), Integer(connectionId)});
+    count.Execute({Text(m_cluster), DbValue::OfLong(userId), DbValue::OfLong(connectionId)});
     std::vector<DbValue> row;
     const bool counted = count.Fetch({ColumnKind::Long}, row);
     count.CloseCursor();
@@ -195,7 +186,7 @@ bool CClusterTable::ClaimLogin(std::uint16_t connectionId, int domainId, int use
         "SET \"User ID\" = EXCLUDED.\"User ID\", \"Login\" = EXCLUDED.\"Login\", \"Address\" = EXCLUDED.\"Address\", "
         "\"Last Seen\" = clock_timestamp() "
         "WHERE s.\"Instance\" = EXCLUDED.\"Instance\"",
-        {Text(m_cluster), Integer(connectionId), Text(m_instance), Integer(domainId), Integer(userId), Text(login),
+        {Text(m_cluster), DbValue::OfLong(connectionId), Text(m_instance), DbValue::OfLong(domainId), DbValue::OfLong(userId), Text(login),
          Text(address)});
     if (written <= 0)
         return false;
@@ -221,7 +212,7 @@ std::optional<ClusterSession> CClusterTable::Find(std::uint16_t connectionId)
 {
     return m_db.Retrying([&](CConnection& c) -> std::optional<ClusterSession> {
         CStatement& st = c.Prepared(std::string(kSessionSelect) + " AND s.\"Connection ID\" = ?");
-        st.Execute({Text(m_cluster), Integer(connectionId)});
+        st.Execute({Text(m_cluster), DbValue::OfLong(connectionId)});
         std::vector<DbValue> row;
         std::optional<ClusterSession> found;
         if (st.Fetch(kSessionColumns, row))
@@ -236,7 +227,7 @@ int CClusterTable::CountLogins(int userId)
     return m_db.Retrying([&](CConnection& c) {
         CStatement& st =
             c.Prepared("SELECT CAST(count(*) AS integer) FROM \"Cluster Sessions\" WHERE \"Cluster\" = ? AND \"User ID\" = ?");
-        st.Execute({Text(m_cluster), Integer(userId)});
+        st.Execute({Text(m_cluster), DbValue::OfLong(userId)});
         std::vector<DbValue> row;
         const int n = st.Fetch({ColumnKind::Long}, row) ? static_cast<int>(row[0].integer) : 0;
         st.CloseCursor();

@@ -33,6 +33,13 @@ DbValue DbValue::FromParam(const SqlParam& p) {
     return v;
 }
 
+DbValue DbValue::OfLong(std::int64_t v) {
+    DbValue d;
+    d.null = false;
+    d.integer = v;
+    return d;
+}
+
 std::string FormatDbTime(std::int64_t seconds) {
     const std::tm tm = LocalTime(seconds);
     char text[32];

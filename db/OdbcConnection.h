@@ -30,6 +30,7 @@ struct DbValue {
     std::string text;
 
     static DbValue FromParam(const SqlParam& p);
+    static DbValue OfLong(std::int64_t v);  // a bound Long that is not null
 };
 
 // "YYYY-MM-DD HH:MM:SS" in local time, the one form dates are written in.

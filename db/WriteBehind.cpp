@@ -41,15 +41,6 @@ constexpr int kWriterNice = -5;
 // no row has, so few statement texts are prepared.
 constexpr std::size_t kRowsPerStatement[] = {1, 4, 16, 64};
 
-DbValue Integer(std::int64_t v)
-{
-    DbValue d;
-    d.kind = ColumnKind::Long;
-    d.null = false;
-    d.integer = v;
-    return d;
-}
-
 // Adds each row's delta to its counter, one statement for the rows of each delta:
 //   UPDATE t SET c = c + ? WHERE ID IN (?, ...)
 // Under load nearly every row of a batch has the same delta (a file downloaded once). A CASE
@@ -73,10 +64,10 @@ void AddToCounters(CConnection& connection, const CDialect& dialect, const Count
                     size = s;
             const std::size_t used = std::min(left, size);
             std::string sql = head;
-            std::vector<DbValue> params{Integer(delta)};
+            std::vector<DbValue> params{DbValue::OfLong(delta)};
             for (std::size_t k = 0; k < size; ++k) {
                 sql += k ? ", ?" : "?";
-                params.push_back(Integer(k < used ? ids[at + k] : 0));
+                params.push_back(DbValue::OfLong(k < used ? ids[at + k] : 0));
             }
             sql += ")";
             connection.Execute(sql, params);

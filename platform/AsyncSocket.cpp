@@ -546,7 +546,10 @@ void CAsyncSocket::StepHandshake()
     OnTlsReady(EPROTO);
 }
 
-int CAsyncSocket::TlsSend(const void* buf, int len)
+// A write through TLS: the bytes the stream took, or kError with the reason set and the
+// notifier armed that the stream waits for.
+template <class Write>
+long CAsyncSocket::TlsWrite(Write&& write)
 {
     if (m_tlsState != TlsState::Ready) {
         // Nothing leaves before the handshake is done; what waits is sent by the owner then.
@@ -554,9 +557,9 @@ int CAsyncSocket::TlsSend(const void* buf, int len)
         return kError;
     }
     std::size_t put = 0;
-    switch (m_tls->Write(buf, static_cast<std::size_t>(len), put)) {
+    switch (write(put)) {
     case CTlsStream::Io::Ok:
-        return static_cast<int>(put);
+        return static_cast<long>(put);
     case CTlsStream::Io::WantWrite:
         m_lastError = EAGAIN;
         WantWrite();
@@ -572,6 +575,12 @@ int CAsyncSocket::TlsSend(const void* buf, int len)
     }
     m_lastError = EPIPE;
     return kError;
+}
+
+int CAsyncSocket::TlsSend(const void* buf, int len)
+{
+    return static_cast<int>(
+        TlsWrite([&](std::size_t& put) { return m_tls->Write(buf, static_cast<std::size_t>(len), put); }));
 }
 
 int CAsyncSocket::TlsReceive(void* buf, int len)
@@ -609,29 +618,7 @@ int CAsyncSocket::TlsReceive(void* buf, int len)
 
 long CAsyncSocket::TlsSendFile(int fileFd, off_t* offset, size_t count)
 {
-    if (m_tlsState != TlsState::Ready) {
-        m_lastError = m_tlsState == TlsState::Handshaking ? EAGAIN : EPIPE;
-        return kError;
-    }
-    std::size_t put = 0;
-    switch (m_tls->SendFile(fileFd, *offset, count, put)) {
-    case CTlsStream::Io::Ok:
-        return static_cast<long>(put);
-    case CTlsStream::Io::WantWrite:
-        m_lastError = EAGAIN;
-        WantWrite();
-        return kError;
-    case CTlsStream::Io::WantRead:
-        m_lastError = EAGAIN;
-        m_writeWaitsRead = true;
-        EnableNotifier(m_readNotifier, true, true);
-        return kError;
-    case CTlsStream::Io::End:
-    case CTlsStream::Io::Failed:
-        break;
-    }
-    m_lastError = EPIPE;
-    return kError;
+    return TlsWrite([&](std::size_t& put) { return m_tls->SendFile(fileFd, *offset, count, put); });
 }
 
 bool CAsyncSocket::FinishTls()

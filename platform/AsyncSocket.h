@@ -123,6 +123,8 @@ private:
     int TlsSend(const void* buf, int len);
     int TlsReceive(void* buf, int len);
     long TlsSendFile(int fileFd, off_t* offset, size_t count);
+    template <class Write>
+    long TlsWrite(Write&& write);
     // Bytes TLS holds already are announced by a queued read notification of our own.
     void AnnouncePending();
     void DropTls();
