@@ -51,7 +51,7 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     m_mdi = new QMdiArea(this);
     setCentralWidget(m_mdi);
     resize(800, 560);
-    m_userSheet = std::make_unique<CUserSettings>(this);
+    m_userSheet = std::make_unique<CUserSettings>(Operator(), this);
     m_groupSheet = std::make_unique<CGroupSettings>(this);
     m_reportShell = std::make_unique<CQtReportShell>(this);
     m_sheets = std::make_unique<CQtPropertySheets>(this);
@@ -295,7 +295,7 @@ void CMainFrame::ToggleConsole()
 
 UserAdminSeams CMainFrame::UserSeams()
 {
-    UserAdminSeams seams;
+    UserAdminSeams seams(Operator());
     seams.sheet = m_userSheet.get();
     seams.pickGroup = [this](std::int32_t domainId) { return PickGroup(domainId, this); };
     seams.editEntryProperties = [this](std::int32_t entryId, std::string& name) {
@@ -325,7 +325,7 @@ void CMainFrame::ToggleUsers()
 
 GroupAdminSeams CMainFrame::GroupSeams()
 {
-    GroupAdminSeams seams;
+    GroupAdminSeams seams(Operator());
     seams.sheet = m_groupSheet.get();
     seams.groupAdded = [this](std::int32_t id) {
         if (m_groupsView)
@@ -359,12 +359,10 @@ void CMainFrame::SpyOnSelected()
 
 DirWindowSeams CMainFrame::DirSeams()
 {
-    DirWindowSeams seams;
+    DirWindowSeams seams(Operator(), UserSeams(), GroupSeams());
     seams.sheets = m_sheets.get();
     seams.prompts = m_prompts.get();
     seams.choices = m_choices.get();
-    seams.users = UserSeams();
-    seams.groups = GroupSeams();
     seams.refresh = [this](std::int32_t directoryId) -> std::optional<bool> {
         const std::optional<RefreshOutcome> outcome = RefreshDirectoryByHand(directoryId, this);
         if (!outcome)

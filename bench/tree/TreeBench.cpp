@@ -15,6 +15,7 @@
 #include "db/SchemaInstaller.h"
 #include "db/SharedRecords.h"
 #include "db/TableRecords.h"
+#include "platform/Operator.h"
 #include "platform/SettingsStore.h"
 #include "tree/DirFrame.h"
 #include "tree/DirList.h"
@@ -257,7 +258,8 @@ void Bench(const char* engineName, const std::string& connect, const std::string
     CQtPropertySheets sheets;
     CQtDeletionPrompts prompts;
     CQtFileListChoices choices;
-    DirWindowSeams seams;
+    CConsoleOperator op;
+    DirWindowSeams seams(op);
     seams.sheets = &sheets;
     seams.prompts = &prompts;
     seams.choices = &choices;
