@@ -84,8 +84,10 @@ CFileGeneral::CFileGeneral(const EntrySheetValues& values, QWidget* parent) : QW
     rootLabel->setObjectName("RootLabel");
     form->addRow(rootLabel);
     m_name = new QLineEdit(ToQString(values.name));
+    m_name->setObjectName("Name");
     AddEditRow(form, "&Name", m_name);
     m_title = new QLineEdit;
+    m_title->setObjectName("Title");
     m_title->setMaxLength(100);
     m_title->setText(ToQString(values.title));
     AddEditRow(form, "Short &Description", m_title);
@@ -94,7 +96,9 @@ CFileGeneral::CFileGeneral(const EntrySheetValues& values, QWidget* parent) : QW
     auto* pathLayout = new QHBoxLayout(pathRow);
     pathLayout->setContentsMargins(0, 0, 0, 0);
     m_path = new QLineEdit(ToQString(values.path));
+    m_path->setObjectName("Path");
     m_browse = new QPushButton("...");
+    m_browse->setObjectName("Browse");
     pathLayout->addWidget(m_path, 1);
     pathLayout->addWidget(m_browse);
     auto* pathLabel = new QLabel("&Path");
@@ -173,10 +177,14 @@ CFileSecurity::CFileSecurity(const EntrySheetValues& values, QWidget* parent)
 
     auto* owners = new QFormLayout;
     m_userButton = new QPushButton("&User...");
+    m_userButton->setObjectName("UserButton");
     m_owner = new QLabel(ToQString(values.ownerLogin));
+    m_owner->setObjectName("Owner");
     owners->addRow(m_userButton, m_owner);
     m_groupButton = new QPushButton("&Group...");
+    m_groupButton->setObjectName("GroupButton");
     m_group = new QLabel(ToQString(values.groupName));
+    m_group->setObjectName("Group");
     owners->addRow(m_groupButton, m_group);
     outer->addLayout(owners);
 
@@ -242,6 +250,7 @@ CFileDescription::CFileDescription(const EntrySheetValues& values, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     // The column holds 255 characters; more would be cut without a word when it is saved.
     m_edit = new CLimitedTextEdit(kDescriptionLimit);
+    m_edit->setObjectName("Description");
     m_edit->setPlainText(ToQString(values.description));
     layout->addWidget(m_edit);
 }
