@@ -44,7 +44,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
+CMainFrame::CMainFrame(CServiceRun& run, bool withSplash, TlsSetup tls)
 {
     setWindowTitle("Borvane");
     setWindowIcon(ProgramIcon());
@@ -70,7 +70,7 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash)
     });
     if (withSplash)
         new CSplashWindow(this);  // shows itself, and goes by itself
-    m_host = std::make_unique<CServerHost>(run, static_cast<CServerHost::Window*>(this));
+    m_host = std::make_unique<CServerHost>(run, static_cast<CServerHost::Window*>(this), std::move(tls));
     // Entries are kept whether or not the view is open; its rows only while it is.
     CConnectionList& list = m_host->Connections();
     list.SetAddListener([this](const ConnectionEntry& e) {

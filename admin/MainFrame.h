@@ -32,7 +32,7 @@ class CMainFrame : public QMainWindow, private CServerHost::Window {
     Q_OBJECT
 public:
     // withSplash: show the splash window while the frame is created (not in service mode).
-    explicit CMainFrame(CServiceRun& run, bool withSplash = false);
+    explicit CMainFrame(CServiceRun& run, bool withSplash = false, TlsSetup tls = {});
     ~CMainFrame() override;
 
     CServerHost& Host() { return *m_host; }

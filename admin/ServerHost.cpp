@@ -32,7 +32,7 @@ private:
     CServerHost& m_host;
 };
 
-CServerHost::CServerHost(CServiceRun& run, Window* window)
+CServerHost::CServerHost(CServiceRun& run, Window* window, TlsSetup tls)
     : m_run(run), m_window(window), m_sink(std::make_unique<Sink>(*this))
 {
     // Without a window nobody sees a status window: the run goes on unwatched.
@@ -56,7 +56,11 @@ CServerHost::CServerHost(CServiceRun& run, Window* window)
         m_clusterTimer->start();
     }
 
-    m_listener = std::make_unique<CListenSocket>(*this);
+    if (tls.context && tls.implicitPort != 0) {
+        m_implicitListener = std::make_unique<CListenSocket>(*this, tls, true);
+        m_implicitListener->Start();
+    }
+    m_listener = std::make_unique<CListenSocket>(*this, std::move(tls));
     m_listener->Start();
 }
 
@@ -219,8 +223,11 @@ CServerHost::CloseResult CServerHost::Close()
     if (m_exitPending)
         return CloseResult::Waiting;
     const bool wasListening = Listening();
+    const bool implicitWasListening = m_implicitListener && m_implicitListener->IsOpen();
     if (m_listener)
         m_listener->Close();
+    if (m_implicitListener)
+        m_implicitListener->Close();
     if (!m_connections.Empty()) {
         OperatorAnswer a = Operator().Ask("There are still users connected.  Really exit?", OperatorButtons::OkCancel,
                                           OperatorAnswer::Ok, OperatorIcon::Warning);
@@ -237,6 +244,8 @@ CServerHost::CloseResult CServerHost::Close()
             // The operator keeps the server running: it takes new connections again.
             if (wasListening)
                 m_listener->Resume();
+            if (implicitWasListening)
+                m_implicitListener->Resume();
         }
         return CloseResult::Waiting;
     }

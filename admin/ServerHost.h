@@ -36,7 +36,7 @@ public:
     };
 
     // Starts the timer and opens the listener. window: null when the program runs without one.
-    CServerHost(CServiceRun& run, Window* window);
+    CServerHost(CServiceRun& run, Window* window, TlsSetup tls = {});
     CServiceRun& Run() { return m_run; }
     ~CServerHost() override;
     CServerHost(const CServerHost&) = delete;
@@ -46,6 +46,13 @@ public:
     CConnectionList& Connections() { return m_connections; }
     bool ExitPending() const { return m_exitPending; }
     bool Listening() const { return m_listener && m_listener->IsOpen(); }
+    // "TlsImplicitPort" is set and its listener could not listen.
+    bool ImplicitTlsFailed() const { return m_implicitListener && !m_implicitListener->IsOpen(); }
+    // Where the implicit TLS listener listens; false when there is none.
+    bool ImplicitTlsAddress(std::string& address, unsigned& port) const
+    {
+        return m_implicitListener && m_implicitListener->IsOpen() && m_implicitListener->GetSockName(address, port);
+    }
     // Where the listener listens; false when it does not.
     bool ListenAddress(std::string& address, unsigned& port) const;
     CAutoRefresh& AutoRefresh() { return *m_autoRefresh; }
@@ -78,6 +85,8 @@ private:
     Window* m_window;
     std::unique_ptr<Sink> m_sink;
     std::unique_ptr<CListenSocket> m_listener;
+    // The listener of "TlsImplicitPort"; null when that is 0.
+    std::unique_ptr<CListenSocket> m_implicitListener;
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<QTimer> m_clusterTimer;
     std::unique_ptr<CAutoRefresh> m_autoRefresh;

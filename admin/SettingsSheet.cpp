@@ -65,7 +65,11 @@ CSetGeneral::CSetGeneral(QWidget* parent)
       m_loginFailDelay(NamedEdit("loginFailDelay", this)),
       m_maxLoginFailures(NamedEdit("maxLoginFailures", this)),
       m_banFailures(NamedEdit("banFailures", this)),
-      m_banMinutes(NamedEdit("banMinutes", this))
+      m_banMinutes(NamedEdit("banMinutes", this)),
+      m_tlsCertificate(NamedEdit("tlsCertificate", this)),
+      m_tlsKey(NamedEdit("tlsKey", this)),
+      m_tlsRequired(new QComboBox(this)),
+      m_tlsImplicitPort(NamedEdit("tlsImplicitPort", this))
 {
     m_lookup->setObjectName("lookup");
     auto* form = new QFormLayout(this);
@@ -87,6 +91,22 @@ CSetGeneral::CSetGeneral(QWidget* parent)
     limits->addRow(tr("&Ban address after (0 = never):"), m_banFailures);
     limits->addRow(tr("Failures counted and ban kept (&minutes):"), m_banMinutes);
     form->addRow(logins);
+    auto* tls = new QGroupBox(tr("TLS (read at start-up)"), this);
+    tls->setObjectName("tls");
+    auto* tlsForm = new QFormLayout(tls);
+    m_tlsCertificate->setPlaceholderText(tr("none: no TLS"));
+    m_tlsKey->setPlaceholderText(tr("none: no TLS"));
+    tlsForm->addRow(tr("Certi&ficate (PEM file):"), m_tlsCertificate);
+    tlsForm->addRow(tr("&Key (PEM file):"), m_tlsKey);
+    m_tlsRequired->setObjectName("tlsRequired");
+    // In the order of the key's values.
+    m_tlsRequired->addItem(tr("Optional"));
+    m_tlsRequired->addItem(tr("Named users before login"));
+    m_tlsRequired->addItem(tr("Everyone, data connections too"));
+    tlsForm->addRow(tr("&Required:"), m_tlsRequired);
+    m_tlsImplicitPort->setPlaceholderText(tr("0: none"));
+    tlsForm->addRow(tr("&Implicit TLS port:"), m_tlsImplicitPort);
+    form->addRow(tls);
 }
 
 void CSetGeneral::Show(const SettingsValues& v)
@@ -102,6 +122,10 @@ void CSetGeneral::Show(const SettingsValues& v)
     m_maxLoginFailures->setText(QString::number(v.maxLoginFailures));
     m_banFailures->setText(QString::number(v.banFailures));
     m_banMinutes->setText(QString::number(v.banMinutes));
+    m_tlsCertificate->setText(ToQString(v.tlsCertificate));
+    m_tlsKey->setText(ToQString(v.tlsKey));
+    m_tlsRequired->setCurrentIndex(v.tlsRequired >= 0 && v.tlsRequired <= kTlsRequiredMax ? v.tlsRequired : 0);
+    m_tlsImplicitPort->setText(QString::number(v.tlsImplicitPort));
 }
 
 std::string CSetGeneral::Take(SettingsValues& v) const
@@ -143,6 +167,15 @@ std::string CSetGeneral::Take(SettingsValues& v) const
         }
         *value = *f.value;
     }
+    v.tlsCertificate = m_tlsCertificate->text().trimmed().toStdString();
+    v.tlsKey = m_tlsKey->text().trimmed().toStdString();
+    v.tlsRequired = m_tlsRequired->currentIndex();
+    auto implicitPort = ParseIntegerField(m_tlsImplicitPort->text().toStdString(), 0, kImplicitPortMax);
+    if (!implicitPort.value) {
+        m_tlsImplicitPort->setFocus();
+        return implicitPort.refusal;
+    }
+    v.tlsImplicitPort = *implicitPort.value;
     return {};
 }
 

@@ -36,6 +36,11 @@ private:
     QLineEdit* m_maxLoginFailures;
     QLineEdit* m_banFailures;
     QLineEdit* m_banMinutes;
+    // TLS
+    QLineEdit* m_tlsCertificate;
+    QLineEdit* m_tlsKey;
+    QComboBox* m_tlsRequired;
+    QLineEdit* m_tlsImplicitPort;
 };
 
 class CSetDatabase : public QWidget {

@@ -51,6 +51,10 @@ SettingsValues LoadSettingsValues(const CSettingsStore& store)
     v.passivePorts = ReadString(store, "PassivePorts");
     v.passiveAddress = ReadString(store, "PassiveAddress");
     v.extensions = ReadInt(store, "Extensions") != 0;
+    v.tlsCertificate = ReadString(store, "TlsCertificate");
+    v.tlsKey = ReadString(store, "TlsKey");
+    v.tlsRequired = ReadInt(store, "TlsRequired");
+    v.tlsImplicitPort = ReadInt(store, "TlsImplicitPort");
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         v.log[a] = ReadInt(store, std::string(LogSettingName(a)).c_str()) != 0;
     v.serviceWindow = ReadInt(store, "ServiceWindow") == 1;
@@ -81,7 +85,9 @@ std::string RefuseSettings(const SettingsValues& v)
     const std::pair<int, int> limits[] = {{v.loginFailDelay, kLoginFailDelayMax},
                                           {v.maxLoginFailures, kLoginFailuresMax},
                                           {v.banFailures, kLoginFailuresMax},
-                                          {v.banMinutes, kBanMinutesMax}};
+                                          {v.banMinutes, kBanMinutesMax},
+                                          {v.tlsRequired, kTlsRequiredMax},
+                                          {v.tlsImplicitPort, kImplicitPortMax}};
     for (auto [value, most] : limits)
         if (auto f = ParseIntegerField(std::to_string(value), 0, most); !f.value)
             return f.refusal;
@@ -119,6 +125,18 @@ bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v)
     store.WriteString(kSection, "PassivePorts", v.passivePorts);
     store.WriteString(kSection, "PassiveAddress", v.passiveAddress);
     store.WriteInt(kSection, "Extensions", v.extensions ? 1 : 0);
+    // A sheet that never saw TLS leaves the file as it was.
+    const auto stored = [&store](const char* key) {
+        return store.TypeOf(kSection, key) != CSettingsStore::ValueType::Missing;
+    };
+    if (!v.tlsCertificate.empty() || stored("TlsCertificate"))
+        store.WriteString(kSection, "TlsCertificate", v.tlsCertificate);
+    if (!v.tlsKey.empty() || stored("TlsKey"))
+        store.WriteString(kSection, "TlsKey", v.tlsKey);
+    if (v.tlsRequired != 0 || stored("TlsRequired"))
+        store.WriteInt(kSection, "TlsRequired", v.tlsRequired);
+    if (v.tlsImplicitPort != 0 || stored("TlsImplicitPort"))
+        store.WriteInt(kSection, "TlsImplicitPort", v.tlsImplicitPort);
     for (int a = LogUPLOAD; a <= LogDELETE; ++a)
         store.WriteInt(kSection, std::string(LogSettingName(a)), v.log[a] ? 1 : 0);
     store.WriteInt(kSection, "ServiceWindow", v.serviceWindow ? 1 : 0);

@@ -27,6 +27,11 @@ struct SettingsValues {
     std::string passiveAddress;
     // FEAT, OPTS, SIZE, MDTM, MFMT, MLSD, MLST, EPSV, EPRT, APPE and the rest ("Extensions").
     bool extensions = false;
+    // TLS (read at start-up): PEM paths, how much TLS logins need (0-2), the implicit port (0: none).
+    std::string tlsCertificate;
+    std::string tlsKey;
+    int tlsRequired = 0;
+    int tlsImplicitPort = 0;
     // Database
     std::string database;
     std::string dbLogin;
@@ -47,6 +52,7 @@ inline constexpr int kTimeoutMin = 30, kTimeoutMax = 7200;
 inline constexpr int kPortMin = 1, kPortMax = 32767;
 inline constexpr int kLoginFailDelayMax = 60000, kLoginFailuresMax = 1000, kBanMinutesMax = 10080;
 inline constexpr int kHeartbeatMin = 50, kHeartbeatMax = 60000;
+inline constexpr int kTlsRequiredMax = 2, kImplicitPortMax = 65535;
 
 SettingsValues LoadSettingsValues(const CSettingsStore& store);
 
@@ -61,7 +67,8 @@ IntegerField ParseIntegerField(const std::string& text, int lo, int hi);
 std::string RefuseSettings(const SettingsValues& v);
 
 // Writes every key (strings, Lookup, Timeout, Port, the failed-login limits, PassivePorts,
-// PassiveAddress, Extensions, the twelve log switches, ServiceWindow, AdminCommands).
+// PassiveAddress, Extensions, the twelve log switches, ServiceWindow, AdminCommands); the TLS keys
+// only once they are stored or leave their defaults.
 // Returns true when the stored port differed, i.e. a restart is needed.
 bool WriteSettingsValues(CSettingsStore& store, const SettingsValues& v);
 

@@ -137,6 +137,14 @@ void CSpyFrame::OnMessage(Message& msg)
         m_ended = true;
         SetIcon();
         break;
+    case WM_SPY_SECURED:
+        // The caption says so from now on.
+        try {
+            SetCaption(SpyCaption(m_thread));
+        } catch (const CDBException& e) {
+            Operator().Tell(e.Message(), OperatorIcon::Error);
+        }
+        break;
     case WM_SPY_TEXT:
         // The text belongs to the sender and is gone after this call; the pane copies it.
         if (msg.data)

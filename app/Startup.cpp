@@ -12,6 +12,7 @@
 #include "db/SharedRecords.h"
 #include "ftp/ClusterMember.h"
 #include "ftp/Messages.h"
+#include "ftp/TlsSetup.h"
 #include "platform/EventDispatcher.h"
 #include "platform/MessageThread.h"
 #include "platform/ServiceControl.h"
@@ -62,6 +63,8 @@ void SayListening(const CServerHost& host)
     if (!host.ListenAddress(address, port))
         return;
     std::fprintf(stderr, "Borvane is listening on %s port %u.\n", address.c_str(), port);
+    if (host.ImplicitTlsAddress(address, port))
+        std::fprintf(stderr, "Borvane is listening for implicit TLS on %s port %u.\n", address.c_str(), port);
     std::fflush(stderr);
 }
 
@@ -162,6 +165,12 @@ int RunProgram(int argc, char** argv)
         return 1;
     }
     LoadLogSwitches();
+    // Like the database: a certificate or key that cannot be used stops the program here.
+    TlsSetup tls;
+    if (!LoadTlsSetup(tls, error)) {
+        Operator().Tell(error, OperatorIcon::Error);
+        return 1;
+    }
 
     // With a cluster name the server is one instance of several on this database; joining is
     // refused on SQLite and for a name a live instance has.
@@ -186,10 +195,10 @@ int RunProgram(int argc, char** argv)
 
     int status = 0;
     if (headless) {
-        CServerHost host(run, nullptr);
+        CServerHost host(run, nullptr, std::move(tls));
         // Nobody can fix the port here: a server that serves nothing ends, so that its
         // supervisor sees the failure (the reason is on standard error already).
-        if (!host.Listening())
+        if (!host.Listening() || host.ImplicitTlsFailed())
             return 1;
         SayListening(host);
         // A second copy's request to show the window: there is none to show.
@@ -199,7 +208,7 @@ int RunProgram(int argc, char** argv)
         run.ReportRunning();
         status = app->exec();
     } else {
-        CMainFrame frame(run, !service && !offscreen);
+        CMainFrame frame(run, !service && !offscreen, std::move(tls));
         // Interactively the operator can set another port on the settings sheet and start again.
         if (service && !frame.Host().Listening())
             return 1;

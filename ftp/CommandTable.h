@@ -18,6 +18,8 @@ struct CommandEntry {
     bool needsLogin;
     // Answered only while the "Extensions" setting is on; otherwise the entry is not there.
     bool extension = false;
+    // Known only while TLS is configured; otherwise answered as an unknown command.
+    bool needsTls = false;
 };
 
 extern const CommandEntry kCommandTable[];

@@ -39,7 +39,8 @@ void CDataSocket::BeginUpload(CFileHandle file, bool dataArrivedEarly)
     m_received = 0;
     m_lastKilobytes = 0;
     int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    // A secured stream is decrypted here: no splice past us.
+    if (!m_session.ProtectsData() && ::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
         m_pipeRead = CFileHandle(fds[0]);
         m_pipeWrite = CFileHandle(fds[1]);
         ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(kUploadBlock));  // best effort
@@ -74,8 +75,42 @@ void CDataSocket::OnConnect(int error)
 
 void CDataSocket::Connected()
 {
+    if (m_session.ProtectsData() && !UsesTls()) {
+        // The client's handshake comes first; OnTlsReady goes on. It resumes the control
+        // connection's session, and needs no tickets of its own: a ticket arriving mid-upload
+        // makes some clients (curl 7.88) take the upload for finished.
+        if (!StartTls(m_session.TlsContext(), m_session.TlsSessionContext(), false))
+            Fail("425 Can't open data connection.\r\n");
+        return;
+    }
     m_connected = true;
     Pump();
+}
+
+void CDataSocket::OnTlsReady(int error)
+{
+    if (m_done)
+        return;
+    // Only the client of the control connection holds its session: a connection that does not
+    // resume it may be anybody's.
+    if (error != 0 || !TlsSessionReused()) {
+        Fail("425 Can't open data connection.\r\n");
+        return;
+    }
+    Connected();
+}
+
+bool CDataSocket::Finished()
+{
+    if (m_corked) {
+        m_corked = false;
+        SetCork(false);
+    }
+    // close_notify is small and follows unacknowledged data: without this it would wait for the
+    // client's delayed acknowledgement, and the client waits for it.
+    if (IsSecured())
+        SetNoDelay(true);
+    return FinishTls();
 }
 
 void CDataSocket::Pump()
@@ -109,6 +144,12 @@ void CDataSocket::Pump()
 
 void CDataSocket::SendDownload()
 {
+    if (IsSecured() && !m_corked) {
+        // TLS writes a record (16 KiB) at a time: corked, they leave in full segments, and the
+        // client wakes once a segment rather than once a record.
+        m_corked = true;
+        SetCork(true);
+    }
     std::int64_t moved = 0;
     while (!m_done) {
         long n = SendFile(m_file.Get(), &m_offset, kSendFileChunk);
@@ -118,7 +159,8 @@ void CDataSocket::SendDownload()
             return;
         }
         if (n == 0) {
-            Complete();
+            if (Finished())
+                Complete();
             return;
         }
         m_read += n;
@@ -147,7 +189,7 @@ void CDataSocket::SendListing()
         }
         m_listingSent += static_cast<std::size_t>(sent);
     }
-    if (!m_done && m_finishedProducing && m_listingSent == m_listing.size()) {
+    if (!m_done && m_finishedProducing && m_listingSent == m_listing.size() && Finished()) {
         std::string().swap(m_listing);
         Complete();
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The data connection of a session: carries one download, upload or listing, then is
 // retired by the session. Downloads go out with sendfile, uploads come in large blocks.
+// Under PROT P the connection is secured first, and only by a client that resumes the
+// control connection's TLS session.
 
 #include "ftp/FileHandle.h"
 #include "platform/AsyncSocket.h"
@@ -41,6 +43,7 @@ protected:
     void OnReceive(int error) override;
     void OnSend(int error) override;
     void OnClose(int error) override;
+    void OnTlsReady(int error) override;
 
 private:
     void Pump();
@@ -57,6 +60,8 @@ private:
     bool WriteBuffer(std::size_t n);
     std::vector<char>& CopyBuffer();
     void Complete();
+    // The end of a sent stream: close_notify first when secured; false while it waits.
+    bool Finished();
     void Fail(const char* reply);
 
     CFtpSession& m_session;
@@ -71,6 +76,7 @@ private:
     std::int64_t m_read = 0;
     off_t m_offset = 0;
     int m_lastPercent = -1;
+    bool m_corked = false;
 
     // Upload
     bool m_earlyData = false;

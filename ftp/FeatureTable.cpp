@@ -5,11 +5,14 @@
 #include <cstring>
 
 const FeatureRow kFeatureRows[] = {
+    {"AUTH TLS", nullptr, true},
     {"EPRT"},
     {"EPSV"},
     {"MDTM"},
     {"MFMT"},
     {"MLST"},
+    {"PBSZ", nullptr, true},
+    {"PROT", nullptr, true},
     {"REST STREAM"},
     {"SIZE"},
     {"TVFS"},
@@ -17,11 +20,11 @@ const FeatureRow kFeatureRows[] = {
 };
 const std::size_t kFeatureRowCount = sizeof kFeatureRows / sizeof kFeatureRows[0];
 
-std::string FeatureReply(unsigned facts)
+std::string FeatureReply(unsigned facts, bool tls)
 {
     std::string out = "211-Extensions supported:\r\n";
     for (const FeatureRow& row : kFeatureRows) {
-        if (row.shown && !row.shown())
+        if ((row.shown && !row.shown()) || (row.needsTls && !tls))
             continue;
         out += ' ';
         out += row.line;

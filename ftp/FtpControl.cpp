@@ -30,6 +30,8 @@ void CFtpSession::OnReceive(int)
             auto [event, line] = std::move(m_heldLines.front());
             m_heldLines.pop_front();
             HandleLine(event, line);
+            if (m_inputDiscard)
+                DiscardInput();
         }
         if (m_ending || InputHeld())
             break;
@@ -42,7 +44,7 @@ void CFtpSession::OnReceive(int)
             break;
         }
         bool complete = m_reader.Consume(static_cast<std::size_t>(n), [this](CLineReader::Event ev, const std::string& line) {
-            if (m_ending)
+            if (m_ending || m_inputDiscard)
                 return;
             if (InputHeld() || !m_heldLines.empty())
                 m_heldLines.emplace_back(ev, line);
@@ -50,6 +52,8 @@ void CFtpSession::OnReceive(int)
                 HandleLine(ev, line);
         });
         more = complete && m_readAgain;
+        if (m_inputDiscard)
+            DiscardInput();
     }
     m_reading = false;
 }
@@ -62,9 +66,16 @@ void CFtpSession::HandleLine(CLineReader::Event event, const std::string& line)
         Dispatch(line);
 }
 
+void CFtpSession::DiscardInput()
+{
+    m_inputDiscard = false;
+    m_heldLines.clear();
+    m_reader.Reset();
+}
+
 bool CFtpSession::InputHeld() const
 {
-    if (m_failAnswerDue)
+    if (m_failAnswerDue || m_tlsAfterReply)
         return true;
     // Held at the bound, released once half of it has drained.
     return m_queuedCost > (m_inputStopped ? kOutputBound / 2 : kOutputBound);
@@ -113,6 +124,8 @@ void CFtpSession::Dispatch(const std::string& line)
     // Read for each command: a change of the setting counts from the next one on.
     m_extended = SettingInt("Extensions") != 0;
     const CommandEntry* entry = MatchCommand(line, argument, m_extended);
+    if (entry && entry->needsTls && !m_tlsContext)
+        entry = nullptr;
     if (!entry) {
         Reply("500 '%s': Unknown command\r\n", line.c_str());
         return;
@@ -226,8 +239,11 @@ void CFtpSession::SendQueued()
             m_queuedCost -= kChunkCost;
             m_queue.pop_front();
             m_sendPos = 0;
-            if (m_queue.empty())
+            if (m_queue.empty()) {
+                if (m_tlsAfterReply)
+                    BeginTls();
                 return;
+            }
             m_BytesLeft = static_cast<long>(m_queue.front().size());
         }
     }
@@ -245,7 +261,9 @@ void CFtpSession::IdleCheck()
 {
     ReapRetired();
     // A listing or download in progress holds the clock; an upload refreshes it itself.
-    if (m_dataSocket && m_dataSocket->GetKind() != CDataSocket::Upload && m_dataSocket->GetKind() != CDataSocket::None)
+    // A data connection still in its TLS handshake holds nothing: its client may never finish it.
+    if (m_dataSocket && m_dataSocket->GetKind() != CDataSocket::Upload && m_dataSocket->GetKind() != CDataSocket::None &&
+        !(m_dataSocket->UsesTls() && !m_dataSocket->IsSecured()))
         return;
     std::time_t now = std::time(nullptr);
     // Held back for its unread replies, a session lives on as long as they drain.
@@ -302,7 +320,7 @@ void CFtpSession::OnFeat(const std::string&)
 {
     std::string pending;
     pending.swap(m_pending);
-    std::string reply = FeatureReply(m_mlstFacts);
+    std::string reply = FeatureReply(m_mlstFacts, m_tlsContext != nullptr);
     // The closing line alone carries a pending message.
     const std::size_t last = reply.rfind("211 End");
     Reply("%s", reply.substr(0, last).c_str());

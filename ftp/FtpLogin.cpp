@@ -69,6 +69,10 @@ void CFtpSession::OnUser(const std::string& name)
         Reply("530 User '%s' access denied.\r\n", name.c_str());
         return;
     }
+    if (LoginNeedsTls(name)) {
+        Reply("530 TLS required.\r\n");
+        return;
+    }
     if (name == kAnonymousLogin) {
         Reply("331 Guest login OK.  Send your complete e-mail address as password.\r\n");
         m_userName = name;

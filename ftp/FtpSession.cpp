@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <random>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,8 +30,17 @@ CFtpSession::CFtpSession(const Params& p)
       m_localAddress(p.localAddress),
       m_dataAddress(p.peerAddress),
       m_dataPort(p.defaultDataPort),
-      m_defaultDataPort(p.defaultDataPort)
+      m_defaultDataPort(p.defaultDataPort),
+      m_tlsContext(p.tls),
+      m_tlsRequired(p.tlsRequired),
+      m_implicitTls(p.implicitTls)
 {
+    if (m_tlsContext) {
+        std::random_device random;
+        m_tlsSessionContext.resize(32);
+        for (char& c : m_tlsSessionContext)
+            c = static_cast<char>(random());
+    }
     RegisterSession();
     // Queued, not sent: the socket is attached after construction, and its first
     // write notification sends the greeting.
@@ -112,6 +122,8 @@ void CFtpSession::ShutdownNotice()
     }
     if (!IsOpen())
         return;
+    // close_notify first, when the connection is secured, then the end of the stream.
+    FinishTls();
     // The reply goes out ahead of the end of the stream. Input the client sent meanwhile is
     // read and dropped: closing with unread input would reset the connection, and a reset can
     // throw away the reply before the client reads it.

@@ -10,7 +10,9 @@
 #include "ftp/PassiveSocket.h"
 #include "platform/AsyncSocket.h"
 #include "platform/Message.h"
+#include "platform/TlsContext.h"
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -39,6 +41,11 @@ public:
         unsigned defaultDataPort = 0;
         std::string hostName;
         std::string localAddress;
+        // Null: no TLS is offered.
+        std::shared_ptr<const CTlsContext> tls;
+        int tlsRequired = 0;
+        // The connection came to the implicit port: TLS starts before the greeting.
+        bool implicitTls = false;
     };
 
     explicit CFtpSession(const Params& params);
@@ -70,6 +77,7 @@ public:
     bool IsLoggedIn() const { return m_loggedIn; }
     int UserId() const { return m_userId; }
     bool HasSiteRight(int id) const { return id >= 1 && id <= 11 && m_siteRights[id]; }
+    bool IsSecured() const { return m_secured.load(std::memory_order_relaxed); }
 
     // Command handlers; the table points at these.
     void OnNoop(const std::string&);
@@ -128,11 +136,19 @@ public:
     void OnPwd(const std::string&);
     void OnUser(const std::string&);
     void OnPass(const std::string&);
+    void OnAuth(const std::string&);
+    void OnPbsz(const std::string&);
+    void OnProt(const std::string&);
+    void OnCcc(const std::string&);
+
+    // Called once the session is attached to its connection.
+    void Started();
 
 protected:
     void OnReceive(int error) override;
     void OnSend(int error) override;
     void OnClose(int error) override;
+    void OnTlsReady(int error) override;
 
 private:
     void Dispatch(const std::string& line);
@@ -142,6 +158,8 @@ private:
     // Commands are held back while the queued replies pass a bound (a client that sends without
     // reading) and while the reply to a failed login waits; lines read meanwhile wait in order.
     bool InputHeld() const;
+    // Drops the lines read and not yet handled, and the bytes of a line begun.
+    void DiscardInput();
     // Switches the reading of commands off or on again as InputHeld says.
     void UpdateInput();
     // A wrong password or an unknown user: counted, reported, and answered after the delay.
@@ -178,6 +196,10 @@ public:
     void SpyDownloadProgress(int percent);
     void SpyUploadProgress(std::int64_t bytes);
     void TouchLastCommand() { m_lastCommand = std::time(nullptr); }
+    // PROT P is in force: data connections are secured, and must resume this session's TLS session.
+    bool ProtectsData() const { return m_protectData && m_tlsContext; }
+    const CTlsContext& TlsContext() const { return *m_tlsContext; }
+    const std::string& TlsSessionContext() const { return m_tlsSessionContext; }
 
     // Permission tests of this session on one Files row (or a query row with its bits).
     template <class Row>
@@ -255,6 +277,12 @@ private:
     void SiteChangeOwnerOrGroup(const std::string& argument, bool group);
     void SiteLock(const std::string& login, bool lock);
     void ReapRetired() { m_retired.clear(); }
+    // The switch of the control connection to TLS, once the reply that allows it has gone.
+    void BeginTls();
+    // TlsRequired refuses a plain login of this name.
+    bool LoginNeedsTls(const std::string& name) const;
+    // TlsRequired 2 refuses a data connection without PROT P.
+    bool DataNeedsTls() const;
     void SpyNotify(unsigned id, std::uintptr_t value, const std::string* text = nullptr);
 
     // True when the description of that directory was already sent; marks it sent.
@@ -357,6 +385,18 @@ private:
     std::string m_uploadPath;
     std::int64_t m_restartOffset = 0;
     std::int32_t m_renameFrom = 0;
+
+    // TLS
+    std::shared_ptr<const CTlsContext> m_tlsContext;
+    int m_tlsRequired = 0;
+    bool m_implicitTls = false;
+    // Binds resumption to this control connection: its data connections, nobody else's.
+    std::string m_tlsSessionContext;
+    bool m_tlsAfterReply = false;  // AUTH answered; the handshake starts once the reply has left
+    bool m_inputDiscard = false;   // what the client sent after AUTH, in the clear, is dropped
+    bool m_pbszDone = false;
+    bool m_protectData = false;
+    std::atomic<bool> m_secured{false};
 };
 
 // The 24-character asctime form of a local time, without its newline.

@@ -347,7 +347,7 @@ void CFtpSession::OnHelp(const std::string&)
     std::string pending;
     pending.swap(m_pending);
     Reply("214-The following commands are recognized (* unimplemented).\r\n");
-    for (const std::string& line : HelpCommandLines(m_extended))
+    for (const std::string& line : HelpCommandLines(m_extended, m_tlsContext != nullptr))
         Reply("%s", line.c_str());
     m_pending.swap(pending);
     Reply("214 Direct bug reports and comments to %s.\r\n", SettingString("Mail").c_str());

@@ -345,6 +345,11 @@ void CFtpSession::OnRest(const std::string& a)
 
 void CFtpSession::StartTransfer(StartStep step)
 {
+    if (DataNeedsTls()) {
+        Reply("521 Data connection cannot be opened with this PROT setting.\r\n");
+        m_file.Close();
+        return;
+    }
     if (m_passive) {
         m_deferred = step;
         m_passive->TakeConnection();  // may start the step at once, in AcceptPassive

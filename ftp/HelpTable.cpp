@@ -86,12 +86,13 @@ std::string_view FindHelpTopic(std::string_view topic, bool extensions)
     return {};
 }
 
-std::vector<std::string> HelpCommandLines(bool extensions)
+std::vector<std::string> HelpCommandLines(bool extensions, bool tls)
 {
     std::vector<std::string_view> verbs;
     for (std::size_t i = 0; i < kCommandCount; ++i) {
         const CommandEntry& e = kCommandTable[i];
-        if ((!e.extension || extensions) && std::find(verbs.begin(), verbs.end(), e.verb) == verbs.end())
+        if ((!e.extension || extensions) && (!e.needsTls || tls) &&
+            std::find(verbs.begin(), verbs.end(), e.verb) == verbs.end())
             verbs.push_back(e.verb);
     }
     constexpr std::size_t kPerLine = 8, kCell = 8;

@@ -20,5 +20,6 @@ extern const std::string_view kHelpSiteText;
 std::string_view FindHelpTopic(std::string_view topic, bool extensions = false);
 
 // HELP's grid of verbs: every verb of the command table once, in its order, eight a line, with a
-// "*" after those whose first entry is not implemented. Each line ends in "\r\n".
-std::vector<std::string> HelpCommandLines(bool extensions);
+// "*" after those whose first entry is not implemented. Each line ends in "\r\n". The security
+// commands are there only with `tls` (the server offers TLS).
+std::vector<std::string> HelpCommandLines(bool extensions, bool tls = false);

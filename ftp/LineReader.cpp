@@ -85,3 +85,11 @@ void CLineReader::Feed(const std::string& segment, const Sink& sink)
         Consume(n, sink);
     }
 }
+
+void CLineReader::Reset()
+{
+    m_fill = 0;
+    m_line.clear();
+    m_overflow = false;
+    m_subnegotiation = false;
+}

@@ -23,6 +23,9 @@ public:
     // early on an incomplete Telnet command (its bytes are kept for the next read).
     bool Consume(std::size_t received, const Sink& sink);
 
+    // Forgets every byte received and not yet handed out as a line.
+    void Reset();
+
     // Convenience for tests and fuzzing: feeds a whole segment, in as many reads as it takes.
     void Feed(const std::string& segment, const Sink& sink);
 

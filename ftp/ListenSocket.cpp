@@ -40,6 +40,8 @@ PortSetting ReadPortSetting()
 
 bool CListenSocket::Start()
 {
+    if (m_implicitTls)
+        return m_tls.context && m_tls.implicitPort != 0 && Open(m_tls.implicitPort);
     PortSetting setting = ReadPortSetting();
     if (!setting.refusal.empty()) {
         if (IsOpen())
@@ -110,6 +112,9 @@ void CListenSocket::OnAccept(int)
     p.defaultDataPort = peerPort - 1;
     p.localAddress = local;
     p.mainWindow = m_host.WindowHandle();
+    p.tls = m_tls.context;
+    p.tlsRequired = m_tls.required;
+    p.implicitTls = m_implicitTls;
     auto* thread = new CUserThread(std::move(p));
     Handle id = thread->ThreadId();
     if (!thread->CreateThread()) {

@@ -3,6 +3,7 @@
 // connection is given its domain, judged by the domain's admission rules and,
 // when admitted, handed to a new connection thread.
 
+#include "ftp/TlsSetup.h"
 #include "platform/AsyncSocket.h"
 #include "platform/Message.h"
 
@@ -33,9 +34,14 @@ public:
         virtual Handle WindowHandle() const = 0;
     };
 
-    explicit CListenSocket(Host& host) : m_host(host) {}
+    // implicitTls: the listener of "TlsImplicitPort", whose sessions start in TLS at once.
+    CListenSocket(Host& host, TlsSetup tls = {}, bool implicitTls = false)
+        : m_host(host), m_tls(std::move(tls)), m_implicitTls(implicitTls)
+    {
+    }
 
-    // Reads "Port" and listens on all local addresses; tells the operator on failure.
+    // Reads "Port" (the implicit listener: "TlsImplicitPort") and listens on all local
+    // addresses; tells the operator on failure.
     bool Start();
     // Listens again on the port of the last Start, after a close the operator took back.
     bool Resume();
@@ -47,5 +53,7 @@ protected:
 private:
     bool Open(unsigned port);
     Host& m_host;
+    TlsSetup m_tls;
+    bool m_implicitTls;
     unsigned m_port = 0;
 };

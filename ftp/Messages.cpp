@@ -20,6 +20,7 @@ const MessageInfo kMessageTable[] = {
     {WM_SPY_DOWNLOAD_PROGRESS, "WM_SPY_DOWNLOAD_PROGRESS", MessageReceiver::SpyWindow},
     {WM_SPY_TRANSFER_END, "WM_SPY_TRANSFER_END", MessageReceiver::SpyWindow},
     {WM_SHOW_MAIN_WINDOW, "WM_SHOW_MAIN_WINDOW", MessageReceiver::MainWindow},
+    {WM_SPY_SECURED, "WM_SPY_SECURED", MessageReceiver::SpyWindow},
 };
 const std::size_t kMessageCount = sizeof kMessageTable / sizeof kMessageTable[0];
 

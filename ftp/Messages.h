@@ -24,6 +24,7 @@ enum : unsigned {
     WM_SPY_DOWNLOAD_PROGRESS = 1039,
     WM_SPY_TRANSFER_END = 1040,
     WM_SHOW_MAIN_WINDOW = 1041,
+    WM_SPY_SECURED = 1042,  // the followed session's control connection is secured now
 };
 
 // wParam of WM_SESSION_END: why the session ends. At the server's exit the client is told so

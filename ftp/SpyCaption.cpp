@@ -12,6 +12,7 @@ struct Seen {
     int domainId = 0;
     std::string user;
     std::string client;
+    bool secured = false;
 };
 
 // Copies what the caption needs while the registry holds the session still.
@@ -21,7 +22,8 @@ std::optional<Seen> FindSession(Handle thread)
     CSessionRegistry::Instance().ForEach([&](const CFtpSession& s) {
         if (seen || s.ThreadId() != thread)
             return;
-        seen = Seen{s.DomainId(), s.UserNameShown(), s.HostName().empty() ? s.PeerAddress() : s.HostName()};
+        seen = Seen{s.DomainId(), s.UserNameShown(), s.HostName().empty() ? s.PeerAddress() : s.HostName(),
+                    s.IsSecured()};
     });
     return seen;
 }
@@ -37,5 +39,5 @@ std::string SpyCaption(Handle thread)
     CDBHome home;
     std::string domain = home.OpenById(seen->domainId) ? home.m_Name.Value() : std::string();
     home.Close();
-    return domain + ":" + seen->user + " (" + seen->client + ")";
+    return domain + ":" + seen->user + " (" + seen->client + ")" + (seen->secured ? " [TLS]" : "");
 }

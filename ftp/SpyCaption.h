@@ -1,5 +1,6 @@
 #pragma once
-// The title of a spy window: "domain:user (host or address)" of one connection.
+// The title of a spy window: "domain:user (host or address)" of one connection, followed by
+// " [TLS]" once its control connection is secured.
 
 #include "platform/Message.h"
 

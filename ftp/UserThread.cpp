@@ -32,6 +32,9 @@ bool CUserThread::InitInstance()
     p.defaultDataPort = m_params.defaultDataPort;
     p.hostName = m_hostName;
     p.localAddress = m_params.localAddress;
+    p.tls = m_params.tls;
+    p.tlsRequired = m_params.tlsRequired;
+    p.implicitTls = m_params.implicitTls;
     m_session = std::make_unique<CFtpSession>(p);
 
     int fd = m_params.socket;
@@ -39,6 +42,7 @@ bool CUserThread::InitInstance()
     if (!m_session->Attach(fd, CAsyncSocket::FD_ALL))
         return false;
     m_session->SetSpyWindow(m_spy);
+    m_session->Started();
     return true;
 }
 

@@ -4,6 +4,7 @@
 // to the main window and deletes itself.
 
 #include "platform/MessageThread.h"
+#include "platform/TlsContext.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ public:
         unsigned defaultDataPort = 0;
         std::string localAddress;
         Handle mainWindow = 0;
+        std::shared_ptr<const CTlsContext> tls;
+        int tlsRequired = 0;
+        bool implicitTls = false;
     };
 
     explicit CUserThread(Params params);

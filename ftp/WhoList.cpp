@@ -13,6 +13,7 @@ std::vector<WhoRow> CurrentSessions()
         row.id = s.ConnectionId();
         row.address = s.ClientAddress();
         row.anonymous = s.IsAnonymous();
+        row.secured = s.IsSecured();
         if (row.anonymous)
             row.anonymousPassword = s.AnonymousPassword();
         else
@@ -31,11 +32,14 @@ std::vector<std::string> WhoListing(const std::vector<WhoRow>& rows)
     };
     for (const WhoRow& r : rows) {
         char line[512];
+        // A secured control connection says so at the end of its line.
+        const char* secured = r.secured ? " TLS" : "";
         if (r.anonymous)
-            std::snprintf(line, sizeof line, "    %5d %-20s Anonymous (%s)\r\n", r.id, r.address.c_str(),
-                          r.anonymousPassword.c_str());
+            std::snprintf(line, sizeof line, "    %5d %-20s Anonymous (%s)%s\r\n", r.id, r.address.c_str(),
+                          r.anonymousPassword.c_str(), secured);
         else
-            std::snprintf(line, sizeof line, "    %5d %-20s %-20s\r\n", r.id, r.address.c_str(), r.login.c_str());
+            std::snprintf(line, sizeof line, "    %5d %-20s %-20s%s\r\n", r.id, r.address.c_str(), r.login.c_str(),
+                          secured);
         lines.emplace_back(line);
     }
     lines.emplace_back("    ----- --------------- --------------------\r\n");

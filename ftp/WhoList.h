@@ -11,6 +11,7 @@ struct WhoRow {
     bool anonymous = false;
     std::string login;              // as the session shows it
     std::string anonymousPassword;  // what an anonymous user gave as password
+    bool secured = false;           // the control connection is secured by TLS
 };
 
 // Every live session, newest first, read under the registry's lock.

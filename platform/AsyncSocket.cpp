@@ -1,7 +1,10 @@
 #include "platform/AsyncSocket.h"
 
+#include "platform/TlsStream.h"
+
 #include <QEvent>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -173,6 +176,8 @@ bool CAsyncSocket::Attach(int fd, int events)
 
 int CAsyncSocket::Detach()
 {
+    m_tls.reset();
+    m_tlsState = TlsState::None;
     Disarm();
     int fd = m_fd;
     m_fd = -1;
@@ -209,6 +214,8 @@ bool CAsyncSocket::Connect(const std::string& address, unsigned port)
 
 int CAsyncSocket::Send(const void* buf, int len)
 {
+    if (m_tlsState != TlsState::None)
+        return TlsSend(buf, len);
     ssize_t n = ::send(m_fd, buf, static_cast<size_t>(len), MSG_NOSIGNAL);
     if (n < 0) {
         m_lastError = errno;
@@ -221,6 +228,8 @@ int CAsyncSocket::Send(const void* buf, int len)
 
 long CAsyncSocket::SendFile(int fileFd, off_t* offset, size_t count)
 {
+    if (m_tlsState != TlsState::None)
+        return TlsSendFile(fileFd, offset, count);
     BlockBrokenPipe();
     ssize_t n = ::sendfile(m_fd, fileFd, offset, count);
     if (n < 0) {
@@ -234,6 +243,11 @@ long CAsyncSocket::SendFile(int fileFd, off_t* offset, size_t count)
 
 long CAsyncSocket::ReceiveToPipe(int pipeFd, size_t count)
 {
+    if (m_tlsState != TlsState::None) {
+        // Encrypted bytes cannot go to a file untouched.
+        m_lastError = EINVAL;
+        return kError;
+    }
     ssize_t n = ::splice(m_fd, nullptr, pipeFd, nullptr, count, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
     if (n < 0) {
         m_lastError = errno;
@@ -249,6 +263,8 @@ long CAsyncSocket::ReceiveToPipe(int pipeFd, size_t count)
 
 int CAsyncSocket::Receive(void* buf, int len)
 {
+    if (m_tlsState != TlsState::None)
+        return TlsReceive(buf, len);
     ssize_t n = ::recv(m_fd, buf, static_cast<size_t>(len), 0);
     if (n < 0) {
         m_lastError = errno;
@@ -261,6 +277,20 @@ int CAsyncSocket::Receive(void* buf, int len)
     return static_cast<int>(n);
 }
 
+void CAsyncSocket::SetCork(bool on)
+{
+    int value = on ? 1 : 0;
+    if (m_fd >= 0)
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+}
+
+void CAsyncSocket::SetNoDelay(bool on)
+{
+    int value = on ? 1 : 0;
+    if (m_fd >= 0)
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
+}
+
 void CAsyncSocket::NoteEnd(int error)
 {
     m_endSeen = true;
@@ -269,6 +299,7 @@ void CAsyncSocket::NoteEnd(int error)
 
 void CAsyncSocket::Close()
 {
+    DropTls();
     Disarm();
     if (m_fd >= 0)
         ::close(m_fd);
@@ -319,6 +350,12 @@ void CAsyncSocket::Arm(bool announceWritable)
         Disarm();
         return;
     }
+    if (m_tlsState == TlsState::Handshaking) {
+        // The handshake says what it waits for, whatever the owner asked.
+        EnableNotifier(m_readNotifier, true, !m_handshakeWantsWrite);
+        EnableNotifier(m_writeNotifier, false, m_handshakeWantsWrite);
+        return;
+    }
     // The notifiers belong to this descriptor (Close and Detach free them): kept and switched
     // rather than made anew, which under load would be two objects per transfer.
     bool wantRead = m_listening ? (m_events & FD_ACCEPT) : (m_events & (FD_READ | FD_CLOSE));
@@ -327,6 +364,8 @@ void CAsyncSocket::Arm(bool announceWritable)
     // again only after a send reported would-block.
     bool wantWrite = !m_listening && (m_connecting || ((m_events & FD_WRITE) && announceWritable));
     EnableNotifier(m_writeNotifier, false, wantWrite);
+    if (wantRead && m_tlsState == TlsState::Ready)
+        AnnouncePending();
 }
 
 void CAsyncSocket::EnableNotifier(std::unique_ptr<CReadinessNotifier>& notifier, bool read, bool on)
@@ -375,6 +414,18 @@ void CAsyncSocket::WantWrite()
 void CAsyncSocket::Readable()
 {
     Firing firing(*this);
+    if (m_tlsState == TlsState::Handshaking) {
+        StepHandshake();
+        return;
+    }
+    if (m_writeWaitsRead) {
+        // The read notifier was on for a TLS write: it goes back to what the owner asked.
+        m_writeWaitsRead = false;
+        Arm(false);
+        if (m_events & FD_WRITE)
+            OnSend(0);
+        return;
+    }
     if (m_listening) {
         OnAccept(0);
         return;
@@ -417,6 +468,20 @@ void CAsyncSocket::Writable()
     Firing firing(*this);
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(false);
+    if (m_tlsState == TlsState::Handshaking) {
+        StepHandshake();
+        return;
+    }
+    if (m_readWaitsWrite) {
+        // A TLS read waited for this: it goes on, and so does a send that waited too.
+        m_readWaitsWrite = false;
+        const std::shared_ptr<bool> alive = m_alive;
+        if (m_events & FD_WRITE)
+            OnSend(0);
+        if (*alive && m_fd >= 0)
+            Readable();
+        return;
+    }
     if (m_connecting) {
         int error = 0;
         socklen_t len = sizeof error;
@@ -431,4 +496,191 @@ void CAsyncSocket::Writable()
     }
     if (m_events & FD_WRITE)
         OnSend(0);
+}
+
+bool CAsyncSocket::StartTls(const CTlsContext& context, std::string_view sessionContext, bool issueTickets)
+{
+    if (m_fd < 0 || m_tlsState != TlsState::None || m_listening) {
+        m_lastError = EINVAL;
+        return false;
+    }
+    // A TLS write to a reset connection raises SIGPIPE as sendfile does.
+    BlockBrokenPipe();
+    auto tls = std::make_unique<CTlsStream>(context, m_fd, sessionContext, issueTickets);
+    if (!tls->Valid()) {
+        m_lastError = ENOMEM;
+        return false;
+    }
+    m_tls = std::move(tls);
+    m_tlsState = TlsState::Handshaking;
+    m_handshakeWantsWrite = false;
+    m_readWaitsWrite = m_writeWaitsRead = m_pendingAnnounced = false;
+    Arm();
+    return true;
+}
+
+void CAsyncSocket::StepHandshake()
+{
+    switch (m_tls->Handshake()) {
+    case CTlsStream::Io::Ok:
+        m_tlsState = TlsState::Ready;
+        Arm();
+        OnTlsReady(0);
+        return;
+    case CTlsStream::Io::WantRead:
+        m_handshakeWantsWrite = false;
+        Arm();
+        return;
+    case CTlsStream::Io::WantWrite:
+        m_handshakeWantsWrite = true;
+        Arm();
+        return;
+    case CTlsStream::Io::End:
+    case CTlsStream::Io::Failed:
+        break;
+    }
+    m_tlsState = TlsState::Failed;
+    m_lastError = EPROTO;
+    EnableNotifier(m_readNotifier, true, false);
+    EnableNotifier(m_writeNotifier, false, false);
+    OnTlsReady(EPROTO);
+}
+
+int CAsyncSocket::TlsSend(const void* buf, int len)
+{
+    if (m_tlsState != TlsState::Ready) {
+        // Nothing leaves before the handshake is done; what waits is sent by the owner then.
+        m_lastError = m_tlsState == TlsState::Handshaking ? EAGAIN : EPIPE;
+        return kError;
+    }
+    std::size_t put = 0;
+    switch (m_tls->Write(buf, static_cast<std::size_t>(len), put)) {
+    case CTlsStream::Io::Ok:
+        return static_cast<int>(put);
+    case CTlsStream::Io::WantWrite:
+        m_lastError = EAGAIN;
+        WantWrite();
+        return kError;
+    case CTlsStream::Io::WantRead:
+        m_lastError = EAGAIN;
+        m_writeWaitsRead = true;
+        EnableNotifier(m_readNotifier, true, true);
+        return kError;
+    case CTlsStream::Io::End:
+    case CTlsStream::Io::Failed:
+        break;
+    }
+    m_lastError = EPIPE;
+    return kError;
+}
+
+int CAsyncSocket::TlsReceive(void* buf, int len)
+{
+    if (m_tlsState != TlsState::Ready) {
+        m_lastError = m_tlsState == TlsState::Handshaking ? EAGAIN : ECONNRESET;
+        if (m_tlsState == TlsState::Failed)
+            NoteEnd(m_lastError);
+        return kError;
+    }
+    std::size_t got = 0;
+    switch (m_tls->Read(buf, static_cast<std::size_t>(len), got)) {
+    case CTlsStream::Io::Ok:
+        AnnouncePending();
+        return static_cast<int>(got);
+    case CTlsStream::Io::WantRead:
+        m_lastError = EAGAIN;
+        return kError;
+    case CTlsStream::Io::WantWrite:
+        m_lastError = EAGAIN;
+        m_readWaitsWrite = true;
+        EnableNotifier(m_writeNotifier, false, true);
+        return kError;
+    case CTlsStream::Io::End:
+        if (len > 0)
+            NoteEnd(0);
+        return 0;
+    case CTlsStream::Io::Failed:
+        break;
+    }
+    m_lastError = ECONNRESET;
+    NoteEnd(m_lastError);
+    return kError;
+}
+
+long CAsyncSocket::TlsSendFile(int fileFd, off_t* offset, size_t count)
+{
+    if (m_tlsState != TlsState::Ready) {
+        m_lastError = m_tlsState == TlsState::Handshaking ? EAGAIN : EPIPE;
+        return kError;
+    }
+    std::size_t put = 0;
+    switch (m_tls->SendFile(fileFd, *offset, count, put)) {
+    case CTlsStream::Io::Ok:
+        return static_cast<long>(put);
+    case CTlsStream::Io::WantWrite:
+        m_lastError = EAGAIN;
+        WantWrite();
+        return kError;
+    case CTlsStream::Io::WantRead:
+        m_lastError = EAGAIN;
+        m_writeWaitsRead = true;
+        EnableNotifier(m_readNotifier, true, true);
+        return kError;
+    case CTlsStream::Io::End:
+    case CTlsStream::Io::Failed:
+        break;
+    }
+    m_lastError = EPIPE;
+    return kError;
+}
+
+bool CAsyncSocket::FinishTls()
+{
+    if (m_tlsState != TlsState::Ready || !(m_events & FD_WRITE))
+        return true;
+    if (m_tls->Shutdown() != CTlsStream::Io::WantWrite)
+        return true;
+    WantWrite();
+    return false;
+}
+
+void CAsyncSocket::AnnouncePending()
+{
+    if (m_pendingAnnounced || !m_tls || !m_readNotifier || !m_readNotifier->isEnabled() || !m_tls->HasPending())
+        return;
+    m_pendingAnnounced = true;
+    QTimer::singleShot(0, m_readNotifier.get(), [this, alive = m_alive] {
+        if (!*alive)
+            return;
+        m_pendingAnnounced = false;
+        if (m_tlsState == TlsState::Ready)
+            Readable();
+    });
+}
+
+void CAsyncSocket::DropTls()
+{
+    if (!m_tls)
+        return;
+    // Best effort: a peer that reads on sees a clean end; one that does not loses nothing.
+    if (m_tlsState == TlsState::Ready)
+        m_tls->Shutdown();
+    m_tls.reset();
+    m_tlsState = TlsState::None;
+    m_readWaitsWrite = m_writeWaitsRead = m_pendingAnnounced = false;
+}
+
+bool CAsyncSocket::TlsSessionReused() const
+{
+    return m_tls && m_tlsState == TlsState::Ready && m_tls->SessionReused();
+}
+
+bool CAsyncSocket::TlsKernelSends() const
+{
+    return m_tls && m_tlsState == TlsState::Ready && m_tls->KernelSends();
+}
+
+std::string CAsyncSocket::TlsProtocol() const
+{
+    return m_tls && m_tlsState == TlsState::Ready ? m_tls->Protocol() : std::string();
 }

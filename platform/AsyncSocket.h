@@ -2,13 +2,18 @@
 // A non-blocking IPv4 stream socket whose readiness arrives as notifications in the
 // thread that created (or attached) it. Writes never buffer inside the layer: Send
 // reports would-block, and a write notification follows once the socket drains.
+// Once secured (StartTls, then OnTlsReady), Send, Receive and SendFile go through TLS
+// with the same would-block contract.
 
 #include <sys/types.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CReadinessNotifier;
+class CTlsContext;
+class CTlsStream;
 
 class CAsyncSocket {
 public:
@@ -49,8 +54,24 @@ public:
     // 0 at the end of the stream, kError otherwise (would-block included, as Receive).
     long ReceiveToPipe(int pipeFd, size_t count);
     void Close();
+    // Holds back partial segments (TCP_CORK) while on; switching it off sends what waits.
+    void SetCork(bool on);
+    // Sends small writes at once (TCP_NODELAY), without waiting for the peer's acknowledgement.
+    void SetNoDelay(bool on);
     // Asks for one more write notification, for a sender that stops to let others run.
     void RequestWriteNotification() { WantWrite(); }
+
+    // Begins the server side of a TLS handshake on the connection; OnTlsReady reports its end.
+    // Meanwhile sends and receives would block, and no other notification arrives.
+    // issueTickets: whether TLS 1.3 hands the client tickets to resume this session with.
+    bool StartTls(const CTlsContext& context, std::string_view sessionContext, bool issueTickets = true);
+    bool IsSecured() const { return m_tlsState == TlsState::Ready; }
+    bool UsesTls() const { return m_tlsState != TlsState::None; }
+    bool TlsSessionReused() const;
+    bool TlsKernelSends() const;
+    std::string TlsProtocol() const;
+    // Sends close_notify. False: it would block, and a write notification follows.
+    bool FinishTls();
 
     bool GetPeerName(std::string& address, unsigned& port) const;
     bool GetSockName(std::string& address, unsigned& port) const;
@@ -68,6 +89,8 @@ protected:
     virtual void OnReceive(int /*error*/) {}
     virtual void OnSend(int /*error*/) {}
     virtual void OnClose(int /*error*/) {}
+    // 0: the connection is secured; otherwise the handshake failed and the connection is useless.
+    virtual void OnTlsReady(int /*error*/) {}
 
 private:
     void Arm(bool announceWritable = true);
@@ -96,6 +119,13 @@ private:
     void WantWrite();
     // A read found the stream's end (error 0) or a broken connection.
     void NoteEnd(int error);
+    void StepHandshake();
+    int TlsSend(const void* buf, int len);
+    int TlsReceive(void* buf, int len);
+    long TlsSendFile(int fileFd, off_t* offset, size_t count);
+    // Bytes TLS holds already are announced by a queued read notification of our own.
+    void AnnouncePending();
+    void DropTls();
 
     int m_fd = -1;
     int m_events = 0;
@@ -111,4 +141,13 @@ private:
     int m_depth = 0;
     // Cleared by the destructor, so a notification whose handler deleted us stops there.
     std::shared_ptr<bool> m_alive;
+
+    enum class TlsState { None, Handshaking, Ready, Failed };
+    TlsState m_tlsState = TlsState::None;
+    std::unique_ptr<CTlsStream> m_tls;
+    bool m_handshakeWantsWrite = false;
+    // A TLS read that must write first, or a write that must read first.
+    bool m_readWaitsWrite = false;
+    bool m_writeWaitsRead = false;
+    bool m_pendingAnnounced = false;
 };

@@ -120,6 +120,9 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
     EXPECT_EQ(store.GetString("Settings", "PassiveAddress", "x"), "203.0.113.7");
     EXPECT_EQ(store.GetInt("Settings", "Extensions", 0), 1);
     EXPECT_TRUE(LogSwitchOn(LogLOGIN));
+    // TLS was left alone: none of its keys is written.
+    for (const char* key : {"TlsCertificate", "TlsKey", "TlsRequired", "TlsImplicitPort"})
+        EXPECT_EQ(store.TypeOf("Settings", key), CSettingsStore::ValueType::Missing) << key;
     EXPECT_EQ(store.GetString("Settings", "ClusterName", ""), "west");
     EXPECT_EQ(store.GetString("Settings", "InstanceName", ""), "ftp1:21");
     EXPECT_EQ(store.GetInt("Settings", "ClusterHeartbeat", 0), 750);
@@ -146,18 +149,53 @@ TEST_F(SettingsSheet, ClusterFieldsFitTheDatabasePage)
         sheet.grab().save(QString(out) + "/settings-database.png");
 }
 
-TEST_F(SettingsSheet, FailedLoginLimitsFitTheGeneralPage)
+TEST_F(SettingsSheet, TlsBoxShowsAndWritesItsKeys)
+{
+    store.WriteString("Settings", "TlsKey", "/etc/borvane/old.key");
+    store.WriteInt("Settings", "TlsRequired", 1);
+    {
+        CSettings sheet(store, "interactive, STOPPED");
+        EXPECT_EQ(Child<QLineEdit>(sheet, "tlsCertificate")->text(), "");
+        EXPECT_EQ(Child<QLineEdit>(sheet, "tlsKey")->text(), "/etc/borvane/old.key");
+        auto* required = Child<QComboBox>(sheet, "tlsRequired");
+        ASSERT_EQ(required->count(), 3);
+        EXPECT_EQ(required->currentIndex(), 1);
+        EXPECT_EQ(Child<QLineEdit>(sheet, "tlsImplicitPort")->text(), "0");
+
+        Child<QLineEdit>(sheet, "tlsCertificate")->setText(" /etc/borvane/server.crt ");
+        Child<QLineEdit>(sheet, "tlsKey")->setText("/etc/borvane/server.key");
+        required->setCurrentIndex(2);
+        Child<QLineEdit>(sheet, "tlsImplicitPort")->setText("70000");
+        sheet.accept();
+        // Out of range: refused, nothing written, the sheet stays.
+        EXPECT_NE(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(store.TypeOf("Settings", "TlsCertificate"), CSettingsStore::ValueType::Missing);
+        Child<QLineEdit>(sheet, "tlsImplicitPort")->setText("990");
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(store.GetString("Settings", "TlsCertificate", ""), "/etc/borvane/server.crt");
+    EXPECT_EQ(store.GetString("Settings", "TlsKey", ""), "/etc/borvane/server.key");
+    EXPECT_EQ(store.GetInt("Settings", "TlsRequired", -1), 2);
+    EXPECT_EQ(store.GetInt("Settings", "TlsImplicitPort", -1), 990);
+}
+
+TEST_F(SettingsSheet, FailedLoginAndTlsBoxesFitTheGeneralPage)
 {
     CSettings sheet(store, "interactive, STOPPED");
     sheet.show();
-    auto* box = Child<QGroupBox>(sheet, "failedLogins");
     auto* general = Child<QTabWidget>(sheet, "pages")->widget(0);
-    EXPECT_EQ(box->parentWidget(), general);
-    // Every label of the box is drawn whole, inside the page.
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
-        EXPECT_TRUE(general->rect().contains(label->mapTo(general, label->rect().bottomRight())))
-            << label->text().toStdString();
+    for (const char* name : {"failedLogins", "tls"}) {
+        auto* box = Child<QGroupBox>(sheet, name);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->parentWidget(), general) << name;
+        // Every label and field of the box is drawn whole, inside the page.
+        for (QWidget* w : box->findChildren<QWidget*>()) {
+            if (auto* label = qobject_cast<QLabel*>(w))
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            EXPECT_TRUE(general->rect().contains(w->mapTo(general, w->rect().bottomRight())))
+                << name << " " << w->objectName().toStdString();
+        }
     }
     if (const char* out = std::getenv("BORVANE_SCREENSHOT_DIR"))
         sheet.grab().save(QString(out) + "/settings-general.png");

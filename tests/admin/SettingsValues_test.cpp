@@ -178,6 +178,16 @@ TEST(SettingsRefusal, NamesTheFirstFieldOutOfRange)
     v.port = 21;
     v.clusterHeartbeat = 49;
     EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 50 and 60000.");
+    v = SettingsValues{};
+    v.timeout = 600;
+    v.port = 21;
+    v.tlsRequired = 3;
+    EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 0 and 2.");
+    v.tlsRequired = 2;
+    v.tlsImplicitPort = 65536;
+    EXPECT_EQ(RefuseSettings(v), "Please enter an integer between 0 and 65535.");
+    v.tlsImplicitPort = 990;
+    EXPECT_EQ(RefuseSettings(v), "");
 }
 
 TEST(OdbcDataSources, SectionNamesSortedWithoutTheOptionsSection)

@@ -15,6 +15,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/MessageThread.h"
 #include "platform/SettingsStore.h"
+#include "platform/TlsContext.h"
 #include "tests/db/DbTestEnvironment.h"
 #include "tests/db/RecordingOperator.h"
 #include "tests/db/TestWorld.h"
@@ -25,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -54,7 +56,9 @@ protected:
 // One client connection with its server thread.
 class Connection {
 public:
-    Connection(MainWindow& window, int domainId, const std::string& domainName) : m_window(window)
+    Connection(MainWindow& window, int domainId, const std::string& domainName,
+               std::shared_ptr<const CTlsContext> tls = nullptr)
+        : m_window(window)
     {
         int lst = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in sa{};
@@ -78,6 +82,7 @@ public:
         p.defaultDataPort = 1233;
         p.localAddress = "127.0.0.1";
         p.mainWindow = window.handle();
+        p.tls = std::move(tls);
         auto* thread = new CUserThread(std::move(p));
         m_thread = thread->ThreadId();
         if (!thread->CreateThread())
@@ -89,17 +94,38 @@ public:
             CMessageThread::PostThreadMessage(m_thread, Message(WM_SESSION_END));
             WaitEnded();
         }
+        if (m_ssl)
+            SSL_free(m_ssl);
+        if (m_clientCtx)
+            SSL_CTX_free(m_clientCtx);
         ::close(m_client);
     }
 
     Handle Thread() const { return m_thread; }
-    void Send(const std::string& s) { ::send(m_client, s.data(), s.size(), 0); }
+    void Send(const std::string& s)
+    {
+        if (m_ssl)
+            SSL_write(m_ssl, s.data(), static_cast<int>(s.size()));
+        else
+            ::send(m_client, s.data(), s.size(), 0);
+    }
+    // The client side of the handshake after "234", blocking; later traffic goes through TLS.
+    bool Secure()
+    {
+        m_clientCtx = SSL_CTX_new(TLS_client_method());
+        m_ssl = SSL_new(m_clientCtx);
+        SSL_set_fd(m_ssl, m_client);
+        ::fcntl(m_client, F_SETFL, 0);
+        const bool ok = SSL_connect(m_ssl) == 1;
+        ::fcntl(m_client, F_SETFL, O_NONBLOCK);
+        return ok;
+    }
     // Waits for a reply line starting with `code`, pumping so that the spy sends complete.
     bool Expect(const std::string& code)
     {
         return PumpUntil([&] {
             char buf[4096];
-            ssize_t n = ::recv(m_client, buf, sizeof buf, 0);
+            ssize_t n = m_ssl ? SSL_read(m_ssl, buf, sizeof buf) : ::recv(m_client, buf, sizeof buf, 0);
             if (n > 0)
                 m_in.append(buf, n);
             for (std::size_t at = 0; at < m_in.size();) {
@@ -148,6 +174,8 @@ private:
     Handle m_thread = 0;
     std::string m_in;
     bool m_carried = false;
+    SSL_CTX* m_clientCtx = nullptr;
+    SSL* m_ssl = nullptr;
 };
 
 class SpyWindowTest : public ::testing::Test {
@@ -188,9 +216,10 @@ protected:
         return home.IsEOF() ? 0 : home.m_ID.Value();
     }
 
-    Connection& Connect(int domainId, const std::string& domainName = "Default")
+    Connection& Connect(int domainId, const std::string& domainName = "Default",
+                        std::shared_ptr<const CTlsContext> tls = nullptr)
     {
-        connections.push_back(std::make_unique<Connection>(window, domainId, domainName));
+        connections.push_back(std::make_unique<Connection>(window, domainId, domainName, std::move(tls)));
         EXPECT_TRUE(connections.back()->Expect("220"));
         return *connections.back();
     }
@@ -346,6 +375,36 @@ TEST_F(SpyWindowTest, WindowOutlivesItsSession)
     // The thread is forgotten, so closing has nobody to tell.
     EXPECT_EQ(frame->Thread(), 0u);
     EXPECT_TRUE(CloseWindow(frame));
+}
+
+TEST_F(SpyWindowTest, CaptionSaysWhenTheControlConnectionIsSecured)
+{
+    const std::string cert = dir + "/server.crt", key = dir + "/server.key";
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout '" + key +
+                           "' -out '" + cert + "' 2>/dev/null")
+                              .c_str()),
+              0);
+    std::string error;
+    auto tls = CTlsContext::Load(cert, key, error);
+    ASSERT_TRUE(tls) << error;
+    Connection& c = Connect(defaultId, "Default", tls);
+    CSpyFrame* frame = OpenSpyWindow(mdi.get(), c.Thread());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Default:Unknown (127.0.0.1)");
+    ASSERT_TRUE(c.Sync());
+
+    c.Send("AUTH TLS\r\n");
+    ASSERT_TRUE(c.Expect("234"));
+    ASSERT_TRUE(c.Secure());
+    c.Send("NOOP\r\n");
+    ASSERT_TRUE(c.Expect("200"));
+    EXPECT_EQ(SpyCaption(c.Thread()), "Default:Unknown (127.0.0.1) [TLS]");
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle().endsWith(" [TLS]"); }))
+        << frame->windowTitle().toStdString();
+    // The traffic after the switch is shown as before.
+    EXPECT_TRUE(Shows(frame, "NOOP\r\n200 NOOP command successful.\r\n"));
+    if (const char* out = std::getenv("BORVANE_SCREENSHOT_DIR"))
+        mdi->grab().save(QString(out) + "/spy-tls.png");
 }
 
 TEST_F(SpyWindowTest, NoWindowOpensOnAConnectionThatHasEnded)

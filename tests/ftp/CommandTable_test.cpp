@@ -73,9 +73,13 @@ TEST(CommandTable, LoginMarksAndOrder)
             expected = e.match == MatchKind::Prefix;
         EXPECT_EQ(e.needsLogin, expected) << e.verb;
     }
+    // The security commands exist only while TLS is configured.
+    const std::set<std::string> tls = {"AUTH", "CCC", "PBSZ", "PROT"};
+    for (std::size_t i = 0; i < kCommandCount; ++i)
+        EXPECT_EQ(kCommandTable[i].needsTls, tls.count(std::string(kCommandTable[i].verb)) > 0) << kCommandTable[i].verb;
     EXPECT_EQ(kCommandTable[0].verb, "ABOR");
     EXPECT_EQ(kCommandTable[kCommandCount - 1].verb, "REST");
-    EXPECT_EQ(plain, 52u);  // 48 rows, one of which holds five verbs
+    EXPECT_EQ(plain, 56u);  // 52 rows, one of which holds five verbs
 }
 
 }  // namespace

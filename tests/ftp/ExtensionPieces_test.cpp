@@ -177,6 +177,13 @@ TEST(FeatureTable, TheReplyListsEveryFeatureBetweenItsFirstAndLastLine)
               " REST STREAM\r\n SIZE\r\n TVFS\r\n UTF8\r\n"
               "211 End\r\n");
     EXPECT_NE(FeatureReply(FactType).find(" MLST type*;size;"), std::string::npos);
+    // With TLS configured, the security commands join in their places.
+    EXPECT_EQ(FeatureReply(kAllFacts, true),
+              "211-Extensions supported:\r\n"
+              " AUTH TLS\r\n EPRT\r\n EPSV\r\n MDTM\r\n MFMT\r\n"
+              " MLST type*;size*;modify*;perm*;unique*;UNIX.mode*;UNIX.owner*;UNIX.group*;\r\n"
+              " PBSZ\r\n PROT\r\n REST STREAM\r\n SIZE\r\n TVFS\r\n UTF8\r\n"
+              "211 End\r\n");
 }
 
 TEST(HelpGrid, OffIsTheClassicGridAndOnNamesTheExtensions)
@@ -201,6 +208,13 @@ TEST(HelpGrid, OffIsTheClassicGridAndOnNamesTheExtensions)
     EXPECT_EQ(FindHelpTopic("FEAT"), "");
     EXPECT_NE(FindHelpTopic("FEAT", true), "");
     EXPECT_EQ(FindHelpTopic("SIZE"), "SIZE <sp> path-name");  // the classic topic stays
+    // With TLS offered, the security commands take their places in the grid.
+    std::string withTls;
+    for (const std::string& line : HelpCommandLines(false, true))
+        withTls += line;
+    EXPECT_EQ(withTls.substr(0, withTls.find("\r\n")), "   ABOR    ACCT*   ALLO    APPE*   AUTH    CCC     CDUP    CWD ");
+    for (const char* verb : {" PBSZ ", " PROT "})
+        EXPECT_NE(withTls.find(verb), std::string::npos) << verb;
 }
 
 TEST(CommandTable, ExtensionEntriesCountOnlyWhenOn)
