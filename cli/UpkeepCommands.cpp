@@ -81,7 +81,7 @@ void Refresh(CArguments& a, CShellOperator& op)
 void Index(CArguments& a, CShellOperator& op)
 {
     const Directory d = DirectoryOf(a, "index VPATH --domain D --user LOGIN [--recurse] [--skip-blank]");
-    const std::optional<IndexOptions> options = AskIndexOptions(d.id, [&](IndexOptions& o) {
+    const std::optional<IndexOptions> options = AskIndexOptions(op, d.id, [&](IndexOptions& o) {
         o.includeSubdirectories = a.Has("recurse");
         o.skipBlank = a.Has("skip-blank");
         return true;
@@ -95,7 +95,7 @@ void Descriptions(CArguments& a, CShellOperator& op)
 {
     const Directory d = DirectoryOf(a, "descriptions VPATH --domain D --user LOGIN [options]");
     DescriptionOptions used;
-    AddDescriptionsCommand(d.id, [&](DescriptionOptions& o) {
+    AddDescriptionsCommand(op, d.id, [&](DescriptionOptions& o) {
         o.updateOnlyBlank = !a.Has("all");
         o.includeSubdirectories = a.Has("recurse");
         o.useTxt = a.Has("txt");
@@ -132,7 +132,7 @@ void Report(CArguments& a, CShellOperator& op)
     }
     const bool scoped = selected.domain || selected.group || selected.user;
     CFlagReportShell shell(a.Required("out"), scoped, a.Has("summaries"));
-    RunReport(kind->second, selected, shell);
+    RunReport(op, kind->second, selected, shell);
     op.ThrowIfNotDone(true);
 }
 

@@ -166,8 +166,8 @@ bool* BitOf(EntryPermissions& p, int access, int right)
 
 }  // namespace
 
-CFileSecurity::CFileSecurity(const EntrySheetValues& values, QWidget* parent)
-    : QWidget(parent), m_domain(values.domain), m_userId(values.userId), m_groupId(values.groupId)
+CFileSecurity::CFileSecurity(IOperator& op, const EntrySheetValues& values, QWidget* parent)
+    : QWidget(parent), m_op(op), m_domain(values.domain), m_userId(values.userId), m_groupId(values.groupId)
 {
     setWindowTitle("Security");
     auto* outer = new QVBoxLayout(this);
@@ -204,8 +204,8 @@ CFileSecurity::CFileSecurity(const EntrySheetValues& values, QWidget* parent)
     outer->addLayout(boxes);
     outer->addStretch();
 
-    m_choosers.pickUser = [this](std::int32_t domain) { return PickUser(domain, this); };
-    m_choosers.pickGroup = [this](std::int32_t domain) { return PickGroup(domain, this); };
+    m_choosers.pickUser = [this](std::int32_t domain) { return PickUser(m_op, domain, this); };
+    m_choosers.pickGroup = [this](std::int32_t domain) { return PickGroup(m_op, domain, this); };
     m_choosers.userLogin = GetUserLogin;
     m_choosers.groupName = GetGroupName;
     connect(m_userButton, &QPushButton::clicked, this, &CFileSecurity::ChooseUser);
@@ -223,7 +223,7 @@ void CFileSecurity::ChooseUser()
     if (id == 0)
         return;
     m_userId = id;
-    RunCommand(Operator(), [&] { m_owner->setText(ToQString(m_choosers.userLogin(id))); });
+    RunCommand(m_op, [&] { m_owner->setText(ToQString(m_choosers.userLogin(id))); });
 }
 
 void CFileSecurity::ChooseGroup()
@@ -232,7 +232,7 @@ void CFileSecurity::ChooseGroup()
     if (id == 0)
         return;
     m_groupId = id;
-    RunCommand(Operator(), [&] { m_group->setText(ToQString(m_choosers.groupName(id))); });
+    RunCommand(m_op, [&] { m_group->setText(ToQString(m_choosers.groupName(id))); });
 }
 
 void CFileSecurity::CopyTo(EntrySheetValues& values) const

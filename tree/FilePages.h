@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class IOperator;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -48,7 +49,7 @@ struct OwnerChoosers {
 class CFileSecurity : public QWidget {
     Q_OBJECT
 public:
-    explicit CFileSecurity(const EntrySheetValues& values, QWidget* parent = nullptr);
+    CFileSecurity(IOperator& op, const EntrySheetValues& values, QWidget* parent = nullptr);
     void CopyTo(EntrySheetValues& values) const;
 
     // PickUser, PickGroup and the shared lookups unless a test answers.
@@ -61,6 +62,7 @@ private:
     void ChooseUser();
     void ChooseGroup();
 
+    IOperator& m_op;
     std::int32_t m_domain;
     std::int32_t m_userId;
     std::int32_t m_groupId;

@@ -97,11 +97,11 @@ IndexOptions CCreateIndexDialog::Options() const
     return o;
 }
 
-bool AddDescriptionsByHand(std::optional<std::int32_t> directoryId, QWidget* parent)
+bool AddDescriptionsByHand(IOperator& op, std::optional<std::int32_t> directoryId, QWidget* parent)
 {
     bool added = false;
-    RunCommand(Operator(), [&] {
-        added = AddDescriptionsCommand(directoryId, [parent](DescriptionOptions& o) {
+    RunCommand(op, [&] {
+        added = AddDescriptionsCommand(op, directoryId, [parent](DescriptionOptions& o) {
             CAddDescriptionsDialog dialog(o, parent);
             if (dialog.exec() != QDialog::Accepted)
                 return false;
@@ -112,10 +112,10 @@ bool AddDescriptionsByHand(std::optional<std::int32_t> directoryId, QWidget* par
     return added;
 }
 
-void BuildIndexByHand(std::optional<std::int32_t> directoryId, QWidget* parent)
+void BuildIndexByHand(IOperator& op, std::optional<std::int32_t> directoryId, QWidget* parent)
 {
-    RunCommand(Operator(), [&] {
-        const std::optional<IndexOptions> o = AskIndexOptions(directoryId, [parent](IndexOptions& options) {
+    RunCommand(op, [&] {
+        const std::optional<IndexOptions> o = AskIndexOptions(op, directoryId, [parent](IndexOptions& options) {
             CCreateIndexDialog dialog(options, parent);
             if (dialog.exec() != QDialog::Accepted)
                 return false;

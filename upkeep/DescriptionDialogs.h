@@ -34,5 +34,5 @@ public:
 
 // The tree's commands; a database error is shown to the operator. AddDescriptionsByHand is
 // true when the directory's file list should be reloaded.
-bool AddDescriptionsByHand(std::optional<std::int32_t> directoryId, QWidget* parent);
-void BuildIndexByHand(std::optional<std::int32_t> directoryId, QWidget* parent);
+bool AddDescriptionsByHand(IOperator& op, std::optional<std::int32_t> directoryId, QWidget* parent);
+void BuildIndexByHand(IOperator& op, std::optional<std::int32_t> directoryId, QWidget* parent);

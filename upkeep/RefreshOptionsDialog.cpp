@@ -38,10 +38,10 @@ bool EditRefreshOptions(RefreshOptions& options, QWidget* parent)
     return true;
 }
 
-std::optional<RefreshOutcome> RefreshDirectoryByHand(std::int32_t directoryId, QWidget* parent)
+std::optional<RefreshOutcome> RefreshDirectoryByHand(IOperator& op, std::int32_t directoryId, QWidget* parent)
 {
     std::optional<RefreshOutcome> outcome;
-    RunCommand(Operator(), [&] {
+    RunCommand(op, [&] {
         outcome = ManualRefresh(
             directoryId, [parent](RefreshOptions& o) { return EditRefreshOptions(o, parent); },
             [parent](const RefreshParams& p) { return RunRefreshInWindow(p, parent); });

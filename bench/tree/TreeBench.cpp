@@ -255,10 +255,10 @@ void Bench(const char* engineName, const std::string& connect, const std::string
     AddDomains(1, 1);
     const World w = Populate();
     CSettingsStore settings(dir + "/" + engineName + ".ini");
-    CQtPropertySheets sheets;
-    CQtDeletionPrompts prompts;
-    CQtFileListChoices choices;
     CConsoleOperator op;
+    CQtPropertySheets sheets(op);
+    CQtDeletionPrompts prompts;
+    CQtFileListChoices choices(op);
     DirWindowSeams seams(op);
     seams.sheets = &sheets;
     seams.prompts = &prompts;

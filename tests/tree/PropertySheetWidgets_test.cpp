@@ -8,6 +8,7 @@
 #include "tree/FileProp.h"
 #include "accounts/LimitedTextEdit.h"
 #include "tree/PickDialog.h"
+#include "platform/Operator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,6 +59,7 @@ bool Shown(QWidget* w)
 
 TEST(FilePropWidgets, CaptionPagesAndTheFieldsEachTypeShows)
 {
+    CConsoleOperator op;
     struct Case {
         EntryType type;
         const char* name;
@@ -74,7 +76,7 @@ TEST(FilePropWidgets, CaptionPagesAndTheFieldsEachTypeShows)
         {EntryType::RootDirectory, "", "Root (/)", "/", "Root Directory", false, false, false, true, "n/a"},
     };
     for (const Case& c : cases) {
-        CFileProp sheet(Entry(c.type, c.name));
+        CFileProp sheet(op, Entry(c.type, c.name));
         SCOPED_TRACE(c.typeText);
         EXPECT_EQ(sheet.windowTitle(), c.caption);
         EXPECT_EQ(TabTexts(sheet.Pages()), (QStringList{"General", "Security", "Description"}));
@@ -114,12 +116,13 @@ double Covered(const QImage& image)
 
 TEST(FilePropWidgets, EachTypeShowsItsOwnDrawnPictureAtTheLargeIconSize)
 {
+    CConsoleOperator op;
     const EntryType types[] = {EntryType::File, EntryType::Directory, EntryType::Link, EntryType::RootDirectory};
     const QStyle::StandardPixmap styles[] = {QStyle::SP_FileIcon, QStyle::SP_DirIcon, QStyle::SP_DirLinkIcon,
                                              QStyle::SP_DriveHDIcon};
     std::vector<QImage> pictures;
     for (std::size_t i = 0; i < std::size(types); ++i) {
-        CFileProp sheet(Entry(types[i], "x"));
+        CFileProp sheet(op, Entry(types[i], "x"));
         CFileGeneral* general = sheet.General();
         const int size = general->style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, general);
         const QImage image =
@@ -139,7 +142,8 @@ TEST(FilePropWidgets, EachTypeShowsItsOwnDrawnPictureAtTheLargeIconSize)
 
 TEST(FilePropWidgets, EditsComeBackAndShownOnlyFieldsDoNot)
 {
-    CFileProp sheet(Entry(EntryType::Directory, "pub"));
+    CConsoleOperator op;
+    CFileProp sheet(op, Entry(EntryType::Directory, "pub"));
     CFileGeneral* general = sheet.General();
     general->findChild<QLineEdit*>("Name")->setText("public");
     general->findChild<QLineEdit*>("Title")->setText(QString(150, 'x'));  // typed beyond the limit
@@ -170,7 +174,8 @@ TEST(FilePropWidgets, EditsComeBackAndShownOnlyFieldsDoNot)
 
 TEST(FilePropWidgets, DescriptionTakesNoMoreThanItsColumnHolds)
 {
-    CFileProp sheet(Entry(EntryType::File, "a.txt"));
+    CConsoleOperator op;
+    CFileProp sheet(op, Entry(EntryType::File, "a.txt"));
     QPlainTextEdit* edit = sheet.Description()->findChild<QPlainTextEdit*>("Description");
     edit->setPlainText(QString(250, 'd'));
     edit->moveCursor(QTextCursor::End);
@@ -182,6 +187,7 @@ TEST(FilePropWidgets, DescriptionTakesNoMoreThanItsColumnHolds)
 
 TEST(FilePropWidgets, BrowseSetsPathAndNameFromTheChosenFolder)
 {
+    CConsoleOperator op;
     struct Case {
         const char* chosen;
         const char* path;
@@ -193,7 +199,7 @@ TEST(FilePropWidgets, BrowseSetsPathAndNameFromTheChosenFolder)
         {"", "/srv/ftp/pub", "pub"},  // nothing chosen
     };
     for (const Case& c : cases) {
-        CFileProp sheet(Entry(EntryType::Directory, "pub"));
+        CFileProp sheet(op, Entry(EntryType::Directory, "pub"));
         sheet.General()->SetFolderChooser([&] { return std::string(c.chosen); });
         EXPECT_EQ(sheet.General()->findChild<QPushButton*>("Browse")->text(), "...");
         sheet.General()->findChild<QPushButton*>("Browse")->click();
@@ -204,6 +210,7 @@ TEST(FilePropWidgets, BrowseSetsPathAndNameFromTheChosenFolder)
 
 TEST(DomainSheetWidgets, CaptionPagesLimitsAndValues)
 {
+    CConsoleOperator op;
     DomainSheetValues values;
     values.id = 5;
     values.name = "alpha";
@@ -211,7 +218,7 @@ TEST(DomainSheetWidgets, CaptionPagesLimitsAndValues)
     values.motd = "hello";
     values.textHeader = "head";
     values.rules = {ParseRuleText("Block\t10.*.*.*")};
-    CDomainSheet sheet(values);
+    CDomainSheet sheet(op, values);
     EXPECT_EQ(sheet.windowTitle(), "alpha");
     EXPECT_EQ(TabTexts(sheet.Pages()), (QStringList{"General", "MOTD", "Text Index", "Blocking"}));
     EXPECT_EQ(sheet.Buttons()->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
