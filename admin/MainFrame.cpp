@@ -70,7 +70,7 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash, TlsSetup tls) : m_op(P
     });
     if (withSplash)
         new CSplashWindow(this);  // shows itself, and goes by itself
-    m_host = std::make_unique<CServerHost>(run, static_cast<CServerHost::Window*>(this), std::move(tls));
+    m_host = std::make_unique<CServerHost>(run, static_cast<CServerHost::Window*>(this), m_op, std::move(tls));
     // Entries are kept whether or not the view is open; its rows only while it is.
     CConnectionList& list = m_host->Connections();
     list.SetAddListener([this](const ConnectionEntry& e) {

@@ -65,7 +65,7 @@ TEST_P(RefreshWindowsTest, CancelClosesTheWindowAndTheWorkerStopsAtItsNextLook)
 TEST_P(RefreshWindowsTest, TheSettingsWindowShowsEverySettingAndOkWritesEveryOneBack)
 {
     std::int64_t now = 5000;
-    CAutoRefresh autoRefresh([](const RefreshParams&) { return RefreshOutcome{}; }, [&] { return now; });
+    CAutoRefresh autoRefresh(op, [](const RefreshParams&) { return RefreshOutcome{}; }, [&] { return now; });
     EXPECT_FALSE(ConfigureAutoRefresh(autoRefresh, [](AutoRefreshSettings&) { return false; }));
     EXPECT_EQ(settings->Store().GetInt("Settings", "RefPurge", -1), -1);
 
