@@ -10,7 +10,6 @@
 namespace {
 // How much one notification moves before the thread's other sockets get a turn.
 constexpr std::int64_t kBurst = 64LL << 20;
-constexpr std::size_t kSendFileChunk = 16u << 20;
 constexpr std::size_t kUploadBlock = 1u << 20;
 // What one send of a listing offers the socket: more than it takes at once on any link.
 constexpr std::size_t kListingSend = 16u << 20;
@@ -152,7 +151,9 @@ void CDataSocket::SendDownload()
     }
     std::int64_t moved = 0;
     while (!m_done) {
-        long n = SendFile(m_file.Get(), &m_offset, kSendFileChunk);
+        // One call offers the rest of the burst: the socket takes what fits.
+        const std::int64_t offered = kBurst - moved;
+        long n = SendFile(m_file.Get(), &m_offset, static_cast<size_t>(offered));
         if (n == kError) {
             if (!IsWouldBlock(GetLastError()))
                 Fail(kAborted);
@@ -170,7 +171,10 @@ void CDataSocket::SendDownload()
             m_session.SpyDownloadProgress(percent);
         }
         moved += n;
-        if (moved >= kBurst) {
+        // A plain socket that takes less than offered before the file's end is full, and asking
+        // again would only hear so: the next write notification goes on. Past the end, one more
+        // call finds whether the file has grown or is done. A secured one sends a block a call.
+        if (moved >= kBurst || (n < offered && m_offset < m_size && !IsSecured())) {
             RequestWriteNotification();
             return;
         }

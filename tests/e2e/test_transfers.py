@@ -213,5 +213,39 @@ class RunningTransfers(Case):
         self.assertEqual((self.w.up_dir / "nothing.bin").stat().st_size, 0)
 
 
+class RowAndDiskDisagree(Case):
+    """The row's size is what the 150 reply names; the data is the file on disk, to its end,
+    whether the disk holds less than the row says (the sender must not wait for more) or
+    more (it must not stop at the row's size), from the start or after REST."""
+
+    CASES = [  # name, size on disk, size in the row, REST offset
+        ("shorter.bin", MIB, 200 * MIB, 0),
+        ("shorter-rest.bin", MIB, 200 * MIB, 4096),
+        ("longer.bin", 3 * MIB + 17, 1, 0),
+        ("longer-rest.bin", 3 * MIB, MIB, 1000),
+        ("gone.bin", 0, MIB, 0),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.w = WORLD
+        cls.server = WORLD.server
+        for name, disk, row, _ in cls.CASES:
+            write_random(WORLD.pub_dir / name, disk)
+            WORLD.seed.file(WORLD.pub, name, None, owner=WORLD.alice, size=row)
+
+    def test_the_disk_decides_the_data(self):
+        c = login(self.server, "alice", "secret")
+        self.addCleanup(c.close)
+        for name, disk, row, offset in self.CASES:
+            with self.subTest(name):
+                if offset:
+                    c.command(f"REST {offset}")
+                first, body, last = retr(c, f"pub/{name}")
+                self.assertReply(first, opening_for(name, row))
+                self.assertEqual(body, (self.w.pub_dir / name).read_bytes()[offset:])
+                self.assertReply(last, COMPLETE)
+
+
 if __name__ == "__main__":
     unittest.main()
