@@ -5,6 +5,7 @@
 #include "cli/Names.h"
 #include "cli/Outcome.h"
 #include "cli/Table.h"
+#include "db/EntryPermissions.h"
 #include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
@@ -40,16 +41,13 @@ Directory DirectoryOf(const CArguments& a, const std::string& usage)
 // "rwxr-xr-x": owner, group, other.
 void ApplyMode(const std::string& mode, RefreshOptions& o)
 {
-    bool* bits[9] = {&o.userRead,  &o.userWrite,  &o.userExecute,  &o.groupRead, &o.groupWrite,
-                     &o.groupExecute, &o.otherRead, &o.otherWrite, &o.otherExecute};
     static const char kLetters[] = "rwxrwxrwx";
     if (mode.size() != 9)
         throw CUsageError("--mode takes nine letters such as rwxr-xr-x");
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 9; ++i)
         if (mode[i] != kLetters[i] && mode[i] != '-')
             throw CUsageError("--mode takes nine letters such as rwxr-xr-x");
-        *bits[i] = mode[i] == kLetters[i];
-    }
+    SetPermissions(o, PermissionsOfMode(mode));
 }
 
 void Refresh(CArguments& a, CShellOperator& op)
