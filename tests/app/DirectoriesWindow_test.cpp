@@ -282,7 +282,7 @@ TEST_P(DirectoriesFrame, TheTreesEditCommandsFollowItsSelectionAndTheClipboard)
     }
     EXPECT_EQ(CountRecords<CDBFile>(SqlFormat("parent=%d and name='inbox'", w.aliceRoot)), 1);
     EXPECT_EQ(Labels("Default/staff/alice"), (QStringList{"pub", "docs", "inbox"}));
-    EXPECT_TRUE(op.told.empty());
+    EXPECT_TRUE(op.told.empty()) << (op.told.empty() ? std::string() : op.told.front());
 }
 
 TEST_P(DirectoriesFrame, ViewDomainsOpensOneWindowThatBringsItsMenus)
