@@ -12,7 +12,9 @@ public:
     explicit CRefreshOptionsDialog(const RefreshOptions& options, QWidget* parent = nullptr);
     RefreshOptions Options() const;
 
-    QCheckBox* subdirectories;
+
+private:
+    QCheckBox* m_subdirectories;
 };
 
 // The editor the tree's Refresh command uses.
