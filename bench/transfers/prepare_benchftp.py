@@ -224,10 +224,10 @@ class Ours:
                 if reason:
                     raise RuntimeError(f"PostgreSQL cannot run here: {reason}")
                 self.pg = PgDatabase().start()
-                self.server = self.pg.borvane(settings=settings).start()
+                self.server = self.pg.borvane(settings=settings, own_session=True).start()
                 db = BenchDb(pg=self.pg)
             elif engine == "sqlite":
-                self.server = BorvaneServer(settings=settings).start()
+                self.server = BorvaneServer(settings=settings, own_session=True).start()
                 db = BenchDb(sqlite_path=self.server.sqlite_path)
             else:
                 raise ValueError(f"unknown database {engine!r}")

@@ -135,7 +135,7 @@ class BorvaneServer:
                  service: bool = False, args: Iterable[str] | None = None,
                  env: Mapping[str, str] | None = None, files: Mapping[str, str] | None = None,
                  config_home: str | os.PathLike | None = None, wait_listen: bool = True,
-                 database: str | None = "sqlite"):
+                 database: str | None = "sqlite", own_session: bool = False):
         self.settings = dict(settings or {})
         self.sections = dict(sections or {})
         self.args = list(args) if args is not None else (["-s"] if service else [])
@@ -143,6 +143,9 @@ class BorvaneServer:
         self.files = dict(files or {})
         self.wait_listen = wait_listen
         self.database = database
+        # A session of its own puts the server in a scheduler group of its own, as a daemon is;
+        # benchmarks want that, so that a crowd of clients started here does not share its CPU.
+        self.own_session = own_session
         self.tmp = Path(tempfile.mkdtemp(prefix="borvane-e2e-"))
         self.config_home = Path(config_home) if config_home else self.tmp / "config"
         self._owns_config = config_home is None
@@ -245,7 +248,8 @@ class BorvaneServer:
         self._stderr_file = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen([binary(), *self.args], env=self.environment(),
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=self._stderr_file, cwd=self.tmp, preexec_fn=_die_with_parent)
+                                     stderr=self._stderr_file, cwd=self.tmp, preexec_fn=_die_with_parent,
+                                     start_new_session=self.own_session)
         _live.add(self)
 
     def _wait_listening(self) -> bool:
