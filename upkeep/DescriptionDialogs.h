@@ -14,12 +14,13 @@ public:
     explicit CAddDescriptionsDialog(const DescriptionOptions& options, QWidget* parent = nullptr);
     DescriptionOptions Options() const;
 
-    QCheckBox* onlyBlank;
-    QCheckBox* subdirectories;
-    QCheckBox* txt;
-    QCheckBox* doc;
-    QCheckBox* descriptIon;
-    QCheckBox* firstLine;
+private:
+    QCheckBox* m_onlyBlank;
+    QCheckBox* m_subdirectories;
+    QCheckBox* m_txt;
+    QCheckBox* m_doc;
+    QCheckBox* m_descriptIon;
+    QCheckBox* m_firstLine;
 };
 
 class CCreateIndexDialog : public QDialog {
@@ -28,8 +29,9 @@ public:
     explicit CCreateIndexDialog(const IndexOptions& options, QWidget* parent = nullptr);
     IndexOptions Options() const;
 
-    QCheckBox* subdirectories;
-    QCheckBox* skipBlank;
+private:
+    QCheckBox* m_subdirectories;
+    QCheckBox* m_skipBlank;
 };
 
 // The tree's commands; a database error is shown to the operator. AddDescriptionsByHand is
