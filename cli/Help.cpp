@@ -15,9 +15,18 @@ constexpr const char* kCommon =
 std::string OverallHelp(const std::vector<const CommandDef*>& all)
 {
     std::string text = "usage: borvane-admin COMMAND ... [--help]\n\nThe administration of Borvane from a shell.\n\n";
-    for (const CommandDef* c : all)
-        text += "  " + std::string(c->group) + (*c->verb ? " " + std::string(c->verb) : "") + "\n      " +
-                c->summary + "\n";
+    // Appended piece by piece: GCC 12 takes a literal prepended to a temporary for an overlap.
+    for (const CommandDef* c : all) {
+        text += "  ";
+        text += c->group;
+        if (*c->verb) {
+            text += ' ';
+            text += c->verb;
+        }
+        text += "\n      ";
+        text += c->summary;
+        text += '\n';
+    }
     return text + kCommon;
 }
 
