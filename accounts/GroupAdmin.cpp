@@ -51,7 +51,7 @@ SitePage LoadSitePage(std::int32_t groupId, bool newGroup)
     return page;
 }
 
-GroupEdit EditGroupRecord(CDBGroup& group, bool newGroup, IGroupSheet& sheet)
+GroupEdit EditGroupRecord(IOperator& op, CDBGroup& group, bool newGroup, IGroupSheet& sheet)
 {
     const std::string former = group.m_Name.Value();
     const std::int32_t id = newGroup ? 0 : group.m_ID.Value();
@@ -61,7 +61,7 @@ GroupEdit EditGroupRecord(CDBGroup& group, bool newGroup, IGroupSheet& sheet)
         return {};
     std::string name = result->values.name;
     if (former == kSystemGroup && name != former) {
-        Operator().Tell("Warning! The 'system' group may not have its name changed.", OperatorIcon::Warning);
+        op.Tell("Warning! The 'system' group may not have its name changed.", OperatorIcon::Warning);
         name = former;
     }
     group.m_Name = name;
@@ -71,11 +71,11 @@ GroupEdit EditGroupRecord(CDBGroup& group, bool newGroup, IGroupSheet& sheet)
 
 std::int32_t AddGroup(std::int32_t domainId, const GroupAdminSeams& seams)
 {
-    if (domainId == 0 && (domainId = PickDomain()) == 0)
+    if (domainId == 0 && (domainId = PickDomain(seams.op)) == 0)
         return 0;
     CDBGroup buffer;
     buffer.m_Domain = domainId;
-    const GroupEdit edit = EditGroupRecord(buffer, true, *seams.sheet);
+    const GroupEdit edit = EditGroupRecord(seams.op, buffer, true, *seams.sheet);
     if (!edit.ok)
         return 0;
     const std::string name = NormaliseName(buffer.m_Name.Value());
@@ -83,7 +83,7 @@ std::int32_t AddGroup(std::int32_t domainId, const GroupAdminSeams& seams)
     CDBGroup row;
     row.Open(GroupByName(domainId, name));
     if (!row.IsEOF()) {
-        Operator().Tell("Group already exists.", OperatorIcon::Warning);
+        seams.op.Tell("Group already exists.", OperatorIcon::Warning);
         return 0;
     }
     row.AddNew();
@@ -109,7 +109,7 @@ std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdmin
         return std::nullopt;
     group.Edit();
     const std::string former = group.m_Name.Value();
-    const GroupEdit edit = EditGroupRecord(group, false, *seams.sheet);
+    const GroupEdit edit = EditGroupRecord(seams.op, group, false, *seams.sheet);
     if (!edit.ok) {
         group.CancelUpdate();
         return std::nullopt;
@@ -117,7 +117,7 @@ std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdmin
     // A name stored by other means keeps its form until someone edits it.
     const std::string name = group.m_Name.Value() == former ? former : NormaliseName(group.m_Name.Value());
     if (name.empty()) {
-        Operator().Tell("The group name cannot be blank.", OperatorIcon::Warning);
+        seams.op.Tell("The group name cannot be blank.", OperatorIcon::Warning);
         group.CancelUpdate();
         return std::nullopt;
     }
@@ -126,7 +126,7 @@ std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdmin
     CDBGroup same;
     same.Open(GroupByName(domainId, name));
     if (name != former && !same.IsEOF()) {
-        Operator().Tell("A group by this name already exists.", OperatorIcon::Warning);
+        seams.op.Tell("A group by this name already exists.", OperatorIcon::Warning);
         group.CancelUpdate();
         return std::nullopt;
     }
@@ -138,16 +138,16 @@ std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdmin
     return GroupSheetValues{name, group.m_Comment.Value()};
 }
 
-bool DeleteGroup(std::int32_t groupId)
+bool DeleteGroup(IOperator& op, std::int32_t groupId)
 {
-    if (Operator().Ask("Caution: this will change all files and users that use the group.  Continue?",
+    if (op.Ask("Caution: this will change all files and users that use the group.  Continue?",
                        OperatorButtons::OkCancel, OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
         return false;
     CDBGroup group;
     if (!group.OpenById(groupId))
         return false;
     if (group.m_Name.Value() == kSystemGroup) {
-        Operator().Tell("Cannot delete the 'system' group.", OperatorIcon::Warning);
+        op.Tell("Cannot delete the 'system' group.", OperatorIcon::Warning);
         return false;
     }
     const std::int32_t systemGroup = GetSystemGroupId(GetGroupDomain(groupId));

@@ -1,6 +1,6 @@
 #pragma once
-// Adding, editing and deleting groups, with their SITE rights. The operator is asked and told
-// through Operator(); database errors throw CDBException and end the command.
+// Adding, editing and deleting groups, with their SITE rights. The operator who is asked and
+// told comes in with the seams; database errors throw CDBException and end the command.
 
 #include "accounts/GroupSheet.h"
 
@@ -10,8 +10,12 @@
 #include <vector>
 
 class CDBGroup;
+class IOperator;
 
 struct GroupAdminSeams {
+    explicit GroupAdminSeams(IOperator& op) : op(op) {}
+
+    IOperator& op;
     IGroupSheet* sheet = nullptr;
     // Told once a group has been added, so open lists and the tree show it.
     std::function<void(std::int32_t groupId)> groupAdded;
@@ -26,7 +30,7 @@ struct GroupEdit {
 };
 
 // Shows the sheet on the record's Name and Comment; on OK copies them back ("system" keeps its name).
-GroupEdit EditGroupRecord(CDBGroup& group, bool newGroup, IGroupSheet& sheet);
+GroupEdit EditGroupRecord(IOperator& op, CDBGroup& group, bool newGroup, IGroupSheet& sheet);
 
 // Adds a group; domainId 0 lets the operator pick. The new ID, 0 when none was added.
 std::int32_t AddGroup(std::int32_t domainId, const GroupAdminSeams& seams);
@@ -35,4 +39,4 @@ std::int32_t AddGroup(std::int32_t domainId, const GroupAdminSeams& seams);
 std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdminSeams& seams);
 
 // Asks, then moves the group's files and users to the domain's "system" group and deletes it.
-bool DeleteGroup(std::int32_t groupId);
+bool DeleteGroup(IOperator& op, std::int32_t groupId);

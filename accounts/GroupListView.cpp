@@ -41,7 +41,7 @@ CGroupListView::CGroupListView(GroupAdminSeams seams, QWidget* parent)
     m_menu->addAction("&Delete", this, &CGroupListView::Delete);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-    RunCommand(Operator(), [this] {
+    RunCommand(m_seams.op, [this] {
         m_rows = LoadGroupRows();
         Fill();
     });
@@ -69,7 +69,7 @@ void CGroupListView::SortBy(int column)
 
 void CGroupListView::AppendGroup(std::int32_t groupId)
 {
-    RunCommand(Operator(), [&] {
+    RunCommand(m_seams.op, [&] {
         for (const GroupRow& r : LoadGroupRow(groupId)) {
             m_rows.push_back(r);
             Show(new QTreeWidgetItem(m_list), r);
@@ -87,7 +87,7 @@ void CGroupListView::Properties()
     const std::int32_t id = SelectedGroup();
     if (id == 0)
         return;
-    RunCommand(Operator(), [&] {
+    RunCommand(m_seams.op, [&] {
         const std::optional<GroupSheetValues> stored = EditGroup(id, m_seams);
         if (!stored)
             return;
@@ -109,8 +109,8 @@ void CGroupListView::Delete()
     const std::int32_t id = SelectedGroup();
     if (id == 0)
         return;
-    RunCommand(Operator(), [&] {
-        if (!DeleteGroup(id))
+    RunCommand(m_seams.op, [&] {
+        if (!DeleteGroup(m_seams.op, id))
             return;
         std::erase_if(m_rows, [&](const GroupRow& r) { return r.id == id; });
         delete m_list->selectedItems().front();
@@ -120,7 +120,7 @@ void CGroupListView::Delete()
 void CGroupListView::Add()
 {
     // The new row arrives through the seams' notice, as it does for an add from elsewhere.
-    RunCommand(Operator(), [&] { AddGroup(0, m_seams); });
+    RunCommand(m_seams.op, [&] { AddGroup(0, m_seams); });
 }
 
 bool CGroupListView::eventFilter(QObject* watched, QEvent* event)

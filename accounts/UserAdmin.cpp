@@ -69,7 +69,7 @@ std::string FormatLastOn(std::int64_t when)
     return FormatLocalTime("%x %X", when);
 }
 
-std::int32_t PickDomain()
+std::int32_t PickDomain(IOperator& op)
 {
     std::vector<std::string> names;
     {
@@ -78,7 +78,7 @@ std::int32_t PickDomain()
         for (; !homes.IsEOF(); homes.MoveNext())
             names.push_back(homes.m_Name.Value());
     }
-    const int chosen = Operator().Pick("Select Domain", names, names.empty() ? -1 : 0);
+    const int chosen = op.Pick("Select Domain", names, names.empty() ? -1 : 0);
     if (chosen < 0 || chosen >= static_cast<int>(names.size()))
         return 0;
     CDBHome home;
@@ -86,7 +86,7 @@ std::int32_t PickDomain()
     return home.IsEOF() ? 0 : home.m_ID.Value();
 }
 
-bool EditUserRecord(CDBUser& user, IUserSheet& sheet, const PasswordHasher& hash)
+bool EditUserRecord(IOperator& op, CDBUser& user, IUserSheet& sheet, const PasswordHasher& hash)
 {
     UserSheetValues v;
     v.login = user.m_Login.Value();
@@ -127,7 +127,7 @@ bool EditUserRecord(CDBUser& user, IUserSheet& sheet, const PasswordHasher& hash
     // An empty password would lock the account out without anyone having asked for it.
     const std::optional<std::string> password = PasswordToStore(user.m_Password.Value(), e.password, hash);
     if (!password) {
-        Operator().Tell(kPasswordNotStored, OperatorIcon::Error);
+        op.Tell(kPasswordNotStored, OperatorIcon::Error);
         return false;
     }
     // A login stored by other means keeps its form until someone edits it: saving a changed
@@ -166,7 +166,7 @@ bool EditUserRecord(CDBUser& user, IUserSheet& sheet, const PasswordHasher& hash
 
 std::int32_t AddUser(std::int32_t domainId, std::int32_t groupId, const UserAdminSeams& seams)
 {
-    if (domainId == 0 && (domainId = PickDomain()) == 0)
+    if (domainId == 0 && (domainId = PickDomain(seams.op)) == 0)
         return 0;
     if (groupId == 0 && (!seams.pickGroup || (groupId = seams.pickGroup(domainId)) == 0))
         return 0;
@@ -186,13 +186,13 @@ std::int32_t AddUser(std::int32_t domainId, std::int32_t groupId, const UserAdmi
     buffer.m_LastOn = 0;
     buffer.m_Locked = false;
     buffer.m_SessionLimit = false;
-    if (!EditUserRecord(buffer, *seams.sheet, seams.hashPassword))
+    if (!EditUserRecord(seams.op, buffer, *seams.sheet, seams.hashPassword))
         return 0;
 
     CDBUser row;
     row.Open(UserByLogin(domainId, buffer.m_Login.Value()));
     if (!row.IsEOF()) {
-        Operator().Tell(kUserExists, OperatorIcon::Warning);
+        seams.op.Tell(kUserExists, OperatorIcon::Warning);
         return 0;
     }
     row.AddNew();
@@ -220,16 +220,16 @@ std::optional<std::string> EditUser(std::int32_t userId, const UserAdminSeams& s
         return std::nullopt;
     user.Edit();
     const std::string former = user.m_Login.Value();
-    if (!EditUserRecord(user, *seams.sheet, seams.hashPassword)) {
+    if (!EditUserRecord(seams.op, user, *seams.sheet, seams.hashPassword)) {
         user.CancelUpdate();
         return std::nullopt;
     }
     if (IsReservedLogin(former) && user.m_Login.Value() != former) {
-        Operator().Tell("You cannot change the name of the '" + former + "' user.", OperatorIcon::Warning);
+        seams.op.Tell("You cannot change the name of the '" + former + "' user.", OperatorIcon::Warning);
         user.m_Login = former;
     }
     if (user.m_Login.Value() != former && LoginExists(user.m_Login.Value(), user.m_Domain.Value())) {
-        Operator().Tell(kUserExists, OperatorIcon::Warning);
+        seams.op.Tell(kUserExists, OperatorIcon::Warning);
         user.CancelUpdate();
         return std::nullopt;
     }
@@ -249,9 +249,9 @@ void EditUserRoot(std::int32_t userId, const UserAdminSeams& seams)
     seams.editEntryProperties(root.m_ID.Value(), name);
 }
 
-bool DeleteUser(std::int32_t userId)
+bool DeleteUser(IOperator& op, std::int32_t userId)
 {
-    if (Operator().Ask("Deleting User.  File records will be deleted, but the files will be left and must be "
+    if (op.Ask("Deleting User.  File records will be deleted, but the files will be left and must be "
                        "deleted manually.  Are you sure you want to do this?",
                        OperatorButtons::YesNo, OperatorAnswer::Yes, OperatorIcon::Question) != OperatorAnswer::Yes)
         return false;
@@ -259,7 +259,7 @@ bool DeleteUser(std::int32_t userId)
     if (!user.OpenById(userId))
         return false;
     if (IsReservedLogin(user.m_Login.Value())) {
-        Operator().Tell("Cannot delete the 'anonymous' or 'system' user.", OperatorIcon::Warning);
+        op.Tell("Cannot delete the 'anonymous' or 'system' user.", OperatorIcon::Warning);
         return false;
     }
     DeleteFilesOf(userId);

@@ -1,6 +1,6 @@
 #pragma once
-// Adding, editing and deleting accounts. The operator is asked and told through Operator();
-// the sheet and the pieces owned by the directory window come in as seams. Database errors
+// Adding, editing and deleting accounts. The operator who is asked and told, the sheet and the
+// pieces owned by the directory window come in as seams. Database errors
 // throw CDBException and end the command.
 
 #include "accounts/PasswordField.h"
@@ -12,8 +12,12 @@
 #include <string>
 
 class CDBUser;
+class IOperator;
 
 struct UserAdminSeams {
+    explicit UserAdminSeams(IOperator& op) : op(op) {}
+
+    IOperator& op;
     IUserSheet* sheet = nullptr;
     // "Select Group" over the domain's groups: the chosen group's ID, 0 when declined.
     std::function<std::int32_t(std::int32_t domainId)> pickGroup;
@@ -29,11 +33,11 @@ struct UserAdminSeams {
 std::string FormatLastOn(std::int64_t when);
 
 // The domain picker: every domain's name; the chosen domain's ID, 0 when declined.
-std::int32_t PickDomain();
+std::int32_t PickDomain(IOperator& op);
 
 // Shows the sheet on the record's members; on OK copies the edits back and normalises the login.
 // False also when the password could not be hashed: the operator is told, and nothing is saved.
-bool EditUserRecord(CDBUser& user, IUserSheet& sheet, const PasswordHasher& hash = {});
+bool EditUserRecord(IOperator& op, CDBUser& user, IUserSheet& sheet, const PasswordHasher& hash = {});
 
 // Adds an account; domainId or groupId 0 let the operator pick. The new ID, 0 when none was added.
 std::int32_t AddUser(std::int32_t domainId, std::int32_t groupId, const UserAdminSeams& seams);
@@ -45,4 +49,4 @@ std::optional<std::string> EditUser(std::int32_t userId, const UserAdminSeams& s
 void EditUserRoot(std::int32_t userId, const UserAdminSeams& seams);
 
 // Asks, then deletes the account and its Files rows; true when it was deleted.
-bool DeleteUser(std::int32_t userId);
+bool DeleteUser(IOperator& op, std::int32_t userId);

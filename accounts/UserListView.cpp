@@ -51,7 +51,7 @@ CUserListView::CUserListView(UserAdminSeams seams, QWidget* parent)
         if (m_sinceLogin.elapsed() < kLastOnFollowMs)
             m_lastOnTimer.start();
     });
-    RunCommand(Operator(), [this] {
+    RunCommand(m_seams.op, [this] {
         m_rows = LoadUserRows();
         Fill();
     });
@@ -79,7 +79,7 @@ void CUserListView::SortBy(int column)
 
 void CUserListView::AppendUser(std::int32_t userId)
 {
-    RunCommand(Operator(), [&] {
+    RunCommand(m_seams.op, [&] {
         for (const UserRow& r : LoadUserRow(userId)) {
             m_rows.push_back(r);
             Show(new QTreeWidgetItem(m_list), r);
@@ -97,7 +97,7 @@ void CUserListView::LoginNoticed()
 void CUserListView::RefreshLastOn()
 {
     // Rows keep their places; only the times change.
-    RunCommand(Operator(), [this] {
+    RunCommand(m_seams.op, [this] {
         for (const UserRow& fresh : LoadUserRows()) {
             for (std::size_t i = 0; i < m_rows.size(); ++i) {
                 if (m_rows[i].id != fresh.id || m_rows[i].lastOn == fresh.lastOn)
@@ -122,7 +122,7 @@ void CUserListView::Properties()
     const std::int32_t id = SelectedUser();
     if (id == 0)
         return;
-    RunCommand(Operator(), [&] {
+    RunCommand(m_seams.op, [&] {
         const std::optional<std::string> login = EditUser(id, m_seams);
         if (!login)
             return;
@@ -139,7 +139,7 @@ void CUserListView::RootProperties()
 {
     const std::int32_t id = SelectedUser();
     if (id != 0)
-        RunCommand(Operator(), [&] { EditUserRoot(id, m_seams); });
+        RunCommand(m_seams.op, [&] { EditUserRoot(id, m_seams); });
 }
 
 void CUserListView::Delete()
@@ -147,8 +147,8 @@ void CUserListView::Delete()
     const std::int32_t id = SelectedUser();
     if (id == 0)
         return;
-    RunCommand(Operator(), [&] {
-        if (!DeleteUser(id))
+    RunCommand(m_seams.op, [&] {
+        if (!DeleteUser(m_seams.op, id))
             return;
         std::erase_if(m_rows, [&](const UserRow& r) { return r.id == id; });
         delete m_list->selectedItems().front();
@@ -158,7 +158,7 @@ void CUserListView::Delete()
 void CUserListView::Add()
 {
     // The new row arrives through the seams' notice, as it does for an add from elsewhere.
-    RunCommand(Operator(), [&] { AddUser(0, 0, m_seams); });
+    RunCommand(m_seams.op, [&] { AddUser(0, 0, m_seams); });
 }
 
 bool CUserListView::eventFilter(QObject* watched, QEvent* event)

@@ -48,8 +48,8 @@ QCheckBox* Check(const char* label, bool on, const char* name)
 
 }  // namespace
 
-CUserSettingsDialog::CUserSettingsDialog(const UserSheetValues& values, QWidget* parent)
-    : QDialog(parent), m_values(values), m_pages(new QTabWidget(this))
+CUserSettingsDialog::CUserSettingsDialog(IOperator& op, const UserSheetValues& values, QWidget* parent)
+    : QDialog(parent), m_op(op), m_values(values), m_pages(new QTabWidget(this))
 {
     setWindowTitle("User Settings");
     // Every tab shows whole: the sheet is as wide as its tab row.
@@ -179,7 +179,7 @@ bool CUserSettingsDialog::CheckNumber(QLineEdit* field, std::int64_t hi, int pag
 {
     if (ParseWholeNumber(FromQString(field->text()), 0, hi))
         return true;
-    Operator().Tell(RangeMessage(0, hi), OperatorIcon::Warning);
+    m_op.Tell(RangeMessage(0, hi), OperatorIcon::Warning);
     m_pages->setCurrentIndex(page);
     field->setFocus();
     field->selectAll();
@@ -190,7 +190,7 @@ void CUserSettingsDialog::accept()
 {
     // The sheet stays open on the page whose field is refused.
     if (m_login->text().isEmpty()) {
-        Operator().Tell(kBlankEntry, OperatorIcon::Warning);
+        m_op.Tell(kBlankEntry, OperatorIcon::Warning);
         m_pages->setCurrentIndex(Connection);
         m_login->setFocus();
         return;
@@ -240,7 +240,7 @@ UserSheetValues CUserSettingsDialog::Values() const
 
 std::optional<UserSheetValues> CUserSettings::Show(const UserSheetValues& values)
 {
-    CUserSettingsDialog dialog(values, m_parent);
+    CUserSettingsDialog dialog(m_op, values, m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Values();

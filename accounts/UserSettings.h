@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class IOperator;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -15,7 +16,7 @@ class QTabWidget;
 class CUserSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CUserSettingsDialog(const UserSheetValues& values, QWidget* parent = nullptr);
+    CUserSettingsDialog(IOperator& op, const UserSheetValues& values, QWidget* parent = nullptr);
     // What the controls hold; meaningful once accepted.
     UserSheetValues Values() const;
     QTabWidget* Pages() const { return m_pages; }
@@ -30,6 +31,7 @@ private:
     // Refuses the field with the range message and puts the focus on it.
     bool CheckNumber(QLineEdit* field, std::int64_t hi, int page);
 
+    IOperator& m_op;
     UserSheetValues m_values;
     QTabWidget* m_pages;
     QLineEdit *m_login, *m_password, *m_startDir;
@@ -44,9 +46,10 @@ private:
 
 class CUserSettings : public IUserSheet {
 public:
-    explicit CUserSettings(QWidget* parent) : m_parent(parent) {}
+    CUserSettings(IOperator& op, QWidget* parent) : m_op(op), m_parent(parent) {}
     std::optional<UserSheetValues> Show(const UserSheetValues& values) override;
 
 private:
+    IOperator& m_op;
     QWidget* m_parent;
 };

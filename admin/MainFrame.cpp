@@ -44,19 +44,19 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-CMainFrame::CMainFrame(CServiceRun& run, bool withSplash, TlsSetup tls)
+CMainFrame::CMainFrame(CServiceRun& run, bool withSplash, TlsSetup tls) : m_op(ProcessOperator())
 {
     setWindowTitle("Borvane");
     setWindowIcon(ProgramIcon());
     m_mdi = new QMdiArea(this);
     setCentralWidget(m_mdi);
     resize(800, 560);
-    m_userSheet = std::make_unique<CUserSettings>(this);
+    m_userSheet = std::make_unique<CUserSettings>(m_op, this);
     m_groupSheet = std::make_unique<CGroupSettings>(this);
     m_reportShell = std::make_unique<CQtReportShell>(this);
-    m_sheets = std::make_unique<CQtPropertySheets>(this);
+    m_sheets = std::make_unique<CQtPropertySheets>(m_op, this);
     m_prompts = std::make_unique<CQtDeletionPrompts>(this);
-    m_choices = std::make_unique<CQtFileListChoices>(this);
+    m_choices = std::make_unique<CQtFileListChoices>(m_op, this);
     m_ui = std::make_unique<CMainFrameUi>(*this, [this](int id) { OnCommand(id); });
     connect(m_mdi, &QMdiArea::subWindowActivated, m_childWatch.get(), [this] { SyncChildMenus(); });
     SyncTreeCommands();
@@ -70,7 +70,7 @@ CMainFrame::CMainFrame(CServiceRun& run, bool withSplash, TlsSetup tls)
     });
     if (withSplash)
         new CSplashWindow(this);  // shows itself, and goes by itself
-    m_host = std::make_unique<CServerHost>(run, static_cast<CServerHost::Window*>(this), std::move(tls));
+    m_host = std::make_unique<CServerHost>(run, static_cast<CServerHost::Window*>(this), m_op, std::move(tls));
     // Entries are kept whether or not the view is open; its rows only while it is.
     CConnectionList& list = m_host->Connections();
     list.SetAddListener([this](const ConnectionEntry& e) {
@@ -125,7 +125,7 @@ void CMainFrame::OnCommand(int id)
         break;
     case Command::Settings: {
         const CServiceRun& run = m_host->Run();
-        CSettings sheet(Settings(),
+        CSettings sheet(m_op, Settings(),
                         std::string(run.IsService() ? "service mode, " : "interactive, ") +
                             ServiceStateName(run.Status().currentState),
                         this);
@@ -146,7 +146,7 @@ void CMainFrame::OnCommand(int id)
         ToggleUsers();
         break;
     case Command::AddUser:
-        RunCommand(Operator(), [this] { AddUser(0, 0, UserSeams()); });
+        RunCommand(m_op, [this] { AddUser(0, 0, UserSeams()); });
         break;
     case Command::Domains:
         ToggleDomains();
@@ -158,22 +158,22 @@ void CMainFrame::OnCommand(int id)
         ToggleGroups();
         break;
     case Command::AddGroup:
-        RunCommand(Operator(), [this] { AddGroup(0, GroupSeams()); });
+        RunCommand(m_op, [this] { AddGroup(0, GroupSeams()); });
         break;
     case Command::Kill:
         if (m_connectionsView)
-            KillConnections(m_connectionsView->SelectedThreads(), Operator(), &m_host->Connections());
+            KillConnections(m_connectionsView->SelectedThreads(), m_op, &m_host->Connections());
         break;
     case Command::Spy:
         SpyOnSelected();
         break;
     case Command::Message:
         if (m_connectionsView)
-            MessageConnections(m_connectionsView->SelectedThreads(), Operator(), &m_host->Connections());
+            MessageConnections(m_connectionsView->SelectedThreads(), m_op, &m_host->Connections());
         break;
     case Command::Broadcast:
         // Every connection in the list, whether or not the view shows it.
-        MessageConnections(m_host->Connections().AllHandles(), Operator(), &m_host->Connections());
+        MessageConnections(m_host->Connections().AllHandles(), m_op, &m_host->Connections());
         break;
     case Command::UserReport:
     case Command::FileReport:
@@ -208,7 +208,7 @@ void CMainFrame::RunReportCommand(int id)
                             : id == Command::FileReport ? ReportKind::Files
                             : id == Command::TreeReport ? ReportKind::Tree
                                                         : ReportKind::Log;
-    RunCommand(Operator(), [&] { RunReport(kind, selected, *m_reportShell); });
+    RunCommand(m_op, [&] { RunReport(m_op, kind, selected, *m_reportShell); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -223,10 +223,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::ClearLog()
 {
     // OK is the default, as on any box of OK and Cancel.
-    if (Operator().Ask("Clearing activity log.  Are you really sure?", OperatorButtons::OkCancel,
+    if (m_op.Ask("Clearing activity log.  Are you really sure?", OperatorButtons::OkCancel,
                        OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
         return;
-    RunCommand(Operator(), [] { ClearActivityLog(); });
+    RunCommand(m_op, [] { ClearActivityLog(); });
 }
 
 CConnections* CMainFrame::ConnectionsView() const
@@ -295,12 +295,12 @@ void CMainFrame::ToggleConsole()
 
 UserAdminSeams CMainFrame::UserSeams()
 {
-    UserAdminSeams seams;
+    UserAdminSeams seams(m_op);
     seams.sheet = m_userSheet.get();
-    seams.pickGroup = [this](std::int32_t domainId) { return PickGroup(domainId, this); };
+    seams.pickGroup = [this](std::int32_t domainId) { return PickGroup(m_op, domainId, this); };
     seams.editEntryProperties = [this](std::int32_t entryId, std::string& name) {
-        CQtPropertySheets sheets(this);
-        CEntryProperties(Operator(), sheets).EditEntryProperties(entryId, &name);
+        CQtPropertySheets sheets(m_op, this);
+        CEntryProperties(m_op, sheets).EditEntryProperties(entryId, &name);
     };
     seams.userAdded = [this](std::int32_t id) {
         if (m_usersView)
@@ -325,7 +325,7 @@ void CMainFrame::ToggleUsers()
 
 GroupAdminSeams CMainFrame::GroupSeams()
 {
-    GroupAdminSeams seams;
+    GroupAdminSeams seams(m_op);
     seams.sheet = m_groupSheet.get();
     seams.groupAdded = [this](std::int32_t id) {
         if (m_groupsView)
@@ -354,25 +354,23 @@ void CMainFrame::SpyOnSelected()
         return;
     for (Handle thread : m_connectionsView->SelectedThreads())
         if (thread < CConnectionList::kFirstRemoteHandle)  // another instance's traffic stays there
-            OpenSpyWindow(m_mdi, thread);
+            OpenSpyWindow(m_op, m_mdi, thread);
 }
 
 DirWindowSeams CMainFrame::DirSeams()
 {
-    DirWindowSeams seams;
+    DirWindowSeams seams(m_op, UserSeams(), GroupSeams());
     seams.sheets = m_sheets.get();
     seams.prompts = m_prompts.get();
     seams.choices = m_choices.get();
-    seams.users = UserSeams();
-    seams.groups = GroupSeams();
     seams.refresh = [this](std::int32_t directoryId) -> std::optional<bool> {
-        const std::optional<RefreshOutcome> outcome = RefreshDirectoryByHand(directoryId, this);
+        const std::optional<RefreshOutcome> outcome = RefreshDirectoryByHand(m_op, directoryId, this);
         if (!outcome)
             return std::nullopt;
         return outcome->directoriesAdded;
     };
-    seams.buildIndex = [this](std::int32_t directoryId) { BuildIndexByHand(directoryId, this); };
-    seams.addDescriptions = [this](std::int32_t directoryId) { return AddDescriptionsByHand(directoryId, this); };
+    seams.buildIndex = [this](std::int32_t directoryId) { BuildIndexByHand(m_op, directoryId, this); };
+    seams.addDescriptions = [this](std::int32_t directoryId) { return AddDescriptionsByHand(m_op, directoryId, this); };
     return seams;
 }
 
@@ -382,7 +380,7 @@ void CMainFrame::ToggleDomains()
         m_dirFrame->parentWidget()->close();
         return;
     }
-    RunCommand(Operator(), [this] { m_dirFrame = new CDirFrame(DirSeams(), Settings()); });
+    RunCommand(m_op, [this] { m_dirFrame = new CDirFrame(DirSeams(), Settings()); });
     if (!m_dirFrame)
         return;
     connect(m_dirFrame->Tree(), &CDirTree::CommandsChanged, m_childWatch.get(), [this] { SyncTreeCommands(); });
@@ -400,7 +398,7 @@ void CMainFrame::AddDomainFromMenu()
         m_dirFrame->Tree()->AddDomain();
         return;
     }
-    AddDomain(Operator(), *m_sheets);
+    AddDomain(m_op, *m_sheets);
 }
 
 ChildKind CMainFrame::ActiveChild() const

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CConnections;
+class IOperator;
 class CDirFrame;
 class CUserListView;
 class CGroupListView;
@@ -81,6 +82,9 @@ private:
     template <class T>
     void ShowChild(QPointer<T>& child);
 
+    // Every command and child window is handed this one; it follows the process's operator,
+    // which start-up replaces once a service's window exists.
+    IOperator& m_op;
     QMdiArea* m_mdi = nullptr;
     std::unique_ptr<CMainFrameUi> m_ui;
     std::unique_ptr<CServerHost> m_host;

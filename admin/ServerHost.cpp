@@ -32,21 +32,21 @@ private:
     CServerHost& m_host;
 };
 
-CServerHost::CServerHost(CServiceRun& run, Window* window, TlsSetup tls)
-    : m_run(run), m_window(window), m_sink(std::make_unique<Sink>(*this))
+CServerHost::CServerHost(CServiceRun& run, Window* window, IOperator& op, TlsSetup tls)
+    : m_run(run), m_window(window), m_op(op), m_sink(std::make_unique<Sink>(*this))
 {
     // Without a window nobody sees a status window: the run goes on unwatched.
     RefreshRunner runner = RunRefreshWithoutWindow;
     if (window)
         runner = [](const RefreshParams& p) { return RunRefreshInWindow(p); };
-    m_autoRefresh = std::make_unique<CAutoRefresh>(std::move(runner));
+    m_autoRefresh = std::make_unique<CAutoRefresh>(m_op, std::move(runner));
     m_autoRefresh->Schedule();
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(5000);
     QObject::connect(m_timer.get(), &QTimer::timeout, m_sink.get(), [this] { OnTimer(); });
     m_timer->start();
     if (!m_timer->isActive())
-        Operator().Tell("Unable to create timer.  Timouts will not occur.", OperatorIcon::Warning);
+        m_op.Tell("Unable to create timer.  Timouts will not occur.", OperatorIcon::Warning);
 
     // Another instance's sessions are seen within a second; a window of none needs none.
     if (window && Cluster()) {
@@ -229,8 +229,8 @@ CServerHost::CloseResult CServerHost::Close()
     if (m_implicitListener)
         m_implicitListener->Close();
     if (!m_connections.Empty()) {
-        OperatorAnswer a = Operator().Ask("There are still users connected.  Really exit?", OperatorButtons::OkCancel,
-                                          OperatorAnswer::Ok, OperatorIcon::Warning);
+        OperatorAnswer a = m_op.Ask("There are still users connected.  Really exit?", OperatorButtons::OkCancel,
+                                    OperatorAnswer::Ok, OperatorIcon::Warning);
         if (a == OperatorAnswer::Ok) {
             m_exitPending = true;
             for (Handle t : m_connections.Threads()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class IOperator;
 class QTimer;
 class CServiceRun;
 class CAutoRefresh;
@@ -35,8 +36,9 @@ public:
         Closed,   // the program ends
     };
 
-    // Starts the timer and opens the listener. window: null when the program runs without one.
-    CServerHost(CServiceRun& run, Window* window, TlsSetup tls = {});
+    // Starts the timer and opens the listener. window: null when the program runs without one;
+    // op: who is told when the timer fails and asked before connected users are cut off.
+    CServerHost(CServiceRun& run, Window* window, IOperator& op, TlsSetup tls = {});
     CServiceRun& Run() { return m_run; }
     ~CServerHost() override;
     CServerHost(const CServerHost&) = delete;
@@ -83,6 +85,7 @@ private:
 
     CServiceRun& m_run;
     Window* m_window;
+    IOperator& m_op;
     std::unique_ptr<Sink> m_sink;
     std::unique_ptr<CListenSocket> m_listener;
     // The listener of "TlsImplicitPort"; null when that is 0.

@@ -311,8 +311,9 @@ void CPropService::Take(SettingsValues& v) const
     v.adminCommands = m_adminCommands->isChecked();
 }
 
-CSettings::CSettings(CSettingsStore& store, const std::string& serviceState, QWidget* parent)
+CSettings::CSettings(IOperator& op, CSettingsStore& store, const std::string& serviceState, QWidget* parent)
     : QDialog(parent),
+      m_op(op),
       m_store(store),
       m_general(new CSetGeneral),
       m_database(new CSetDatabase(UserDataSources())),
@@ -349,17 +350,17 @@ void CSettings::accept()
 {
     SettingsValues v;
     if (std::string refusal = m_general->Take(v); !refusal.empty()) {
-        Operator().Tell(refusal, OperatorIcon::Warning);  // the sheet stays open
+        m_op.Tell(refusal, OperatorIcon::Warning);  // the sheet stays open
         return;
     }
     if (std::string refusal = m_database->Take(v); !refusal.empty()) {
-        Operator().Tell(refusal, OperatorIcon::Warning);
+        m_op.Tell(refusal, OperatorIcon::Warning);
         return;
     }
     m_logging->Take(v);
     m_service->Take(v);
     if (WriteSettingsValues(m_store, v))
-        Operator().Tell(kPortChangedMessage);
+        m_op.Tell(kPortChangedMessage);
     LoadLogSwitches();
     QDialog::accept();
 }

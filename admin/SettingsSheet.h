@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+class IOperator;
 class CSettingsStore;
 class QCheckBox;
 class QComboBox;
@@ -87,10 +88,11 @@ std::string ServicePageText(const std::string& serviceState);
 class CSettings : public QDialog {
 public:
     // Reads every field from store; writes back to it only on OK.
-    CSettings(CSettingsStore& store, const std::string& serviceState, QWidget* parent = nullptr);
+    CSettings(IOperator& op, CSettingsStore& store, const std::string& serviceState, QWidget* parent = nullptr);
     void accept() override;
 
 private:
+    IOperator& m_op;
     CSettingsStore& m_store;
     CSetGeneral* m_general;
     CSetDatabase* m_database;

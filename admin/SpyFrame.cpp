@@ -52,8 +52,8 @@ private:
     CSpyFrame& m_frame;
 };
 
-CSpyFrame::CSpyFrame(Handle thread, QWidget* parent)
-    : QWidget(parent), m_thread(thread), m_info(new CUserInfo), m_log(new CSpyLog),
+CSpyFrame::CSpyFrame(IOperator& op, Handle thread, QWidget* parent)
+    : QWidget(parent), m_op(op), m_thread(thread), m_info(new CUserInfo), m_log(new CSpyLog),
       m_receiver(std::make_unique<Receiver>(*this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -142,7 +142,7 @@ void CSpyFrame::OnMessage(Message& msg)
         try {
             SetCaption(SpyCaption(m_thread));
         } catch (const CDBException& e) {
-            Operator().Tell(e.Message(), OperatorIcon::Error);
+            m_op.Tell(e.Message(), OperatorIcon::Error);
         }
         break;
     case WM_SPY_TEXT:
@@ -164,10 +164,10 @@ void CSpyFrame::SetIcon()
         sub->setWindowIcon(icon);
 }
 
-CSpyFrame* OpenSpyWindow(QMdiArea* mdi, Handle thread)
+CSpyFrame* OpenSpyWindow(IOperator& op, QMdiArea* mdi, Handle thread)
 {
-    auto frame = std::make_unique<CSpyFrame>(thread);
-    if (!RunCommand(Operator(), [&] { frame->SetCaption(SpyCaption(thread)); }))
+    auto frame = std::make_unique<CSpyFrame>(op, thread);
+    if (!RunCommand(op, [&] { frame->SetCaption(SpyCaption(thread)); }))
         return nullptr;
     if (!frame->Attach())
         return nullptr;

@@ -13,11 +13,12 @@
 class CSpyLog;
 class CUserInfo;
 class CUserInfoState;
+class IOperator;
 class QMdiArea;
 
 class CSpyFrame : public QWidget {
 public:
-    explicit CSpyFrame(Handle thread, QWidget* parent = nullptr);
+    CSpyFrame(IOperator& op, Handle thread, QWidget* parent = nullptr);
     ~CSpyFrame() override;
 
     // Sets the window title and the status pane's domain and user lines.
@@ -42,6 +43,7 @@ private:
     void Detach();
     void SetIcon();
 
+    IOperator& m_op;
     Handle m_thread;
     bool m_ended = false;
     CUserInfo* m_info;
@@ -51,4 +53,4 @@ private:
 
 // Opens a spy window on the connection of that thread in the MDI area and attaches it.
 // Null when the connection has gone or its domain could not be read (the operator is told).
-CSpyFrame* OpenSpyWindow(QMdiArea* mdi, Handle thread);
+CSpyFrame* OpenSpyWindow(IOperator& op, QMdiArea* mdi, Handle thread);

@@ -195,7 +195,7 @@ int RunProgram(int argc, char** argv)
 
     int status = 0;
     if (headless) {
-        CServerHost host(run, nullptr, std::move(tls));
+        CServerHost host(run, nullptr, ProcessOperator(), std::move(tls));
         // Nobody can fix the port here: a server that serves nothing ends, so that its
         // supervisor sees the failure (the reason is on standard error already).
         if (!host.Listening() || host.ImplicitTlsFailed())

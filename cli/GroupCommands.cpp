@@ -60,7 +60,7 @@ void GroupAdd(CArguments& a, CShellOperator& op)
     SheetEdits<GroupSheetValues> edits = GroupEdits(a);
     edits.insert(edits.begin(), [name](GroupSheetValues& g) { g.name = name; });
     CFlagGroupSheet sheet(std::move(edits), SiteChanges(a));
-    GroupAdminSeams seams;
+    GroupAdminSeams seams(op);
     seams.sheet = &sheet;
     op.ThrowIfNotDone(AddGroup(d.id, seams) != 0);
 }
@@ -71,7 +71,7 @@ void GroupSet(CArguments& a, CShellOperator& op)
     const DomainRef d = FindDomain(a.Required("domain"));
     const std::int32_t id = FindGroup(d, a.Words()[0]);
     CFlagGroupSheet sheet(GroupEdits(a), SiteChanges(a));
-    GroupAdminSeams seams;
+    GroupAdminSeams seams(op);
     seams.sheet = &sheet;
     op.ThrowIfNotDone(EditGroup(id, seams).has_value());
 }
@@ -80,7 +80,7 @@ void GroupDelete(CArguments& a, CShellOperator& op)
 {
     a.ExpectWords(1, "group delete NAME --domain D --yes");
     const DomainRef d = FindDomain(a.Required("domain"));
-    op.ThrowIfNotDone(DeleteGroup(FindGroup(d, a.Words()[0])));
+    op.ThrowIfNotDone(DeleteGroup(op, FindGroup(d, a.Words()[0])));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "cli/Names.h"
 #include "cli/Outcome.h"
 #include "cli/Table.h"
+#include "db/EntryPermissions.h"
 #include "db/Queries.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
@@ -40,16 +41,13 @@ Directory DirectoryOf(const CArguments& a, const std::string& usage)
 // "rwxr-xr-x": owner, group, other.
 void ApplyMode(const std::string& mode, RefreshOptions& o)
 {
-    bool* bits[9] = {&o.userRead,  &o.userWrite,  &o.userExecute,  &o.groupRead, &o.groupWrite,
-                     &o.groupExecute, &o.otherRead, &o.otherWrite, &o.otherExecute};
     static const char kLetters[] = "rwxrwxrwx";
     if (mode.size() != 9)
         throw CUsageError("--mode takes nine letters such as rwxr-xr-x");
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 9; ++i)
         if (mode[i] != kLetters[i] && mode[i] != '-')
             throw CUsageError("--mode takes nine letters such as rwxr-xr-x");
-        *bits[i] = mode[i] == kLetters[i];
-    }
+    SetPermissions(o, PermissionsOfMode(mode));
 }
 
 void Refresh(CArguments& a, CShellOperator& op)
@@ -81,7 +79,7 @@ void Refresh(CArguments& a, CShellOperator& op)
 void Index(CArguments& a, CShellOperator& op)
 {
     const Directory d = DirectoryOf(a, "index VPATH --domain D --user LOGIN [--recurse] [--skip-blank]");
-    const std::optional<IndexOptions> options = AskIndexOptions(d.id, [&](IndexOptions& o) {
+    const std::optional<IndexOptions> options = AskIndexOptions(op, d.id, [&](IndexOptions& o) {
         o.includeSubdirectories = a.Has("recurse");
         o.skipBlank = a.Has("skip-blank");
         return true;
@@ -95,7 +93,7 @@ void Descriptions(CArguments& a, CShellOperator& op)
 {
     const Directory d = DirectoryOf(a, "descriptions VPATH --domain D --user LOGIN [options]");
     DescriptionOptions used;
-    AddDescriptionsCommand(d.id, [&](DescriptionOptions& o) {
+    AddDescriptionsCommand(op, d.id, [&](DescriptionOptions& o) {
         o.updateOnlyBlank = !a.Has("all");
         o.includeSubdirectories = a.Has("recurse");
         o.useTxt = a.Has("txt");
@@ -132,7 +130,7 @@ void Report(CArguments& a, CShellOperator& op)
     }
     const bool scoped = selected.domain || selected.group || selected.user;
     CFlagReportShell shell(a.Required("out"), scoped, a.Has("summaries"));
-    RunReport(kind->second, selected, shell);
+    RunReport(op, kind->second, selected, shell);
     op.ThrowIfNotDone(true);
 }
 

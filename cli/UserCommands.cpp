@@ -121,9 +121,9 @@ UserEdit GroupEdit(std::int32_t groupId)
     };
 }
 
-UserAdminSeams Seams(IUserSheet& sheet)
+UserAdminSeams Seams(IOperator& op, IUserSheet& sheet)
 {
-    UserAdminSeams seams;
+    UserAdminSeams seams(op);
     seams.sheet = &sheet;
     return seams;
 }
@@ -157,7 +157,7 @@ void UserAdd(CArguments& a, CShellOperator& op)
         u.password = password;
     });
     CFlagUserSheet sheet(std::move(edits));
-    op.ThrowIfNotDone(AddUser(d.id, group, Seams(sheet)) != 0);
+    op.ThrowIfNotDone(AddUser(d.id, group, Seams(op, sheet)) != 0);
 }
 
 void EditUserWith(const CArguments& a, CShellOperator& op, SheetEdits<UserSheetValues> edits)
@@ -165,7 +165,7 @@ void EditUserWith(const CArguments& a, CShellOperator& op, SheetEdits<UserSheetV
     const DomainRef d = FindDomain(a.Required("domain"));
     const UserRef u = FindUser(d, a.Words()[0]);
     CFlagUserSheet sheet(std::move(edits));
-    op.ThrowIfNotDone(EditUser(u.id, Seams(sheet)).has_value());
+    op.ThrowIfNotDone(EditUser(u.id, Seams(op, sheet)).has_value());
 }
 
 void UserSet(CArguments& a, CShellOperator& op)
@@ -202,7 +202,7 @@ void UserDelete(CArguments& a, CShellOperator& op)
 {
     a.ExpectWords(1, "user delete LOGIN --domain D --yes");
     const UserRef u = FindUser(FindDomain(a.Required("domain")), a.Words()[0]);
-    op.ThrowIfNotDone(DeleteUser(u.id));
+    op.ThrowIfNotDone(DeleteUser(op, u.id));
 }
 
 }  // namespace

@@ -179,7 +179,8 @@ void CreateDomainRecords(std::int32_t domainId)
     EnsureReservedUser(user, domainId, groupId, kSystemLogin, "System", 0);
 }
 
-bool CheckDomainEdit(const std::string& formerName, const std::string& newName, const std::string& newIp)
+bool CheckDomainEdit(IOperator& op, const std::string& formerName, const std::string& newName,
+                     const std::string& newIp)
 {
     if (formerName != "Default") {
         if (newName != formerName) {
@@ -188,14 +189,14 @@ bool CheckDomainEdit(const std::string& formerName, const std::string& newName, 
             if (!home.IsEOF()) {
                 char text[512];
                 std::snprintf(text, sizeof text, "A domain by the name '%s' already exists.", newName.c_str());
-                Operator().Tell(text, OperatorIcon::Warning);
+                op.Tell(text, OperatorIcon::Warning);
                 return false;
             }
         }
         return true;
     }
     if (newName != "Default" || !newIp.empty()) {
-        Operator().Tell("The name and IP may not be set for the default domain.", OperatorIcon::Warning);
+        op.Tell("The name and IP may not be set for the default domain.", OperatorIcon::Warning);
         return false;
     }
     return true;

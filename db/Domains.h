@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class IOperator;
+
 struct DomainChoice {
     std::int32_t id = 0;
     std::string name;
@@ -40,7 +42,8 @@ bool CreateDomain(const std::string& name);
 void CreateDomainRecords(std::int32_t domainId);
 
 // The check run when the domain sheet is closed with OK; tells the operator why it refuses.
-bool CheckDomainEdit(const std::string& formerName, const std::string& newName, const std::string& newIp);
+bool CheckDomainEdit(IOperator& op, const std::string& formerName, const std::string& newName,
+                     const std::string& newIp);
 
 // The domain's rules in the order the page shows them.
 std::vector<BlockRule> LoadBlockRules(std::int32_t domainId);

@@ -3,12 +3,25 @@
 // names the bits: the option sets and sheets (`userRead` ... `otherExecute`) and the record
 // classes of Files and its queries (`m_UserRead` ... `m_OtherExecute`).
 
+#include <string>
+#include <string_view>
+
 struct EntryPermissions {
     bool userRead = false, userWrite = false, userExecute = false;
     bool groupRead = false, groupWrite = false, groupExecute = false;
     bool otherRead = false, otherWrite = false, otherExecute = false;
     friend bool operator==(const EntryPermissions&, const EntryPermissions&) = default;
 };
+
+// From three octal digits' values (0-7; 4 read, 2 write, 1 execute) for user, group and other.
+EntryPermissions PermissionsOfDigits(int user, int group, int other);
+
+// From a mode as listings write it ("rw-r--r--"): any character but '-' sets its bit; a short
+// mode leaves the bits it lacks clear.
+EntryPermissions PermissionsOfMode(std::string_view mode);
+
+// The nine letters "rwxrwxrwx" with '-' for each bit that is clear.
+std::string ModeText(const EntryPermissions& p);
 
 // From an option set (its bits may be bool or a 0/1 number).
 template <class Bits>

@@ -1,6 +1,7 @@
 // SITE commands under the group's rights, and HELP.
 #include "db/ActivityLog.h"
 #include "db/Database.h"
+#include "db/EntryPermissions.h"
 #include "db/Queries.h"
 #include "db/ReservedNames.h"
 #include "db/TableRecords.h"
@@ -161,17 +162,8 @@ void CFtpSession::SiteChmod(const std::string& a)
         Reply("550 No such file or path.\r\n");
         return;
     }
-    const int u = a[0] - '0', g = a[1] - '0', o = a[2] - '0';
     row.Edit();
-    row.m_UserRead = (u & 4) != 0;
-    row.m_UserWrite = (u & 2) != 0;
-    row.m_UserExecute = (u & 1) != 0;
-    row.m_GroupRead = (g & 4) != 0;
-    row.m_GroupWrite = (g & 2) != 0;
-    row.m_GroupExecute = (g & 1) != 0;
-    row.m_OtherRead = (o & 4) != 0;
-    row.m_OtherWrite = (o & 2) != 0;
-    row.m_OtherExecute = (o & 1) != 0;
+    SetRecordPermissions(row, PermissionsOfDigits(a[0] - '0', a[1] - '0', a[2] - '0'));
     row.Update();
     WriteLog(m_userId, m_clientAddress, LogCHMOD, *id);
     Reply("250 File security changed.\r\n");

@@ -43,3 +43,31 @@ void SetOperator(IOperator* op)
 {
     g_operator = op;
 }
+
+void CProcessOperator::Tell(const std::string& text, OperatorIcon icon)
+{
+    Operator().Tell(text, icon);
+}
+
+OperatorAnswer CProcessOperator::Ask(const std::string& text, OperatorButtons buttons, OperatorAnswer defaultAnswer,
+                                     OperatorIcon icon)
+{
+    return Operator().Ask(text, buttons, defaultAnswer, icon);
+}
+
+int CProcessOperator::Pick(const std::string& title, const std::vector<std::string>& options, int defaultIndex)
+{
+    return Operator().Pick(title, options, defaultIndex);
+}
+
+std::optional<std::string> CProcessOperator::AskText(const std::string& title, const std::string& prompt,
+                                                     std::size_t maxLength)
+{
+    return Operator().AskText(title, prompt, maxLength);
+}
+
+IOperator& ProcessOperator()
+{
+    static CProcessOperator forwarder;
+    return forwarder;
+}

@@ -40,6 +40,24 @@ public:
     int Pick(const std::string& title, const std::vector<std::string>& options, int defaultIndex) override;
 };
 
-// The process's operator; a console operator until the window installs its own.
+// The process's operator; a console operator until the window installs its own. The one way to
+// it for code that has no operator of its own: connection threads, start-up, and ProcessOperator().
 IOperator& Operator();
 void SetOperator(IOperator* op);
+
+// Hands each call to the process's operator as it is at the time of the call. For what outlives
+// a change of operator: the main window and its sheets exist before a service gives the window
+// its message boxes, and after they are gone.
+class CProcessOperator : public IOperator {
+public:
+    void Tell(const std::string& text, OperatorIcon icon) override;
+    OperatorAnswer Ask(const std::string& text, OperatorButtons buttons, OperatorAnswer defaultAnswer,
+                       OperatorIcon icon) override;
+    int Pick(const std::string& title, const std::vector<std::string>& options, int defaultIndex) override;
+    std::optional<std::string> AskText(const std::string& title, const std::string& prompt,
+                                       std::size_t maxLength) override;
+};
+
+// The forwarder above; it holds nothing and lasts until the process ends, so windows destroyed
+// after the frame that handed it to them can still reach it.
+IOperator& ProcessOperator();

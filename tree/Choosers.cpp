@@ -8,11 +8,11 @@
 namespace {
 
 template <class Load>
-std::int32_t Pick(const char* title, PickColumn first, PickColumn second, Load load, std::int32_t domainId,
-                  QWidget* parent)
+std::int32_t Pick(IOperator& op, const char* title, PickColumn first, PickColumn second, Load load,
+                  std::int32_t domainId, QWidget* parent)
 {
     std::vector<ChooserRow> rows;
-    if (!RunCommand(Operator(), [&] { rows = load(domainId); }))
+    if (!RunCommand(op, [&] { rows = load(domainId); }))
         return 0;
     CPickDialog dialog(title, first, second, rows, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.SelectedId() : 0;
@@ -20,12 +20,12 @@ std::int32_t Pick(const char* title, PickColumn first, PickColumn second, Load l
 
 }  // namespace
 
-std::int32_t PickUser(std::int32_t domainId, QWidget* parent)
+std::int32_t PickUser(IOperator& op, std::int32_t domainId, QWidget* parent)
 {
-    return Pick("Select User", {"Name", 90}, {"Group", 80}, UserChoices, domainId, parent);
+    return Pick(op, "Select User", {"Name", 90}, {"Group", 80}, UserChoices, domainId, parent);
 }
 
-std::int32_t PickGroup(std::int32_t domainId, QWidget* parent)
+std::int32_t PickGroup(IOperator& op, std::int32_t domainId, QWidget* parent)
 {
-    return Pick("Select Group", {"Name", 70}, {"Comment", 120}, GroupChoices, domainId, parent);
+    return Pick(op, "Select Group", {"Name", 70}, {"Comment", 120}, GroupChoices, domainId, parent);
 }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
+class IOperator;
 class QWidget;
 
-std::int32_t PickUser(std::int32_t domainId, QWidget* parent = nullptr);
-std::int32_t PickGroup(std::int32_t domainId, QWidget* parent = nullptr);
+std::int32_t PickUser(IOperator& op, std::int32_t domainId, QWidget* parent = nullptr);
+std::int32_t PickGroup(IOperator& op, std::int32_t domainId, QWidget* parent = nullptr);

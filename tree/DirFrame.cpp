@@ -23,7 +23,7 @@ CDirFrame::CDirFrame(DirWindowSeams seams, CSettingsStore& settings, QWidget* pa
 {
     setWindowTitle("Directories");
     setWindowIcon(DirectoryWindowIcon());
-    m_files = std::make_unique<CFileList>(Operator(), *m_seams.sheets, *m_seams.prompts, *m_seams.choices);
+    m_files = std::make_unique<CFileList>(m_seams.op, *m_seams.sheets, *m_seams.prompts, *m_seams.choices);
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_tree = new CDirTree(m_seams, m_splitter);

@@ -91,9 +91,9 @@ std::vector<MenuItem> MenuOf(const CDirTreeNode* node)
     return Items(kNoNodeItems);
 }
 
-void Failed(const CDBException& e)
+void Failed(IOperator& op, const CDBException& e)
 {
-    Operator().Tell(e.Message(), OperatorIcon::Error);
+    op.Tell(e.Message(), OperatorIcon::Error);
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ CDirTree::CDirTree(const DirWindowSeams& seams, QWidget* parent)
     setModel(m_model);
     setDragEnabled(true);
     if (!RegisterDropTarget())
-        Operator().Tell("Unable to register drop target.", OperatorIcon::Warning);
+        m_seams.op.Tell("Unable to register drop target.", OperatorIcon::Warning);
     connect(this, &QTreeView::expanded, this, &CDirTree::OnExpanded);
     connect(this, &QTreeView::collapsed, this, &CDirTree::OnCollapsed);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -246,7 +246,7 @@ void CDirTree::OnSelectionChanged()
         try {
             shown = LinkTarget(node->id);
         } catch (const CDBException& e) {
-            Failed(e);
+            Failed(m_seams.op, e);
         }
     }
     ShowDirectory(shown);
@@ -263,7 +263,7 @@ void CDirTree::OnExpanded(const QModelIndex& index)
             m_model->Load(*node);
         } catch (const CDBException& e) {
             collapse(index);
-            Failed(e);
+            Failed(m_seams.op, e);
             return;
         }
         // Nothing below it: it loses its button and stays as it was drawn.
@@ -296,7 +296,7 @@ void CDirTree::Properties()
     try {
         switch (kind) {
         case NodeKind::Domain: {
-            const std::string name = CDomainProperties(Operator(), *m_seams.sheets).EditDomain(id);
+            const std::string name = CDomainProperties(m_seams.op, *m_seams.sheets).EditDomain(id);
             if (!name.empty())
                 label = name;
             break;
@@ -313,13 +313,13 @@ void CDirTree::Properties()
                 return;
             const std::string former = user.m_Login.Value();
             user.Edit();
-            if (!EditUserRecord(user, *m_seams.users.sheet)) {
+            if (!EditUserRecord(m_seams.op, user, *m_seams.users.sheet)) {
                 user.CancelUpdate();
                 return;
             }
             // Unlike the Users window, the tree lets "anonymous" and "system" be renamed.
             if (user.m_Login.Value() != former && LoginExists(user.m_Login.Value(), user.m_Domain.Value())) {
-                Operator().Tell("A user by this name already exists.", OperatorIcon::Warning);
+                m_seams.op.Tell("A user by this name already exists.", OperatorIcon::Warning);
                 user.CancelUpdate();
                 return;
             }
@@ -330,13 +330,13 @@ void CDirTree::Properties()
         case NodeKind::Directory:
         case NodeKind::Link: {
             std::string name;
-            if (CEntryProperties(Operator(), *m_seams.sheets).EditEntryProperties(id, &name) && !name.empty())
+            if (CEntryProperties(m_seams.op, *m_seams.sheets).EditEntryProperties(id, &name) && !name.empty())
                 label = name;
             break;
         }
         }
     } catch (const CDBException& e) {
-        Failed(e);
+        Failed(m_seams.op, e);
         return;
     }
     if (label && at.isValid())
@@ -352,9 +352,9 @@ void CDirTree::RootProperties()
         CDBUser user;
         if (!user.OpenById(userId))
             return;
-        CEntryProperties(Operator(), *m_seams.sheets).EditEntryProperties(user.m_RootDirectory.Value());
+        CEntryProperties(m_seams.op, *m_seams.sheets).EditEntryProperties(user.m_RootDirectory.Value());
     } catch (const CDBException& e) {
-        Failed(e);
+        Failed(m_seams.op, e);
     }
 }
 
@@ -394,7 +394,7 @@ void CDirTree::Delete()
     const QPersistentModelIndex at = m_model->IndexOf(node);
     const NodeKind kind = node->kind;
     const std::int32_t id = node->id;
-    CDeletionCascades cascades(Operator(), *m_seams.prompts);
+    CDeletionCascades cascades(m_seams.op, *m_seams.prompts);
     bool deleted = false;
     switch (kind) {
     case NodeKind::Domain: deleted = cascades.DeleteDomain(id); break;
@@ -418,7 +418,7 @@ void CDirTree::AddGroup()
     try {
         ::AddGroup(domainId, m_seams.groups);
     } catch (const CDBException& e) {
-        Failed(e);
+        Failed(m_seams.op, e);
     }
 }
 
@@ -433,13 +433,13 @@ void CDirTree::AddUser()
     try {
         ::AddUser(domainId, groupId, m_seams.users);
     } catch (const CDBException& e) {
-        Failed(e);
+        Failed(m_seams.op, e);
     }
 }
 
 void CDirTree::AddDomain()
 {
-    if (const std::optional<NewDomain> added = ::AddDomain(Operator(), *m_seams.sheets))
+    if (const std::optional<NewDomain> added = ::AddDomain(m_seams.op, *m_seams.sheets))
         AppendDomainNode(added->id, added->name);
 }
 
@@ -462,7 +462,7 @@ void CDirTree::Refresh()
     const std::optional<bool> added = m_seams.refresh(id);
     CDirTreeNode* still = at.isValid() ? m_model->Node(at) : nullptr;
     if (added && *added && still && still->loaded) {
-        Operator().Tell("Tree structure changed.  Refreshing.", OperatorIcon::Information);
+        m_seams.op.Tell("Tree structure changed.  Refreshing.", OperatorIcon::Information);
         collapse(at);
         m_model->Discard(*still);
         return;
@@ -474,7 +474,7 @@ void CDirTree::BuildIndexes()
 {
     const std::int32_t directoryId = GetSelectedDirectory();
     if (directoryId == 0) {
-        Operator().Tell("Please select a directory.", OperatorIcon::Information);
+        m_seams.op.Tell("Please select a directory.", OperatorIcon::Information);
         return;
     }
     if (m_seams.buildIndex)
@@ -485,7 +485,7 @@ void CDirTree::AddDescriptions()
 {
     const std::int32_t directoryId = GetSelectedDirectory();
     if (directoryId == 0) {
-        Operator().Tell("Please select a directory.", OperatorIcon::Information);
+        m_seams.op.Tell("Please select a directory.", OperatorIcon::Information);
         return;
     }
     if (m_seams.addDescriptions && m_seams.addDescriptions(directoryId))
@@ -514,7 +514,7 @@ void CDirTree::InsertUserNode(std::int32_t userId)
                 return;
             }
     } catch (const CDBException& e) {
-        Failed(e);
+        Failed(m_seams.op, e);
     }
 }
 
@@ -531,7 +531,7 @@ void CDirTree::InsertGroupNode(std::int32_t groupId)
                 return;
             }
     } catch (const CDBException& e) {
-        Failed(e);
+        Failed(m_seams.op, e);
     }
 }
 

@@ -26,9 +26,9 @@
 
 namespace {
 
-void Failed(const CDBException& e)
+void Failed(IOperator& op, const CDBException& e)
 {
-    Operator().Tell(e.Message(), OperatorIcon::Error);
+    op.Tell(e.Message(), OperatorIcon::Error);
 }
 
 bool TakesEntries(const CDirTreeNode* node)
@@ -62,7 +62,7 @@ void CDirTree::AddEntryBelow(CDirTreeNode* node, std::int32_t parentId, const st
 {
     // The sheet is modal: the node is looked up again afterwards.
     const QPersistentModelIndex at = m_model->IndexOf(node);
-    const std::int32_t added = CEntryAdding(Operator(), *m_seams.sheets).AddEntry(parentId, name, path, linkTarget,
+    const std::int32_t added = CEntryAdding(m_seams.op, *m_seams.sheets).AddEntry(parentId, name, path, linkTarget,
                                                                                  sharedGroup);
     if (added == 0 || !at.isValid())
         return;
@@ -75,7 +75,7 @@ void CDirTree::AddEntryBelow(CDirTreeNode* node, std::int32_t parentId, const st
             return;
         m_model->Append(*below, linkTarget != 0 ? NodeKind::Link : NodeKind::Directory, added, row.m_Name.Value());
     } catch (const CDBException& e) {
-        Failed(e);
+        Failed(m_seams.op, e);
     }
 }
 
@@ -83,7 +83,7 @@ void CDirTree::AddDirectory()
 {
     CDirTreeNode* node = SelectedNode();
     if (!TakesEntries(node)) {
-        Operator().Tell("Select a directory or user to attach to.", OperatorIcon::Information);
+        m_seams.op.Tell("Select a directory or user to attach to.", OperatorIcon::Information);
         return;
     }
     try {
@@ -91,7 +91,7 @@ void CDirTree::AddDirectory()
         if (parent != 0)
             AddEntryBelow(node, parent, "New", "", 0, 0);
     } catch (const CDBException& e) {
-        Failed(e);
+        Failed(m_seams.op, e);
     }
 }
 
@@ -99,7 +99,7 @@ void CDirTree::AddSharedDirectory()
 {
     CDirTreeNode* node = SelectedNode();
     if (!node || node->kind != NodeKind::Group) {
-        Operator().Tell("Select a group to attach the shared directory to.", OperatorIcon::Information);
+        m_seams.op.Tell("Select a group to attach the shared directory to.", OperatorIcon::Information);
         return;
     }
     AddEntryBelow(node, 0, "New", "", 0, node->id);
@@ -174,9 +174,9 @@ void CDirTree::MoveOrLinkEntry(CDirTreeNode* target, CDirTreeNode* source, bool 
         if (directory == 0 || directory == sourceId)
             return;
         const MoveOrLink how = ask ? MoveOrLink::Ask : cut ? MoveOrLink::Move : MoveOrLink::Link;
-        outcome = CEntryMoving(Operator(), *m_seams.sheets).MoveOrLinkEntry(directory, sourceId, how);
+        outcome = CEntryMoving(m_seams.op, *m_seams.sheets).MoveOrLinkEntry(directory, sourceId, how);
     } catch (const CDBException& e) {
-        Failed(e);
+        Failed(m_seams.op, e);
         return;
     }
     if (outcome.done == MoveOrLinkOutcome::Done::Nothing)
@@ -199,7 +199,7 @@ void CDirTree::MoveUserNode(CDirTreeNode* group, CDirTreeNode* user)
         return;
     const std::int32_t userId = user->id;
     const QPersistentModelIndex userAt = m_model->IndexOf(user);
-    if (!CEntryMoving(Operator(), *m_seams.sheets).MoveUserToGroup(userId, group->id))
+    if (!CEntryMoving(m_seams.op, *m_seams.sheets).MoveUserToGroup(userId, group->id))
         return;
     if (userAt.isValid())
         m_model->Remove(m_model->Node(userAt));
@@ -323,7 +323,7 @@ void CDirTree::dropEvent(QDropEvent* event)
                     return;
                 AddEntryBelow(to, directory, DroppedFolderName(path), path, 0, 0);
             } catch (const CDBException& e) {
-                Failed(e);
+                Failed(m_seams.op, e);
                 return;
             }
         }

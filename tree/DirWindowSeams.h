@@ -1,5 +1,5 @@
 #pragma once
-// What the directory window takes from outside the tree: the dialogs it shows, the account
+// What the directory window takes from outside the tree: its operator, the dialogs it shows, the account
 // administration's seams, and the upkeep commands on a directory (refresh, index files,
 // descriptions), which are built after this folder. The main window fills them.
 
@@ -12,8 +12,19 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+
+class IOperator;
 
 struct DirWindowSeams {
+    explicit DirWindowSeams(IOperator& op) : DirWindowSeams(op, UserAdminSeams(op), GroupAdminSeams(op)) {}
+    // The account seams are told through the same operator.
+    DirWindowSeams(IOperator& op, UserAdminSeams users, GroupAdminSeams groups)
+        : op(op), users(std::move(users)), groups(std::move(groups))
+    {
+    }
+
+    IOperator& op;
     IPropertySheets* sheets = nullptr;
     IDeletionPrompts* prompts = nullptr;
     IFileListChoices* choices = nullptr;

@@ -41,7 +41,7 @@ public:
 
 }  // namespace
 
-CDomainBlock::CDomainBlock(QWidget* parent) : QWidget(parent)
+CDomainBlock::CDomainBlock(IOperator& op, QWidget* parent) : QWidget(parent), m_op(op)
 {
     setWindowTitle("Blocking");
     auto* outer = new QHBoxLayout(this);
@@ -121,7 +121,7 @@ void CDomainBlock::Add(const char* prefix)
         if (m_tell)
             m_tell("Invalid filter format.");
         else
-            Operator().Tell("Invalid filter format.", OperatorIcon::Warning);
+            m_op.Tell("Invalid filter format.", OperatorIcon::Warning);
         return;
     }
     m_list->addItem(QString::fromStdString(prefix + pattern));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class IOperator;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -16,7 +17,7 @@ class QPushButton;
 class CDomainBlock : public QWidget {
     Q_OBJECT
 public:
-    explicit CDomainBlock(QWidget* parent = nullptr);
+    explicit CDomainBlock(IOperator& op, QWidget* parent = nullptr);
 
     // Opening the page: one rule text per stored row, in the order given.
     void SetRules(const std::vector<BlockRule>& rules);
@@ -39,6 +40,7 @@ private:
     void Move(int step);
     void Beep();
 
+    IOperator& m_op;
     QLineEdit* m_edit;
     QListWidget* m_list;
     std::function<void()> m_beep;

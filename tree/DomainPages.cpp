@@ -28,11 +28,13 @@ CDomainSet::CDomainSet(const DomainSheetValues& values, QWidget* parent) : QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Name"));
     m_name = new QLineEdit;
+    m_name->setObjectName("Name");
     m_name->setMaxLength(50);
     m_name->setText(ToQString(values.name));
     layout->addWidget(m_name);
     layout->addWidget(new QLabel("IP Address"));
     m_ip = new QLineEdit(ToQString(values.ip));
+    m_ip->setObjectName("Ip");
     layout->addWidget(m_ip);
     layout->addStretch();
 }

@@ -13,8 +13,6 @@ class CDomainSet : public QWidget {
 public:
     explicit CDomainSet(const DomainSheetValues& values, QWidget* parent = nullptr);
     void CopyTo(DomainSheetValues& values) const;
-    QLineEdit* NameEdit() const { return m_name; }
-    QLineEdit* IpEdit() const { return m_ip; }
 
 private:
     QLineEdit* m_name;

@@ -34,7 +34,7 @@ bool CDomainProperties::EditDomainProperties(CDBHome& home, std::optional<std::v
         SaveBlockRules(edited->id, edited->rules);
     // A new domain's name is always checked: the row is found again by its name.
     const bool isNew = shown.id == 0;
-    if (!CheckDomainEdit(isNew ? std::string() : home.m_Name.Value(), edited->name, edited->ip))
+    if (!CheckDomainEdit(m_op, isNew ? std::string() : home.m_Name.Value(), edited->name, edited->ip))
         return false;
     if (isNew && newDomainRules && edited->rulesShown)
         *newDomainRules = edited->rules;

@@ -7,7 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-CDomainSheet::CDomainSheet(const DomainSheetValues& values, QWidget* parent) : QDialog(parent), m_values(values)
+CDomainSheet::CDomainSheet(IOperator& op, const DomainSheetValues& values, QWidget* parent) : QDialog(parent), m_values(values)
 {
     setWindowTitle(QString::fromStdString(values.name));
     setModal(true);
@@ -16,7 +16,7 @@ CDomainSheet::CDomainSheet(const DomainSheetValues& values, QWidget* parent) : Q
     m_general = new CDomainSet(values);
     m_motd = new CMOTDPage(values);
     m_textIndex = new CTextIndex(values);
-    m_blocking = new CDomainBlock;
+    m_blocking = new CDomainBlock(op);
     m_blocking->SetRules(values.rules);
     for (QWidget* page : {static_cast<QWidget*>(m_general), static_cast<QWidget*>(m_motd),
                           static_cast<QWidget*>(m_textIndex), static_cast<QWidget*>(m_blocking)})

@@ -7,6 +7,7 @@
 
 class CDomainBlock;
 class CDomainSet;
+class IOperator;
 class CMOTDPage;
 class CTextIndex;
 class QDialogButtonBox;
@@ -15,7 +16,7 @@ class QTabWidget;
 class CDomainSheet : public QDialog {
     Q_OBJECT
 public:
-    explicit CDomainSheet(const DomainSheetValues& values, QWidget* parent = nullptr);
+    CDomainSheet(IOperator& op, const DomainSheetValues& values, QWidget* parent = nullptr);
 
     // The values as the pages hold them now.
     DomainSheetValues Values() const;

@@ -43,14 +43,9 @@ const FileListColumnInfo& ColumnInfo(int column)
 
 std::string FlagsText(const EntryPermissions& p)
 {
-    std::string s = "--/--/--";
-    s[0] = p.userRead ? 'r' : '-';
-    s[1] = p.userWrite ? 'w' : '-';
-    s[3] = p.groupRead ? 'r' : '-';
-    s[4] = p.groupWrite ? 'w' : '-';
-    s[6] = p.otherRead ? 'r' : '-';
-    s[7] = p.otherWrite ? 'w' : '-';
-    return s;
+    // Read and write of each, without execute: "rw/r-/--".
+    const std::string m = ModeText(p);
+    return m.substr(0, 2) + "/" + m.substr(3, 2) + "/" + m.substr(6, 2);
 }
 
 std::string ColumnText(const CDirListItem& item, int column)

@@ -84,8 +84,10 @@ CFileGeneral::CFileGeneral(const EntrySheetValues& values, QWidget* parent) : QW
     rootLabel->setObjectName("RootLabel");
     form->addRow(rootLabel);
     m_name = new QLineEdit(ToQString(values.name));
+    m_name->setObjectName("Name");
     AddEditRow(form, "&Name", m_name);
     m_title = new QLineEdit;
+    m_title->setObjectName("Title");
     m_title->setMaxLength(100);
     m_title->setText(ToQString(values.title));
     AddEditRow(form, "Short &Description", m_title);
@@ -94,7 +96,9 @@ CFileGeneral::CFileGeneral(const EntrySheetValues& values, QWidget* parent) : QW
     auto* pathLayout = new QHBoxLayout(pathRow);
     pathLayout->setContentsMargins(0, 0, 0, 0);
     m_path = new QLineEdit(ToQString(values.path));
+    m_path->setObjectName("Path");
     m_browse = new QPushButton("...");
+    m_browse->setObjectName("Browse");
     pathLayout->addWidget(m_path, 1);
     pathLayout->addWidget(m_browse);
     auto* pathLabel = new QLabel("&Path");
@@ -162,8 +166,8 @@ bool* BitOf(EntryPermissions& p, int access, int right)
 
 }  // namespace
 
-CFileSecurity::CFileSecurity(const EntrySheetValues& values, QWidget* parent)
-    : QWidget(parent), m_domain(values.domain), m_userId(values.userId), m_groupId(values.groupId)
+CFileSecurity::CFileSecurity(IOperator& op, const EntrySheetValues& values, QWidget* parent)
+    : QWidget(parent), m_op(op), m_domain(values.domain), m_userId(values.userId), m_groupId(values.groupId)
 {
     setWindowTitle("Security");
     auto* outer = new QVBoxLayout(this);
@@ -173,10 +177,14 @@ CFileSecurity::CFileSecurity(const EntrySheetValues& values, QWidget* parent)
 
     auto* owners = new QFormLayout;
     m_userButton = new QPushButton("&User...");
+    m_userButton->setObjectName("UserButton");
     m_owner = new QLabel(ToQString(values.ownerLogin));
+    m_owner->setObjectName("Owner");
     owners->addRow(m_userButton, m_owner);
     m_groupButton = new QPushButton("&Group...");
+    m_groupButton->setObjectName("GroupButton");
     m_group = new QLabel(ToQString(values.groupName));
+    m_group->setObjectName("Group");
     owners->addRow(m_groupButton, m_group);
     outer->addLayout(owners);
 
@@ -196,8 +204,8 @@ CFileSecurity::CFileSecurity(const EntrySheetValues& values, QWidget* parent)
     outer->addLayout(boxes);
     outer->addStretch();
 
-    m_choosers.pickUser = [this](std::int32_t domain) { return PickUser(domain, this); };
-    m_choosers.pickGroup = [this](std::int32_t domain) { return PickGroup(domain, this); };
+    m_choosers.pickUser = [this](std::int32_t domain) { return PickUser(m_op, domain, this); };
+    m_choosers.pickGroup = [this](std::int32_t domain) { return PickGroup(m_op, domain, this); };
     m_choosers.userLogin = GetUserLogin;
     m_choosers.groupName = GetGroupName;
     connect(m_userButton, &QPushButton::clicked, this, &CFileSecurity::ChooseUser);
@@ -215,7 +223,7 @@ void CFileSecurity::ChooseUser()
     if (id == 0)
         return;
     m_userId = id;
-    RunCommand(Operator(), [&] { m_owner->setText(ToQString(m_choosers.userLogin(id))); });
+    RunCommand(m_op, [&] { m_owner->setText(ToQString(m_choosers.userLogin(id))); });
 }
 
 void CFileSecurity::ChooseGroup()
@@ -224,7 +232,7 @@ void CFileSecurity::ChooseGroup()
     if (id == 0)
         return;
     m_groupId = id;
-    RunCommand(Operator(), [&] { m_group->setText(ToQString(m_choosers.groupName(id))); });
+    RunCommand(m_op, [&] { m_group->setText(ToQString(m_choosers.groupName(id))); });
 }
 
 void CFileSecurity::CopyTo(EntrySheetValues& values) const
@@ -242,6 +250,7 @@ CFileDescription::CFileDescription(const EntrySheetValues& values, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     // The column holds 255 characters; more would be cut without a word when it is saved.
     m_edit = new CLimitedTextEdit(kDescriptionLimit);
+    m_edit->setObjectName("Description");
     m_edit->setPlainText(ToQString(values.description));
     layout->addWidget(m_edit);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class IOperator;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -24,10 +25,6 @@ public:
     // test answers.
     void SetFolderChooser(std::function<std::string()> choose) { m_choose = std::move(choose); }
 
-    QLineEdit* NameEdit() const { return m_name; }
-    QLineEdit* TitleEdit() const { return m_title; }
-    QLineEdit* PathEdit() const { return m_path; }
-    QPushButton* BrowseButton() const { return m_browse; }
     // The value shown beside a caption such as "Size:" or "Link to:"; null when there is none.
     QLabel* Value(const QString& caption) const;
 
@@ -52,17 +49,12 @@ struct OwnerChoosers {
 class CFileSecurity : public QWidget {
     Q_OBJECT
 public:
-    explicit CFileSecurity(const EntrySheetValues& values, QWidget* parent = nullptr);
+    CFileSecurity(IOperator& op, const EntrySheetValues& values, QWidget* parent = nullptr);
     void CopyTo(EntrySheetValues& values) const;
 
     // PickUser, PickGroup and the shared lookups unless a test answers.
     void SetChoosers(OwnerChoosers choosers) { m_choosers = std::move(choosers); }
 
-    QLabel* Heading() const { return m_heading; }
-    QLabel* OwnerLabel() const { return m_owner; }
-    QLabel* GroupLabel() const { return m_group; }
-    QPushButton* UserButton() const { return m_userButton; }
-    QPushButton* GroupButton() const { return m_groupButton; }
     // "User Access", "Group Access" or "Other Access"; "Can Read", "Can Write" or "Execute".
     QCheckBox* Bit(const QString& access, const QString& right) const;
 
@@ -70,6 +62,7 @@ private:
     void ChooseUser();
     void ChooseGroup();
 
+    IOperator& m_op;
     std::int32_t m_domain;
     std::int32_t m_userId;
     std::int32_t m_groupId;
@@ -86,7 +79,6 @@ class CFileDescription : public QWidget {
 public:
     explicit CFileDescription(const EntrySheetValues& values, QWidget* parent = nullptr);
     void CopyTo(EntrySheetValues& values) const;
-    QPlainTextEdit* Edit() const { return m_edit; }
 
 private:
     QPlainTextEdit* m_edit;

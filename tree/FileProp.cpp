@@ -6,14 +6,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-CFileProp::CFileProp(const EntrySheetValues& values, QWidget* parent) : QDialog(parent), m_values(values)
+CFileProp::CFileProp(IOperator& op, const EntrySheetValues& values, QWidget* parent) : QDialog(parent), m_values(values)
 {
     setWindowTitle(values.name.empty() ? QString("Root (/)") : QString::fromStdString(values.name));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget;
     m_general = new CFileGeneral(values);
-    m_security = new CFileSecurity(values);
+    m_security = new CFileSecurity(op, values);
     m_description = new CFileDescription(values);
     for (QWidget* page : {static_cast<QWidget*>(m_general), static_cast<QWidget*>(m_security),
                           static_cast<QWidget*>(m_description)})

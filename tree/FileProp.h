@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class CFileDescription;
+class IOperator;
 class CFileGeneral;
 class CFileSecurity;
 class QDialogButtonBox;
@@ -14,7 +15,8 @@ class QTabWidget;
 class CFileProp : public QDialog {
     Q_OBJECT
 public:
-    explicit CFileProp(const EntrySheetValues& values, QWidget* parent = nullptr);
+    // The operator is told when looking up an owner's name fails.
+    CFileProp(IOperator& op, const EntrySheetValues& values, QWidget* parent = nullptr);
 
     // The values as the pages hold them now.
     EntrySheetValues Values() const;

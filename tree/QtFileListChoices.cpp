@@ -5,12 +5,12 @@
 
 std::int32_t CQtFileListChoices::ChooseUser(std::int32_t domainId)
 {
-    return PickUser(domainId, m_parent);
+    return PickUser(m_op, domainId, m_parent);
 }
 
 std::int32_t CQtFileListChoices::ChooseGroup(std::int32_t domainId)
 {
-    return PickGroup(domainId, m_parent);
+    return PickGroup(m_op, domainId, m_parent);
 }
 
 std::optional<SecurityChange> CQtFileListChoices::ChooseSecurity()

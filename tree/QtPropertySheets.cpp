@@ -5,7 +5,7 @@
 
 std::optional<EntrySheetValues> CQtPropertySheets::ShowEntrySheet(const EntrySheetValues& values)
 {
-    CFileProp sheet(values, m_parent);
+    CFileProp sheet(m_op, values, m_parent);
     if (sheet.exec() != QDialog::Accepted)
         return std::nullopt;
     return sheet.Values();
@@ -13,7 +13,7 @@ std::optional<EntrySheetValues> CQtPropertySheets::ShowEntrySheet(const EntryShe
 
 std::optional<DomainSheetValues> CQtPropertySheets::ShowDomainSheet(const DomainSheetValues& values)
 {
-    CDomainSheet sheet(values, m_parent);
+    CDomainSheet sheet(m_op, values, m_parent);
     if (sheet.exec() != QDialog::Accepted)
         return std::nullopt;
     return sheet.Values();

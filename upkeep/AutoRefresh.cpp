@@ -20,8 +20,8 @@ struct InProgress {
 
 }  // namespace
 
-CAutoRefresh::CAutoRefresh(RefreshRunner run, Clock clock)
-    : m_run(std::move(run)), m_clock(clock ? std::move(clock) : [] { return std::int64_t(std::time(nullptr)); })
+CAutoRefresh::CAutoRefresh(IOperator& op, RefreshRunner run, Clock clock)
+    : m_op(op), m_run(std::move(run)), m_clock(clock ? std::move(clock) : [] { return std::int64_t(std::time(nullptr)); })
 {
 }
 
@@ -36,7 +36,7 @@ void CAutoRefresh::Tick(std::int64_t now)
     CRefreshState& state = RefreshState();
     if (state.AutoInProgress() || m_next == 0 || now <= m_next || state.Busy())
         return;
-    RunCommand(Operator(), [this] { Pass(); });
+    RunCommand(m_op, [this] { Pass(); });
     Schedule();
 }
 

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <functional>
 
+class IOperator;
+
 class CAutoRefresh {
 public:
     using Clock = std::function<std::int64_t()>;  // seconds since 1970
 
-    explicit CAutoRefresh(RefreshRunner run, Clock clock = {});
+    // op: told when a pass ends on a database error.
+    CAutoRefresh(IOperator& op, RefreshRunner run, Clock clock = {});
 
     // Next run = now + "RefRate" x 60, or 0 (off) when it is 0.
     void Schedule();
@@ -25,6 +28,7 @@ public:
 private:
     void Pass();
 
+    IOperator& m_op;
     RefreshRunner m_run;
     Clock m_clock;
     std::int64_t m_next = 0;

@@ -7,25 +7,26 @@
 CAutoRefreshDialog::CAutoRefreshDialog(const AutoRefreshSettings& s, QWidget* parent)
     : CRefreshChoicesDialog("Auto-Refresh directories", parent)
 {
-    rate = new QSpinBox;
-    rate->setRange(0, kMaxRefreshRate);
-    rate->setSuffix(" minutes");
+    m_rate = new QSpinBox;
+    m_rate->setObjectName("Rate");
+    m_rate->setRange(0, kMaxRefreshRate);
+    m_rate->setSuffix(" minutes");
     auto* form = new QFormLayout;
-    form->addRow("How often:", rate);
+    form->addRow("How often:", m_rate);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     AddChoices(layout);
 
-    rate->setValue(s.rate);
+    m_rate->setValue(s.rate);
     ShowChoices(s, s.newOwner == 1);
 }
 
 AutoRefreshSettings CAutoRefreshDialog::Settings() const
 {
     AutoRefreshSettings s;
-    s.rate = rate->value();
+    s.rate = m_rate->value();
     ReadChoices(s);
-    s.newOwner = ownership->DirectoryOwner() ? 1 : 0;
+    s.newOwner = m_ownership->DirectoryOwner() ? 1 : 0;
     return s;
 }
 

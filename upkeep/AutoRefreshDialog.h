@@ -12,7 +12,9 @@ public:
     explicit CAutoRefreshDialog(const AutoRefreshSettings& settings, QWidget* parent = nullptr);
     AutoRefreshSettings Settings() const;
 
-    QSpinBox* rate;
+
+private:
+    QSpinBox* m_rate;
 };
 
 // The editor behind the "&Auto Refresh..." command.

@@ -43,65 +43,65 @@ public:
 CAddDescriptionsDialog::CAddDescriptionsDialog(const DescriptionOptions& o, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("Add Descriptions");
-    onlyBlank = new QCheckBox("Update only &Blank descriptions");
-    subdirectories = new QCheckBox("Include Subdirectories");
-    txt = new QCheckBox("Matching .&TXT file");
-    doc = new QCheckBox("Matching .&DOC file");
-    descriptIon = new QCheckBox("&4DOS descript.ion");
-    firstLine = new QCheckBox("First line of &long description");
+    m_onlyBlank = new QCheckBox("Update only &Blank descriptions");
+    m_subdirectories = new QCheckBox("Include Subdirectories");
+    m_txt = new QCheckBox("Matching .&TXT file");
+    m_doc = new QCheckBox("Matching .&DOC file");
+    m_descriptIon = new QCheckBox("&4DOS descript.ion");
+    m_firstLine = new QCheckBox("First line of &long description");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(onlyBlank);
-    layout->addWidget(subdirectories);
-    layout->addWidget(Group("Long Description Sources", txt, doc));
-    layout->addWidget(Group("Short Title Sources", descriptIon, firstLine));
+    layout->addWidget(m_onlyBlank);
+    layout->addWidget(m_subdirectories);
+    layout->addWidget(Group("Long Description Sources", m_txt, m_doc));
+    layout->addWidget(Group("Short Title Sources", m_descriptIon, m_firstLine));
     layout->addWidget(OkCancel(this));
 
-    onlyBlank->setChecked(o.updateOnlyBlank);
-    subdirectories->setChecked(o.includeSubdirectories);
-    txt->setChecked(o.useTxt);
-    doc->setChecked(o.useDoc);
-    descriptIon->setChecked(o.useDescriptIon);
-    firstLine->setChecked(o.firstLineAsTitle);
+    m_onlyBlank->setChecked(o.updateOnlyBlank);
+    m_subdirectories->setChecked(o.includeSubdirectories);
+    m_txt->setChecked(o.useTxt);
+    m_doc->setChecked(o.useDoc);
+    m_descriptIon->setChecked(o.useDescriptIon);
+    m_firstLine->setChecked(o.firstLineAsTitle);
 }
 
 DescriptionOptions CAddDescriptionsDialog::Options() const
 {
     DescriptionOptions o;
-    o.updateOnlyBlank = onlyBlank->isChecked();
-    o.includeSubdirectories = subdirectories->isChecked();
-    o.useTxt = txt->isChecked();
-    o.useDoc = doc->isChecked();
-    o.useDescriptIon = descriptIon->isChecked();
-    o.firstLineAsTitle = firstLine->isChecked();
+    o.updateOnlyBlank = m_onlyBlank->isChecked();
+    o.includeSubdirectories = m_subdirectories->isChecked();
+    o.useTxt = m_txt->isChecked();
+    o.useDoc = m_doc->isChecked();
+    o.useDescriptIon = m_descriptIon->isChecked();
+    o.firstLineAsTitle = m_firstLine->isChecked();
     return o;
 }
 
 CCreateIndexDialog::CCreateIndexDialog(const IndexOptions& o, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("Create Index");
-    subdirectories = new QCheckBox("Include &subdirectories");
-    skipBlank = new QCheckBox("Skip &blank entries");
+    m_subdirectories = new QCheckBox("Include &subdirectories");
+    m_skipBlank = new QCheckBox("Skip &blank entries");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(subdirectories);
-    layout->addWidget(skipBlank);
+    layout->addWidget(m_subdirectories);
+    layout->addWidget(m_skipBlank);
     layout->addWidget(OkCancel(this));
-    subdirectories->setChecked(o.includeSubdirectories);
-    skipBlank->setChecked(o.skipBlank);
+    m_subdirectories->setChecked(o.includeSubdirectories);
+    m_skipBlank->setChecked(o.skipBlank);
 }
 
 IndexOptions CCreateIndexDialog::Options() const
 {
     IndexOptions o;
-    o.includeSubdirectories = subdirectories->isChecked();
-    o.skipBlank = skipBlank->isChecked();
+    o.includeSubdirectories = m_subdirectories->isChecked();
+    o.skipBlank = m_skipBlank->isChecked();
     return o;
 }
 
-bool AddDescriptionsByHand(std::optional<std::int32_t> directoryId, QWidget* parent)
+bool AddDescriptionsByHand(IOperator& op, std::optional<std::int32_t> directoryId, QWidget* parent)
 {
     bool added = false;
-    RunCommand(Operator(), [&] {
-        added = AddDescriptionsCommand(directoryId, [parent](DescriptionOptions& o) {
+    RunCommand(op, [&] {
+        added = AddDescriptionsCommand(op, directoryId, [parent](DescriptionOptions& o) {
             CAddDescriptionsDialog dialog(o, parent);
             if (dialog.exec() != QDialog::Accepted)
                 return false;
@@ -112,10 +112,10 @@ bool AddDescriptionsByHand(std::optional<std::int32_t> directoryId, QWidget* par
     return added;
 }
 
-void BuildIndexByHand(std::optional<std::int32_t> directoryId, QWidget* parent)
+void BuildIndexByHand(IOperator& op, std::optional<std::int32_t> directoryId, QWidget* parent)
 {
-    RunCommand(Operator(), [&] {
-        const std::optional<IndexOptions> o = AskIndexOptions(directoryId, [parent](IndexOptions& options) {
+    RunCommand(op, [&] {
+        const std::optional<IndexOptions> o = AskIndexOptions(op, directoryId, [parent](IndexOptions& options) {
             CCreateIndexDialog dialog(options, parent);
             if (dialog.exec() != QDialog::Accepted)
                 return false;

@@ -14,12 +14,13 @@ public:
     explicit CAddDescriptionsDialog(const DescriptionOptions& options, QWidget* parent = nullptr);
     DescriptionOptions Options() const;
 
-    QCheckBox* onlyBlank;
-    QCheckBox* subdirectories;
-    QCheckBox* txt;
-    QCheckBox* doc;
-    QCheckBox* descriptIon;
-    QCheckBox* firstLine;
+private:
+    QCheckBox* m_onlyBlank;
+    QCheckBox* m_subdirectories;
+    QCheckBox* m_txt;
+    QCheckBox* m_doc;
+    QCheckBox* m_descriptIon;
+    QCheckBox* m_firstLine;
 };
 
 class CCreateIndexDialog : public QDialog {
@@ -28,11 +29,12 @@ public:
     explicit CCreateIndexDialog(const IndexOptions& options, QWidget* parent = nullptr);
     IndexOptions Options() const;
 
-    QCheckBox* subdirectories;
-    QCheckBox* skipBlank;
+private:
+    QCheckBox* m_subdirectories;
+    QCheckBox* m_skipBlank;
 };
 
 // The tree's commands; a database error is shown to the operator. AddDescriptionsByHand is
 // true when the directory's file list should be reloaded.
-bool AddDescriptionsByHand(std::optional<std::int32_t> directoryId, QWidget* parent);
-void BuildIndexByHand(std::optional<std::int32_t> directoryId, QWidget* parent);
+bool AddDescriptionsByHand(IOperator& op, std::optional<std::int32_t> directoryId, QWidget* parent);
+void BuildIndexByHand(IOperator& op, std::optional<std::int32_t> directoryId, QWidget* parent);

@@ -11,14 +11,6 @@ class CNewFileSecurityBox;
 
 class CRefreshChoicesDialog : public QDialog {
     Q_OBJECT
-public:
-    QCheckBox* purge;
-    QCheckBox* addNew;
-    QCheckBox* system;
-    QCheckBox* hidden;
-    CNewFileOwnershipBox* ownership;
-    CNewFileSecurityBox* security;
-
 protected:
     explicit CRefreshChoicesDialog(const char* title, QWidget* parent);
 
@@ -30,6 +22,13 @@ protected:
     void ShowChoices(const Choices& c, bool directoryOwner);
     template <class Choices>
     void ReadChoices(Choices& c) const;
+
+    QCheckBox* m_purge;
+    QCheckBox* m_addNew;
+    QCheckBox* m_system;
+    QCheckBox* m_hidden;
+    CNewFileOwnershipBox* m_ownership;
+    CNewFileSecurityBox* m_security;
 
 private:
     void ShowSwitches(bool purgeMissing, bool addFiles, bool includeSystem, bool includeHidden, bool directoryOwner);
@@ -43,15 +42,15 @@ template <class Choices>
 void CRefreshChoicesDialog::ShowChoices(const Choices& c, bool directoryOwner)
 {
     ShowSwitches(c.purge, c.addNew, c.includeSystem, c.includeHidden, directoryOwner);
-    security->Show(c);
+    m_security->Show(c);
 }
 
 template <class Choices>
 void CRefreshChoicesDialog::ReadChoices(Choices& c) const
 {
-    c.purge = purge->isChecked();
-    c.addNew = addNew->isChecked();
-    c.includeSystem = system->isChecked();
-    c.includeHidden = hidden->isChecked();
-    security->Read(c);
+    c.purge = m_purge->isChecked();
+    c.addNew = m_addNew->isChecked();
+    c.includeSystem = m_system->isChecked();
+    c.includeHidden = m_hidden->isChecked();
+    m_security->Read(c);
 }

@@ -11,21 +11,22 @@
 CRefreshOptionsDialog::CRefreshOptionsDialog(const RefreshOptions& o, QWidget* parent)
     : CRefreshChoicesDialog("Refresh Directory", parent)
 {
-    subdirectories = new QCheckBox("Include &Subdirectories");
+    m_subdirectories = new QCheckBox("Include &Subdirectories");
+    m_subdirectories->setObjectName("Subdirectories");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(subdirectories);
+    layout->addWidget(m_subdirectories);
     AddChoices(layout);
 
-    subdirectories->setChecked(o.includeSubdirectories);
+    m_subdirectories->setChecked(o.includeSubdirectories);
     ShowChoices(o, o.ownership == NewOwnership::DirectoryOwner);
 }
 
 RefreshOptions CRefreshOptionsDialog::Options() const
 {
     RefreshOptions o;
-    o.includeSubdirectories = subdirectories->isChecked();
+    o.includeSubdirectories = m_subdirectories->isChecked();
     ReadChoices(o);
-    o.ownership = ownership->DirectoryOwner() ? NewOwnership::DirectoryOwner : NewOwnership::System;
+    o.ownership = m_ownership->DirectoryOwner() ? NewOwnership::DirectoryOwner : NewOwnership::System;
     return o;
 }
 
@@ -38,10 +39,10 @@ bool EditRefreshOptions(RefreshOptions& options, QWidget* parent)
     return true;
 }
 
-std::optional<RefreshOutcome> RefreshDirectoryByHand(std::int32_t directoryId, QWidget* parent)
+std::optional<RefreshOutcome> RefreshDirectoryByHand(IOperator& op, std::int32_t directoryId, QWidget* parent)
 {
     std::optional<RefreshOutcome> outcome;
-    RunCommand(Operator(), [&] {
+    RunCommand(op, [&] {
         outcome = ManualRefresh(
             directoryId, [parent](RefreshOptions& o) { return EditRefreshOptions(o, parent); },
             [parent](const RefreshParams& p) { return RunRefreshInWindow(p, parent); });

@@ -111,7 +111,7 @@ ReportScope ScopeOf(ReportKind kind, const SelectedNodes& selected, const Report
     return scope;
 }
 
-void RunReport(ReportKind kind, const SelectedNodes& selected, IReportShell& shell)
+void RunReport(IOperator& op, ReportKind kind, const SelectedNodes& selected, IReportShell& shell)
 {
     const ReportOptionsRequest request = ReportOptionsFor(kind, selected);
     std::optional<ReportOptionsChoice> choice = shell.AskOptions(request);
@@ -127,9 +127,9 @@ void RunReport(ReportKind kind, const SelectedNodes& selected, IReportShell& she
         written = Write(kind, path, ScopeOf(kind, selected, *choice));
     }
     if (!written) {
-        Operator().Tell("Unable to write report file.", OperatorIcon::Error);
+        op.Tell("Unable to write report file.", OperatorIcon::Error);
         return;
     }
     if (!shell.View(path))
-        Operator().Tell("Unable to view report.  (Notepad missing?)", OperatorIcon::Error);
+        op.Tell("Unable to view report.  (Notepad missing?)", OperatorIcon::Error);
 }

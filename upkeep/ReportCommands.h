@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+class IOperator;
+
 enum class ReportKind { Users, Files, Tree, Log };
 
 // The node selected in the directory window: each ID is 0 unless a node of that kind is
@@ -64,4 +66,4 @@ ReportOptionsRequest ReportOptionsFor(ReportKind kind, const SelectedNodes& sele
 ReportScope ScopeOf(ReportKind kind, const SelectedNodes& selected, const ReportOptionsChoice& choice);
 
 // Runs one report command; failures go to the operator with their texts. Database errors propagate.
-void RunReport(ReportKind kind, const SelectedNodes& selected, IReportShell& shell);
+void RunReport(IOperator& op, ReportKind kind, const SelectedNodes& selected, IReportShell& shell);

@@ -16,13 +16,13 @@ public:
     explicit CReportOptionsDialog(const ReportOptionsRequest& request, QWidget* parent = nullptr);
     ReportOptionsChoice Choice() const;
 
-    QLineEdit* output;
-    QPushButton* browse;
-    QCheckBox* selectedOnly;
-    QCheckBox* summariesOnly;  // hidden unless offered
-
 private:
     void Browse();
+
+    QLineEdit* m_output;
+    QPushButton* m_browse;
+    QCheckBox* m_selectedOnly;
+    QCheckBox* m_summariesOnly;  // hidden unless offered
 
     std::size_t m_maxLength;
 };

@@ -15,6 +15,7 @@
 #include "db/SchemaInstaller.h"
 #include "db/SharedRecords.h"
 #include "db/TableRecords.h"
+#include "platform/Operator.h"
 #include "platform/SettingsStore.h"
 #include "tree/DirFrame.h"
 #include "tree/DirList.h"
@@ -254,10 +255,11 @@ void Bench(const char* engineName, const std::string& connect, const std::string
     AddDomains(1, 1);
     const World w = Populate();
     CSettingsStore settings(dir + "/" + engineName + ".ini");
-    CQtPropertySheets sheets;
+    CConsoleOperator op;
+    CQtPropertySheets sheets(op);
     CQtDeletionPrompts prompts;
-    CQtFileListChoices choices;
-    DirWindowSeams seams;
+    CQtFileListChoices choices(op);
+    DirWindowSeams seams(op);
     seams.sheets = &sheets;
     seams.prompts = &prompts;
     seams.choices = &choices;

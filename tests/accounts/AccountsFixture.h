@@ -68,7 +68,6 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        SetOperator(&op);
         CreateDomain("Default");
         CDBHome home;
         home.m_strFilter = "name='Default'";
@@ -78,7 +77,6 @@ protected:
     }
     void TearDown() override
     {
-        SetOperator(nullptr);
         EngineTest::TearDown();
     }
     std::int32_t domain = 0;

@@ -57,7 +57,7 @@ class GroupAdmin : public AccountsTest {
 protected:
     GroupAdminSeams Seams()
     {
-        GroupAdminSeams s;
+        GroupAdminSeams s(op);
         s.sheet = &sheet;
         s.groupAdded = [this](std::int32_t id) { added.push_back(id); };
         return s;
@@ -216,7 +216,7 @@ TEST_P(GroupAdmin, TheSystemGroupKeepsItsNameAndCannotBeDeleted)
 
     op.told.clear();
     op.answers = {OperatorAnswer::Ok};
-    EXPECT_FALSE(DeleteGroup(systemGroup));
+    EXPECT_FALSE(DeleteGroup(op, systemGroup));
     EXPECT_EQ(op.told, std::vector<std::string>{"Cannot delete the 'system' group."});
     EXPECT_EQ(GetGroupName(systemGroup), "system");
 }
@@ -226,7 +226,7 @@ TEST_P(GroupAdmin, TheDeleteQuestionDefaultsToOk)
 {
     const std::int32_t web = Add("web");
     ASSERT_TRUE(op.answers.empty());
-    EXPECT_TRUE(DeleteGroup(web));
+    EXPECT_TRUE(DeleteGroup(op, web));
     EXPECT_EQ(op.asked.size(), 1u);
     EXPECT_EQ(GetGroupName(web), "<Unknown>");
 }
@@ -243,11 +243,11 @@ TEST_P(GroupAdmin, DeletingMovesFilesAndUsersToTheSystemGroup)
                          systemGroup, domain));
 
     op.answers = {OperatorAnswer::Cancel};
-    EXPECT_FALSE(DeleteGroup(web));
+    EXPECT_FALSE(DeleteGroup(op, web));
     EXPECT_EQ(GetGroupName(web), "web");
 
     op.answers = {OperatorAnswer::Ok};
-    EXPECT_TRUE(DeleteGroup(web));
+    EXPECT_TRUE(DeleteGroup(op, web));
     EXPECT_EQ(op.asked.back(), "Caution: this will change all files and users that use the group.  Continue?");
     EXPECT_EQ(GetGroupName(web), "<Unknown>");
     EXPECT_EQ(CountRows(files, SqlFormat("groupid=%d", web)), 0);

@@ -15,7 +15,7 @@ class UserAdmin : public AccountsTest {
 protected:
     UserAdminSeams Seams()
     {
-        UserAdminSeams s;
+        UserAdminSeams s(op);
         s.sheet = &sheet;
         s.pickGroup = [this](std::int32_t d) {
             pickedFor.push_back(d);
@@ -344,11 +344,11 @@ TEST_P(UserAdmin, DeletingRemovesEveryFilesRowOfTheUser)
 
     CDBFile files;
     op.answers = {OperatorAnswer::No};
-    EXPECT_FALSE(DeleteUser(bob));
+    EXPECT_FALSE(DeleteUser(op, bob));
     EXPECT_EQ(CountRows(files, SqlFormat("userid=%d", bob)), 3);
 
     op.answers = {OperatorAnswer::Yes};
-    EXPECT_TRUE(DeleteUser(bob));
+    EXPECT_TRUE(DeleteUser(op, bob));
     EXPECT_EQ(op.asked.back(),
               "Deleting User.  File records will be deleted, but the files will be left and must be deleted "
               "manually.  Are you sure you want to do this?");
@@ -363,7 +363,7 @@ TEST_P(UserAdmin, TheDeleteQuestionDefaultsToYes)
     const std::int32_t bob = Add("bob");
     ASSERT_NE(bob, 0);
     ASSERT_TRUE(op.answers.empty());
-    EXPECT_TRUE(DeleteUser(bob));
+    EXPECT_TRUE(DeleteUser(op, bob));
     EXPECT_EQ(op.asked.size(), 1u);
     EXPECT_EQ(Find("bob"), 0);
 }
@@ -374,7 +374,7 @@ TEST_P(UserAdmin, ReservedUsersCannotBeDeleted)
         op.told.clear();
         op.answers = {OperatorAnswer::Yes};
         const std::int32_t id = Find(login);
-        EXPECT_FALSE(DeleteUser(id));
+        EXPECT_FALSE(DeleteUser(op, id));
         EXPECT_EQ(op.told, std::vector<std::string>{"Cannot delete the 'anonymous' or 'system' user."});
         EXPECT_NE(Find(login), 0);
     }

@@ -23,8 +23,6 @@ namespace {
 
 class UserSettingsWindow : public ::testing::Test {
 protected:
-    void SetUp() override { SetOperator(&op); }
-    void TearDown() override { SetOperator(nullptr); }
     static UserSheetValues Sample()
     {
         UserSheetValues v;
@@ -52,7 +50,7 @@ protected:
 
 TEST_F(UserSettingsWindow, ShowsThePagesAndGivesBackWhatIsUnchanged)
 {
-    CUserSettingsDialog d(Sample());
+    CUserSettingsDialog d(op, Sample());
     EXPECT_EQ(d.windowTitle(), "User Settings");
     QStringList captions;
     for (int i = 0; i < d.Pages()->count(); ++i)
@@ -74,7 +72,7 @@ TEST_F(UserSettingsWindow, ShowsThePagesAndGivesBackWhatIsUnchanged)
 
 TEST_F(UserSettingsWindow, TextLimits)
 {
-    CUserSettingsDialog d(Sample());
+    CUserSettingsDialog d(op, Sample());
     const struct {
         const char* name;
         int limit;
@@ -110,7 +108,7 @@ TEST_F(UserSettingsWindow, RefusedFieldsKeepTheSheetOpenOnTheirPage)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + c.text);
         op.told.clear();
-        CUserSettingsDialog d(Sample());
+        CUserSettingsDialog d(op, Sample());
         d.Pages()->setCurrentIndex(3);
         Find<QLineEdit>(d, c.field)->setText(c.text);
         d.accept();
@@ -141,7 +139,7 @@ TEST_F(UserSettingsWindow, TypingReplacesThePasswordPlaceholder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CUserSettingsDialog d(Sample());
+        CUserSettingsDialog d(op, Sample());
         d.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
         auto* password = Find<QLineEdit>(d, "password");
@@ -156,7 +154,7 @@ TEST_F(UserSettingsWindow, TypingReplacesThePasswordPlaceholder)
 
 TEST_F(UserSettingsWindow, NothingIsCutAndNoMnemonicShowsAsText)
 {
-    CUserSettingsDialog d(Sample());
+    CUserSettingsDialog d(op, Sample());
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     QTabBar* tabs = d.Pages()->tabBar();

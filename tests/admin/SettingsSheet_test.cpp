@@ -1,6 +1,7 @@
 // The settings sheet offscreen: pages and fields shown from the store, OK and Cancel.
 #include "admin/SettingsSheet.h"
 #include "db/ActivityLog.h"
+#include "platform/Operator.h"
 #include "platform/SettingsStore.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@ struct SheetFixture : ::testing::Test {
     QTemporaryDir dir;
     std::string path = (dir.path() + "/Borvane.ini").toStdString();
     CSettingsStore store{path};
+    CConsoleOperator op;
     SheetFixture() { SetSettingsStore(&store); }
     ~SheetFixture() override
     {
@@ -43,7 +45,7 @@ TEST_F(SettingsSheet, ShowsPagesInOrderAndFieldsFromTheStore)
 {
     store.WriteString("Settings", "DBPassword", "hidden");
     store.WriteInt("Settings", "LogRENAME", 1);
-    CSettings sheet(store, "interactive, STOPPED");
+    CSettings sheet(op, store, "interactive, STOPPED");
     EXPECT_EQ(sheet.windowTitle(), "Settings");
     EXPECT_TRUE(sheet.isModal());
     auto* tabs = Child<QTabWidget>(sheet, "pages");
@@ -77,7 +79,7 @@ TEST_F(SettingsSheet, ShowsPagesInOrderAndFieldsFromTheStore)
 
 TEST_F(SettingsSheet, ServicePageShowsItsPathsAndCommandsWhole)
 {
-    CSettings sheet(store, "interactive, RUNNING");
+    CSettings sheet(op, store, "interactive, RUNNING");
     auto* tabs = Child<QTabWidget>(sheet, "pages");
     tabs->setCurrentIndex(3);
     sheet.show();
@@ -91,7 +93,7 @@ TEST_F(SettingsSheet, ServicePageShowsItsPathsAndCommandsWhole)
 
 TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
 {
-    CSettings sheet(store, "interactive, STOPPED");
+    CSettings sheet(op, store, "interactive, STOPPED");
     Child<QLineEdit>(sheet, "port")->setText("2121");
     Child<QLineEdit>(sheet, "mail")->setText("ops@example.org");
     Child<QCheckBox>(sheet, "LogLOGIN")->setChecked(true);
@@ -130,7 +132,7 @@ TEST_F(SettingsSheet, OkWritesTheEditsAndReloadsTheLogSwitches)
 
 TEST_F(SettingsSheet, ClusterFieldsFitTheDatabasePage)
 {
-    CSettings sheet(store, "interactive, STOPPED");
+    CSettings sheet(op, store, "interactive, STOPPED");
     sheet.show();
     auto* tabs = Child<QTabWidget>(sheet, "pages");
     tabs->setCurrentIndex(1);
@@ -154,7 +156,7 @@ TEST_F(SettingsSheet, TlsBoxShowsAndWritesItsKeys)
     store.WriteString("Settings", "TlsKey", "/etc/borvane/old.key");
     store.WriteInt("Settings", "TlsRequired", 1);
     {
-        CSettings sheet(store, "interactive, STOPPED");
+        CSettings sheet(op, store, "interactive, STOPPED");
         EXPECT_EQ(Child<QLineEdit>(sheet, "tlsCertificate")->text(), "");
         EXPECT_EQ(Child<QLineEdit>(sheet, "tlsKey")->text(), "/etc/borvane/old.key");
         auto* required = Child<QComboBox>(sheet, "tlsRequired");
@@ -182,7 +184,7 @@ TEST_F(SettingsSheet, TlsBoxShowsAndWritesItsKeys)
 
 TEST_F(SettingsSheet, FailedLoginAndTlsBoxesFitTheGeneralPage)
 {
-    CSettings sheet(store, "interactive, STOPPED");
+    CSettings sheet(op, store, "interactive, STOPPED");
     sheet.show();
     auto* general = Child<QTabWidget>(sheet, "pages")->widget(0);
     for (const char* name : {"failedLogins", "tls"}) {
@@ -204,7 +206,7 @@ TEST_F(SettingsSheet, FailedLoginAndTlsBoxesFitTheGeneralPage)
 TEST_F(SettingsSheet, CancelWritesNothing)
 {
     {
-        CSettings sheet(store, "interactive, STOPPED");
+        CSettings sheet(op, store, "interactive, STOPPED");
         Child<QLineEdit>(sheet, "port")->setText("2121");
         Child<QCheckBox>(sheet, "LogLOGIN")->setChecked(true);
         sheet.reject();
@@ -224,7 +226,7 @@ TEST_F(SettingsSheet, OutOfRangeValueKeepsTheSheetOpenAndWritesNothing)
                                                        {"passiveAddress", "example.com"},
                                                        {"clusterHeartbeat", "49"}, {"clusterHeartbeat", "60001"}};
     for (const auto& [field, text] : bad) {
-        CSettings sheet(store, "interactive, STOPPED");
+        CSettings sheet(op, store, "interactive, STOPPED");
         sheet.show();
         Child<QLineEdit>(sheet, field)->setText(text);
         sheet.accept();

@@ -5,6 +5,7 @@
 #include "admin/UserInfo.h"
 #include "ftp/Messages.h"
 #include "platform/MessageTarget.h"
+#include "platform/Operator.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -188,7 +189,8 @@ protected:
         std::erase(s, '\r');
         return s;
     }
-    CSpyFrame frame{0};
+    CConsoleOperator op;
+    CSpyFrame frame{op, 0};
 };
 
 TEST_F(SpyPane, KeepsTextsAndShowsThemAtTheEnd)
@@ -225,11 +227,12 @@ TEST_F(SpyPane, DropsTheFirst5000CharactersPast10000)
 TEST(SpyFrameAlone, StatusPaneShowsItsFileLineWhole)
 {
     // In a child window as small as the area gives a new one by default.
+    CConsoleOperator op;
     QMdiArea area;
     area.resize(800, 600);
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    auto* frame = new CSpyFrame(0);
+    auto* frame = new CSpyFrame(op, 0);
     area.addSubWindow(frame);
     frame->show();
     QTest::qWait(50);  // laid out as the operator first sees it
@@ -243,7 +246,8 @@ TEST(SpyFrameAlone, StatusPaneShowsItsFileLineWhole)
 
 TEST(SpyFrameAlone, OpeningOnAThreadThatIsGoneOpensNothing)
 {
-    CSpyFrame frame(0);
+    CConsoleOperator op;
+    CSpyFrame frame(op, 0);
     EXPECT_FALSE(frame.Attach());
     EXPECT_EQ(frame.Thread(), 0u);
 }

@@ -171,7 +171,7 @@ CModalScript::Step DomainSheet(const QString& name)
         auto* sheet = qobject_cast<CDomainSheet*>(modal);
         if (!sheet)
             return false;
-        sheet->General()->NameEdit()->setText(name);
+        sheet->General()->findChild<QLineEdit*>("Name")->setText(name);
         sheet->Buttons()->button(QDialogButtonBox::Ok)->click();
         return true;
     };
@@ -224,9 +224,9 @@ CModalScript::Step EntrySheet(const QString& name = {}, const QString& path = {}
         if (!sheet)
             return false;
         if (!name.isEmpty())
-            sheet->General()->NameEdit()->setText(name);
+            sheet->General()->findChild<QLineEdit*>("Name")->setText(name);
         if (!path.isEmpty())
-            sheet->General()->PathEdit()->setText(path);
+            sheet->General()->findChild<QLineEdit*>("Path")->setText(path);
         sheet->Buttons()->button(QDialogButtonBox::Ok)->click();
         return true;
     };
@@ -282,7 +282,7 @@ TEST_P(DirectoriesFrame, TheTreesEditCommandsFollowItsSelectionAndTheClipboard)
     }
     EXPECT_EQ(CountRecords<CDBFile>(SqlFormat("parent=%d and name='inbox'", w.aliceRoot)), 1);
     EXPECT_EQ(Labels("Default/staff/alice"), (QStringList{"pub", "docs", "inbox"}));
-    EXPECT_TRUE(op.told.empty());
+    EXPECT_TRUE(op.told.empty()) << (op.told.empty() ? std::string() : op.told.front());
 }
 
 TEST_P(DirectoriesFrame, ViewDomainsOpensOneWindowThatBringsItsMenus)

@@ -118,7 +118,7 @@ TEST_F(MainFrameExit, ServiceCloseOnlyHidesUntilTheStopControl)
 TEST_F(MainFrameExit, WindowlessServiceStopsAfterEndingEverySession)
 {
     CServiceRun run(true, "BORVANE");
-    CServerHost host(run, nullptr);
+    CServerHost host(run, nullptr, op);
     std::vector<Client> clients;
     ConnectClients(host, clients, 5);
 
@@ -147,7 +147,7 @@ TEST_F(MainFrameExit, WindowlessServiceStopsAfterEndingEverySession)
 TEST_F(MainFrameExit, WindowlessCloseWithNobodyConnectedEndsAtOnce)
 {
     CServiceRun run(false, "BORVANE");
-    CServerHost host(run, nullptr);
+    CServerHost host(run, nullptr, op);
     EXPECT_TRUE(host.Listening());
     EXPECT_EQ(host.Close(), CServerHost::CloseResult::Closed);
     EXPECT_FALSE(host.Listening());

@@ -63,7 +63,7 @@ TEST_F(ReportCommands, NameLimitAndWaitCursor)
             auto* options = qobject_cast<CReportOptionsDialog*>(modal);
             if (step == 0 && options) {
                 // Clicked once this tick has returned: its file dialog has an event loop of its own.
-                QMetaObject::invokeMethod(options->browse, &QPushButton::click, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(options->findChild<QPushButton*>("browse"), &QPushButton::click, Qt::QueuedConnection);
                 step = 1;
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); step == 1 && dialog) {
                 // Typed into its name field, as a user does: selectFile() would race the
@@ -74,7 +74,7 @@ TEST_F(ReportCommands, NameLimitAndWaitCursor)
                 static_cast<QDialog*>(dialog)->accept();  // as the Save button does
                 step = 2;
             } else if (step == 2 && options) {
-                answered = options->output->text().toStdString() == folder + "/" + c.written;
+                answered = options->findChild<QLineEdit*>("output")->text().toStdString() == folder + "/" + c.written;
                 answer.stop();
                 options->accept();
             }

@@ -311,7 +311,7 @@ TEST_F(SpyWindowTest, WindowFollowsTheSessionsTraffic)
 {
     Connection& c = Connect(defaultId);
     AnonymousLogin(c);
-    CSpyFrame* frame = OpenSpyWindow(mdi.get(), c.Thread());
+    CSpyFrame* frame = OpenSpyWindow(op, mdi.get(), c.Thread());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->windowTitle().toStdString(), "Default:Anonymous (127.0.0.1)");
     EXPECT_EQ(frame->Status().DomainLine(), "Domain: Default");
@@ -337,8 +337,8 @@ TEST_F(SpyWindowTest, ClosingTheOlderOfTwoWindowsLeavesTheNewerAttached)
 {
     Connection& c = Connect(defaultId);
     AnonymousLogin(c);
-    CSpyFrame* older = OpenSpyWindow(mdi.get(), c.Thread());
-    CSpyFrame* newer = OpenSpyWindow(mdi.get(), c.Thread());
+    CSpyFrame* older = OpenSpyWindow(op, mdi.get(), c.Thread());
+    CSpyFrame* newer = OpenSpyWindow(op, mdi.get(), c.Thread());
     ASSERT_NE(older, nullptr);
     ASSERT_NE(newer, nullptr);
     ASSERT_TRUE(c.Sync());
@@ -359,7 +359,7 @@ TEST_F(SpyWindowTest, ClosingTheOlderOfTwoWindowsLeavesTheNewerAttached)
 TEST_F(SpyWindowTest, WindowOutlivesItsSession)
 {
     Connection& c = Connect(defaultId);
-    CSpyFrame* frame = OpenSpyWindow(mdi.get(), c.Thread());
+    CSpyFrame* frame = OpenSpyWindow(op, mdi.get(), c.Thread());
     ASSERT_NE(frame, nullptr);
     const QString title = frame->windowTitle();
     const qint64 liveIcon = frame->windowIcon().cacheKey();
@@ -388,7 +388,7 @@ TEST_F(SpyWindowTest, CaptionSaysWhenTheControlConnectionIsSecured)
     auto tls = CTlsContext::Load(cert, key, error);
     ASSERT_TRUE(tls) << error;
     Connection& c = Connect(defaultId, "Default", tls);
-    CSpyFrame* frame = OpenSpyWindow(mdi.get(), c.Thread());
+    CSpyFrame* frame = OpenSpyWindow(op, mdi.get(), c.Thread());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->windowTitle().toStdString(), "Default:Unknown (127.0.0.1)");
     ASSERT_TRUE(c.Sync());
@@ -413,7 +413,7 @@ TEST_F(SpyWindowTest, NoWindowOpensOnAConnectionThatHasEnded)
     c.Send("QUIT\r\n");
     ASSERT_TRUE(c.WaitEnded());
     CMessageThread::WaitForAll();
-    EXPECT_EQ(OpenSpyWindow(mdi.get(), c.Thread()), nullptr);
+    EXPECT_EQ(OpenSpyWindow(op, mdi.get(), c.Thread()), nullptr);
     EXPECT_TRUE(mdi->subWindowList().isEmpty());
     EXPECT_TRUE(op.Texts().empty());
 }

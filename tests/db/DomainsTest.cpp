@@ -147,7 +147,7 @@ TEST_P(DomainsTest, EditCheck)
     };
     for (const auto& c : cases) {
         op.Clear();
-        EXPECT_EQ(CheckDomainEdit(c.former, c.name, c.ip), c.ok) << c.former << " -> " << c.name;
+        EXPECT_EQ(CheckDomainEdit(op, c.former, c.name, c.ip), c.ok) << c.former << " -> " << c.name;
         if (c.told)
             EXPECT_EQ(op.Texts(), std::vector<std::string>{c.told});
         else

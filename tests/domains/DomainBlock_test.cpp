@@ -1,5 +1,7 @@
 #include "tree/DomainBlock.h"
 
+#include "platform/Operator.h"
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -27,7 +29,8 @@ protected:
         page.RuleList()->item(row)->setSelected(true);
     }
 
-    CDomainBlock page;
+    CConsoleOperator op;
+    CDomainBlock page{op};
     int beeps = 0;
     std::vector<std::string> told;
 };
@@ -47,7 +50,7 @@ TEST_F(DomainBlockTest, AddsValidPatternsAndRefusesOthers)
 
     // OK stores, reopening shows the stored form.
     auto rules = page.Rules();
-    CDomainBlock reopened;
+    CDomainBlock reopened(op);
     reopened.SetRules(rules);
     EXPECT_EQ(reopened.RuleTexts(), (std::vector<std::string>{"Block\t10.*.*.*", "Allow\t7.1.1.1"}));
 }

@@ -153,7 +153,7 @@ protected:
     CScriptedGroupSheet groupSheet;
     CTempFolder folder;
     CSettingsStore settings{folder.Path() + "/Borvane.ini"};
-    DirWindowSeams seams;
+    DirWindowSeams seams{op};
     DirWorld w;
     std::vector<std::int32_t> refreshed, indexed, described;
     bool describeReloads = false;

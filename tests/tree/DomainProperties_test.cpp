@@ -12,14 +12,12 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        SetOperator(&op);  // CheckDomainEdit tells the process's operator
         defaultDomain = AddHome("Default");
         alpha = AddHome("alpha", "10.0.0.1");
         beta = AddHome("beta", "10.0.0.2");
     }
     void TearDown() override
     {
-        SetOperator(nullptr);
         EngineTest::TearDown();
     }
 

@@ -8,6 +8,7 @@
 #include "tree/FileProp.h"
 #include "accounts/LimitedTextEdit.h"
 #include "tree/PickDialog.h"
+#include "platform/Operator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,6 +59,7 @@ bool Shown(QWidget* w)
 
 TEST(FilePropWidgets, CaptionPagesAndTheFieldsEachTypeShows)
 {
+    CConsoleOperator op;
     struct Case {
         EntryType type;
         const char* name;
@@ -74,7 +76,7 @@ TEST(FilePropWidgets, CaptionPagesAndTheFieldsEachTypeShows)
         {EntryType::RootDirectory, "", "Root (/)", "/", "Root Directory", false, false, false, true, "n/a"},
     };
     for (const Case& c : cases) {
-        CFileProp sheet(Entry(c.type, c.name));
+        CFileProp sheet(op, Entry(c.type, c.name));
         SCOPED_TRACE(c.typeText);
         EXPECT_EQ(sheet.windowTitle(), c.caption);
         EXPECT_EQ(TabTexts(sheet.Pages()), (QStringList{"General", "Security", "Description"}));
@@ -82,10 +84,10 @@ TEST(FilePropWidgets, CaptionPagesAndTheFieldsEachTypeShows)
         CFileGeneral* general = sheet.General();
         EXPECT_EQ(general->findChild<QLabel*>("Type")->text(), c.typeText);
         EXPECT_FALSE(general->findChild<QLabel*>("Icon")->pixmap().isNull());
-        EXPECT_EQ(Shown(general->NameEdit()), c.nameShown);
-        EXPECT_EQ(Shown(general->TitleEdit()), c.nameShown);
-        EXPECT_EQ(Shown(general->PathEdit()), c.pathShown);
-        EXPECT_EQ(Shown(general->BrowseButton()), c.pathShown);
+        EXPECT_EQ(Shown(general->findChild<QLineEdit*>("Name")), c.nameShown);
+        EXPECT_EQ(Shown(general->findChild<QLineEdit*>("Title")), c.nameShown);
+        EXPECT_EQ(Shown(general->findChild<QLineEdit*>("Path")), c.pathShown);
+        EXPECT_EQ(Shown(general->findChild<QPushButton*>("Browse")), c.pathShown);
         EXPECT_EQ(Shown(general->Value("Link to:")), c.linkShown);
         EXPECT_EQ(Shown(general->findChild<QLabel*>("RootLabel")), c.rootLabelShown);
         if (c.linkShown) {
@@ -95,10 +97,10 @@ TEST(FilePropWidgets, CaptionPagesAndTheFieldsEachTypeShows)
         EXPECT_EQ(general->Value("Downloads:")->text(), "7");
         for (const char* date : {"Last Write:", "Creation:", "Last Read:"})
             EXPECT_FALSE(general->Value(date)->text().isEmpty()) << date;
-        EXPECT_EQ(general->TitleEdit()->maxLength(), 100);
-        EXPECT_EQ(sheet.Security()->Heading()->text(), c.heading);
-        EXPECT_EQ(sheet.Security()->OwnerLabel()->text(), "alice");
-        EXPECT_EQ(sheet.Security()->GroupLabel()->text(), "staff");
+        EXPECT_EQ(general->findChild<QLineEdit*>("Title")->maxLength(), 100);
+        EXPECT_EQ(sheet.Security()->findChild<QLabel*>("Heading")->text(), c.heading);
+        EXPECT_EQ(sheet.Security()->findChild<QLabel*>("Owner")->text(), "alice");
+        EXPECT_EQ(sheet.Security()->findChild<QLabel*>("Group")->text(), "staff");
     }
 }
 
@@ -114,12 +116,13 @@ double Covered(const QImage& image)
 
 TEST(FilePropWidgets, EachTypeShowsItsOwnDrawnPictureAtTheLargeIconSize)
 {
+    CConsoleOperator op;
     const EntryType types[] = {EntryType::File, EntryType::Directory, EntryType::Link, EntryType::RootDirectory};
     const QStyle::StandardPixmap styles[] = {QStyle::SP_FileIcon, QStyle::SP_DirIcon, QStyle::SP_DirLinkIcon,
                                              QStyle::SP_DriveHDIcon};
     std::vector<QImage> pictures;
     for (std::size_t i = 0; i < std::size(types); ++i) {
-        CFileProp sheet(Entry(types[i], "x"));
+        CFileProp sheet(op, Entry(types[i], "x"));
         CFileGeneral* general = sheet.General();
         const int size = general->style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, general);
         const QImage image =
@@ -139,11 +142,12 @@ TEST(FilePropWidgets, EachTypeShowsItsOwnDrawnPictureAtTheLargeIconSize)
 
 TEST(FilePropWidgets, EditsComeBackAndShownOnlyFieldsDoNot)
 {
-    CFileProp sheet(Entry(EntryType::Directory, "pub"));
+    CConsoleOperator op;
+    CFileProp sheet(op, Entry(EntryType::Directory, "pub"));
     CFileGeneral* general = sheet.General();
-    general->NameEdit()->setText("public");
-    general->TitleEdit()->setText(QString(150, 'x'));  // typed beyond the limit
-    QTest::keyClicks(general->TitleEdit(), "more");
+    general->findChild<QLineEdit*>("Name")->setText("public");
+    general->findChild<QLineEdit*>("Title")->setText(QString(150, 'x'));  // typed beyond the limit
+    QTest::keyClicks(general->findChild<QLineEdit*>("Title"), "more");
     CFileSecurity* security = sheet.Security();
     security->Bit("User Access", "Can Read")->setChecked(false);
     security->Bit("Group Access", "Can Write")->setChecked(true);
@@ -152,16 +156,16 @@ TEST(FilePropWidgets, EditsComeBackAndShownOnlyFieldsDoNot)
                            [](std::int32_t) { return 0; },  // the group chooser cancelled
                            [](std::int32_t id) { return "user" + std::to_string(id); },
                            [](std::int32_t) { return std::string("never asked"); }});
-    security->UserButton()->click();
-    security->GroupButton()->click();
+    security->findChild<QPushButton*>("UserButton")->click();
+    security->findChild<QPushButton*>("GroupButton")->click();
 
     const EntrySheetValues v = sheet.Values();
     EXPECT_EQ(v.name, "public");
     EXPECT_EQ(v.title, std::string(100, 'x'));
     EXPECT_EQ(v.userId, 41);
-    EXPECT_EQ(security->OwnerLabel()->text(), "user41");
+    EXPECT_EQ(security->findChild<QLabel*>("Owner")->text(), "user41");
     EXPECT_EQ(v.groupId, 0);
-    EXPECT_EQ(security->GroupLabel()->text(), "staff");
+    EXPECT_EQ(security->findChild<QLabel*>("Group")->text(), "staff");
     EntryPermissions expected;
     expected.groupWrite = true;
     EXPECT_EQ(v.permissions, expected);
@@ -170,8 +174,9 @@ TEST(FilePropWidgets, EditsComeBackAndShownOnlyFieldsDoNot)
 
 TEST(FilePropWidgets, DescriptionTakesNoMoreThanItsColumnHolds)
 {
-    CFileProp sheet(Entry(EntryType::File, "a.txt"));
-    QPlainTextEdit* edit = sheet.Description()->Edit();
+    CConsoleOperator op;
+    CFileProp sheet(op, Entry(EntryType::File, "a.txt"));
+    QPlainTextEdit* edit = sheet.Description()->findChild<QPlainTextEdit*>("Description");
     edit->setPlainText(QString(250, 'd'));
     edit->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit, "0123456789");
@@ -182,6 +187,7 @@ TEST(FilePropWidgets, DescriptionTakesNoMoreThanItsColumnHolds)
 
 TEST(FilePropWidgets, BrowseSetsPathAndNameFromTheChosenFolder)
 {
+    CConsoleOperator op;
     struct Case {
         const char* chosen;
         const char* path;
@@ -193,10 +199,10 @@ TEST(FilePropWidgets, BrowseSetsPathAndNameFromTheChosenFolder)
         {"", "/srv/ftp/pub", "pub"},  // nothing chosen
     };
     for (const Case& c : cases) {
-        CFileProp sheet(Entry(EntryType::Directory, "pub"));
+        CFileProp sheet(op, Entry(EntryType::Directory, "pub"));
         sheet.General()->SetFolderChooser([&] { return std::string(c.chosen); });
-        EXPECT_EQ(sheet.General()->BrowseButton()->text(), "...");
-        sheet.General()->BrowseButton()->click();
+        EXPECT_EQ(sheet.General()->findChild<QPushButton*>("Browse")->text(), "...");
+        sheet.General()->findChild<QPushButton*>("Browse")->click();
         EXPECT_EQ(sheet.Values().path, c.path);
         EXPECT_EQ(sheet.Values().name, c.name);
     }
@@ -204,6 +210,7 @@ TEST(FilePropWidgets, BrowseSetsPathAndNameFromTheChosenFolder)
 
 TEST(DomainSheetWidgets, CaptionPagesLimitsAndValues)
 {
+    CConsoleOperator op;
     DomainSheetValues values;
     values.id = 5;
     values.name = "alpha";
@@ -211,12 +218,12 @@ TEST(DomainSheetWidgets, CaptionPagesLimitsAndValues)
     values.motd = "hello";
     values.textHeader = "head";
     values.rules = {ParseRuleText("Block\t10.*.*.*")};
-    CDomainSheet sheet(values);
+    CDomainSheet sheet(op, values);
     EXPECT_EQ(sheet.windowTitle(), "alpha");
     EXPECT_EQ(TabTexts(sheet.Pages()), (QStringList{"General", "MOTD", "Text Index", "Blocking"}));
     EXPECT_EQ(sheet.Buttons()->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    EXPECT_EQ(sheet.General()->NameEdit()->maxLength(), 50);
-    EXPECT_EQ(sheet.General()->IpEdit()->text(), "10.0.0.1");
+    EXPECT_EQ(sheet.General()->findChild<QLineEdit*>("Name")->maxLength(), 50);
+    EXPECT_EQ(sheet.General()->findChild<QLineEdit*>("Ip")->text(), "10.0.0.1");
     EXPECT_EQ(sheet.Blocking()->RuleTexts(), std::vector<std::string>{"Block\t10.*.*.*"});
     for (const char* label : {"Name", "IP Address", "Message of the Day", "Header for text based indexes",
                               "Footer for text based indexes"}) {
@@ -240,7 +247,7 @@ TEST(DomainSheetWidgets, CaptionPagesLimitsAndValues)
         EXPECT_EQ(l.edit->toPlainText().size(), l.limit);
     }
 
-    sheet.General()->NameEdit()->setText("gamma");
+    sheet.General()->findChild<QLineEdit*>("Name")->setText("gamma");
     DomainSheetValues edited = sheet.Values();
     EXPECT_EQ(edited.name, "gamma");
     EXPECT_EQ(edited.id, 5);

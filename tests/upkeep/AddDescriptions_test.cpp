@@ -131,20 +131,20 @@ TEST_P(AddDescriptionsTest, TheCommandRefusesWithoutDirectoryOrSource)
     };
     DescriptionOptions txt;
     txt.useTxt = true;
-    EXPECT_FALSE(AddDescriptionsCommand(std::nullopt, choose(txt)));
+    EXPECT_FALSE(AddDescriptionsCommand(op, std::nullopt, choose(txt)));
     EXPECT_EQ(shown, 0);
-    EXPECT_FALSE(AddDescriptionsCommand(pub, choose(DescriptionOptions{})));
+    EXPECT_FALSE(AddDescriptionsCommand(op, pub, choose(DescriptionOptions{})));
     EXPECT_EQ(TextsOf(a).description, "");
     EXPECT_EQ(op.Told(), (std::vector<std::string>{"Please select a directory.", "You need to select something to search."}));
 
-    EXPECT_FALSE(AddDescriptionsCommand(pub, [](DescriptionOptions& o) { o.useTxt = true; return false; }));
+    EXPECT_FALSE(AddDescriptionsCommand(op, pub, [](DescriptionOptions& o) { o.useTxt = true; return false; }));
     EXPECT_EQ(TextsOf(a).description, "");
     // Only the title sources change what the file list shows.
-    EXPECT_FALSE(AddDescriptionsCommand(pub, choose(txt)));
+    EXPECT_FALSE(AddDescriptionsCommand(op, pub, choose(txt)));
     EXPECT_EQ(TextsOf(a).description, "Text");
     DescriptionOptions first;
     first.firstLineAsTitle = true;
-    EXPECT_TRUE(AddDescriptionsCommand(pub, choose(first)));
+    EXPECT_TRUE(AddDescriptionsCommand(op, pub, choose(first)));
     EXPECT_EQ(TextsOf(a).title, "Text");
 }
 

@@ -42,7 +42,7 @@ TEST_P(AutoRefreshTest, RefRateZeroOrNoSettingNeverRuns)
         SCOPED_TRACE(written ? "RefRate 0" : "no setting");
         if (written)
             settings->Store().WriteInt("Settings", "RefRate", 0);
-        CAutoRefresh autoRefresh(Recorder(), Clock());
+        CAutoRefresh autoRefresh(op, Recorder(), Clock());
         autoRefresh.Schedule();
         EXPECT_EQ(autoRefresh.NextRun(), 0);
         autoRefresh.Tick(now + 1000000);
@@ -53,7 +53,7 @@ TEST_P(AutoRefreshTest, RefRateZeroOrNoSettingNeverRuns)
 TEST_P(AutoRefreshTest, APassRunsOnlyOnceNowIsLaterThanTheNextRunAndIsThenRescheduled)
 {
     settings->Store().WriteInt("Settings", "RefRate", 5);
-    CAutoRefresh autoRefresh(Recorder([this](const RefreshParams&) {
+    CAutoRefresh autoRefresh(op, Recorder([this](const RefreshParams&) {
                                  // Read again after the pass, and from the pass's end.
                                  settings->Store().WriteInt("Settings", "RefRate", 7);
                                  now += 30;
@@ -79,7 +79,7 @@ TEST_P(AutoRefreshTest, APassScansTheFirstLevelDirectoriesBelowEveryRootButNoLin
     AddEntry(w.domain, w.alice, w.group, w.root, "shortcut", true, 0, bobs);  // a link
     AddDirectoryRecord(w, pub, "deeper", (disk / "deeper").string());        // walked from pub
     settings->Store().WriteInt("Settings", "RefRate", 1);
-    CAutoRefresh autoRefresh(Recorder(), Clock());
+    CAutoRefresh autoRefresh(op, Recorder(), Clock());
     autoRefresh.Schedule();
     autoRefresh.Tick(now + 61);
     std::vector<std::int32_t> roots = Roots();
@@ -98,7 +98,7 @@ TEST_P(AutoRefreshTest, ARealPassLeavesTheRootsOwnEntriesAlone)
     WriteFile(top / "in-root.txt", "r");
     WriteFile(disk / "in-pub.txt", "p");
     settings->Store().WriteInt("Settings", "RefRate", 1);
-    CAutoRefresh autoRefresh(RunRefreshWithoutWindow, Clock());
+    CAutoRefresh autoRefresh(op, RunRefreshWithoutWindow, Clock());
     autoRefresh.Schedule();
     autoRefresh.Tick(now + 61);
     RefreshState().WaitForWorker();
@@ -122,7 +122,7 @@ TEST_P(AutoRefreshTest, RefNewOwnerKeepsAnOwnedDirectorysOwnerElseTheDomainsSyst
         SCOPED_TRACE(newOwner);
         runs.clear();
         settings->Store().WriteInt("Settings", "RefNewOwner", newOwner);
-        CAutoRefresh autoRefresh(Recorder(), Clock());
+        CAutoRefresh autoRefresh(op, Recorder(), Clock());
         autoRefresh.Schedule();
         autoRefresh.Tick(now + 61);
         ASSERT_EQ(runs.size(), 2u);
@@ -142,7 +142,7 @@ TEST_P(AutoRefreshTest, ACancelledRunEndsThePassAndATickDuringARunStartsNoOther)
 {
     settings->Store().WriteInt("Settings", "RefRate", 1);
     CAutoRefresh* self = nullptr;
-    CAutoRefresh autoRefresh(Recorder([&](const RefreshParams&) {
+    CAutoRefresh autoRefresh(op, Recorder([&](const RefreshParams&) {
                                  // The 5-second timer goes on while a run's window is open.
                                  self->Tick(now + 100000);
                                  return RefreshOutcome{true, false};

@@ -124,10 +124,10 @@ TEST_P(BuildIndexTest, FoldersThatCannotTakeAnIndexAreSkipped)
 
 TEST_P(BuildIndexTest, TheCommandAsksForADirectoryAndOptions)
 {
-    EXPECT_FALSE(AskIndexOptions(std::nullopt, [](IndexOptions&) { return true; }));
+    EXPECT_FALSE(AskIndexOptions(op, std::nullopt, [](IndexOptions&) { return true; }));
     EXPECT_EQ(op.Told(), (std::vector<std::string>{"Please select a directory."}));
-    EXPECT_FALSE(AskIndexOptions(pub, [](IndexOptions&) { return false; }));
-    const std::optional<IndexOptions> o = AskIndexOptions(pub, [](IndexOptions& options) {
+    EXPECT_FALSE(AskIndexOptions(op, pub, [](IndexOptions&) { return false; }));
+    const std::optional<IndexOptions> o = AskIndexOptions(op, pub, [](IndexOptions& options) {
         EXPECT_TRUE(options.includeSubdirectories);
         EXPECT_FALSE(options.skipBlank);
         options.skipBlank = true;

@@ -65,7 +65,7 @@ TEST_P(RefreshWindowsTest, CancelClosesTheWindowAndTheWorkerStopsAtItsNextLook)
 TEST_P(RefreshWindowsTest, TheSettingsWindowShowsEverySettingAndOkWritesEveryOneBack)
 {
     std::int64_t now = 5000;
-    CAutoRefresh autoRefresh([](const RefreshParams&) { return RefreshOutcome{}; }, [&] { return now; });
+    CAutoRefresh autoRefresh(op, [](const RefreshParams&) { return RefreshOutcome{}; }, [&] { return now; });
     EXPECT_FALSE(ConfigureAutoRefresh(autoRefresh, [](AutoRefreshSettings&) { return false; }));
     EXPECT_EQ(settings->Store().GetInt("Settings", "RefPurge", -1), -1);
 
@@ -73,12 +73,13 @@ TEST_P(RefreshWindowsTest, TheSettingsWindowShowsEverySettingAndOkWritesEveryOne
     const bool ok = ConfigureAutoRefresh(autoRefresh, [&](AutoRefreshSettings& s) {
         CAutoRefreshDialog dialog(s);
         shown = dialog.Settings();
-        dialog.rate->setValue(30);
-        for (QCheckBox* box : {dialog.purge, dialog.addNew, dialog.system, dialog.hidden})
+        dialog.findChild<QSpinBox*>("Rate")->setValue(30);
+        for (QCheckBox* box : {dialog.findChild<QCheckBox*>("Purge"), dialog.findChild<QCheckBox*>("AddNew"),
+                               dialog.findChild<QCheckBox*>("System"), dialog.findChild<QCheckBox*>("Hidden")})
             box->toggle();
         for (int i = 0; i < 9; ++i)
-            dialog.security->Box(i)->toggle();
-        dialog.ownership->SystemButton()->setChecked(true);
+            dialog.findChild<CNewFileSecurityBox*>("Security")->Box(i)->toggle();
+        dialog.findChild<CNewFileOwnershipBox*>("Ownership")->SystemButton()->setChecked(true);
         s = dialog.Settings();
         return true;
     });
@@ -101,24 +102,26 @@ TEST_P(RefreshWindowsTest, TheSettingsWindowShowsEverySettingAndOkWritesEveryOne
 
     // Shown again from what was written.
     CAutoRefreshDialog again(LoadAutoRefreshSettings());
-    EXPECT_EQ(again.rate->value(), 30);
-    EXPECT_TRUE(again.ownership->SystemButton()->isChecked());
-    EXPECT_TRUE(again.security->Box(CNewFileSecurityBox::OtherWrite)->isChecked());
-    EXPECT_EQ(again.rate->maximum(), 1440);
+    EXPECT_EQ(again.findChild<QSpinBox*>("Rate")->value(), 30);
+    EXPECT_TRUE(again.findChild<CNewFileOwnershipBox*>("Ownership")->SystemButton()->isChecked());
+    EXPECT_TRUE(again.findChild<CNewFileSecurityBox*>("Security")->Box(CNewFileSecurityBox::OtherWrite)->isChecked());
+    EXPECT_EQ(again.findChild<QSpinBox*>("Rate")->maximum(), 1440);
 }
 
 TEST(RefreshOptionsWindow, ShowsTheOptionsItIsGivenAndReturnsWhatTheOperatorSet)
 {
     CRefreshOptionsDialog dialog(RefreshOptions{});
     EXPECT_EQ(dialog.windowTitle(), "Refresh Directory");
-    EXPECT_TRUE(dialog.subdirectories->isChecked());
-    EXPECT_TRUE(dialog.ownership->OwnerButton()->isChecked());
-    EXPECT_FALSE(dialog.security->Box(CNewFileSecurityBox::OtherWrite)->isChecked());
-    for (QCheckBox* box : {dialog.subdirectories, dialog.purge, dialog.addNew, dialog.system, dialog.hidden})
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>("Subdirectories")->isChecked());
+    EXPECT_TRUE(dialog.findChild<CNewFileOwnershipBox*>("Ownership")->OwnerButton()->isChecked());
+    EXPECT_FALSE(dialog.findChild<CNewFileSecurityBox*>("Security")->Box(CNewFileSecurityBox::OtherWrite)->isChecked());
+    for (QCheckBox* box : {dialog.findChild<QCheckBox*>("Subdirectories"), dialog.findChild<QCheckBox*>("Purge"),
+                           dialog.findChild<QCheckBox*>("AddNew"), dialog.findChild<QCheckBox*>("System"),
+                           dialog.findChild<QCheckBox*>("Hidden")})
         box->toggle();
     for (int i = 0; i < 9; ++i)
-        dialog.security->Box(i)->toggle();
-    dialog.ownership->SystemButton()->setChecked(true);
+        dialog.findChild<CNewFileSecurityBox*>("Security")->Box(i)->toggle();
+    dialog.findChild<CNewFileOwnershipBox*>("Ownership")->SystemButton()->setChecked(true);
     const RefreshOptions o = dialog.Options();
     EXPECT_EQ(o.ownership, NewOwnership::System);
     const RefreshParams p = ParamsFromOptions(o);

@@ -69,23 +69,23 @@ TEST(ReportOptions, TheWindowHasItsTextsLimitAndBoxes)
         CReportOptionsDialog dialog(ReportOptionsFor(c.kind, SelectedNodes{}));
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), c.title);
-        EXPECT_EQ(dialog.output->text(), c.name);
-        EXPECT_EQ(dialog.selectedOnly->text(), c.selection);
-        EXPECT_FALSE(dialog.selectedOnly->isEnabled()) << "no node selected";
-        EXPECT_FALSE(dialog.selectedOnly->isChecked());
-        EXPECT_EQ(dialog.summariesOnly->isVisible(), c.kind == ReportKind::Files);
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("output")->text(), c.name);
+        EXPECT_EQ(dialog.findChild<QCheckBox*>("selectedOnly")->text(), c.selection);
+        EXPECT_FALSE(dialog.findChild<QCheckBox*>("selectedOnly")->isEnabled()) << "no node selected";
+        EXPECT_FALSE(dialog.findChild<QCheckBox*>("selectedOnly")->isChecked());
+        EXPECT_EQ(dialog.findChild<QCheckBox*>("summariesOnly")->isVisible(), c.kind == ReportKind::Files);
         // A name is cut at the report's limit as it is typed; the folder before it is not.
-        dialog.output->clear();
-        QTest::keyClicks(dialog.output, QString(200, 'x'));
-        EXPECT_EQ(dialog.output->text().size(), c.limit ? c.limit : 200);
+        dialog.findChild<QLineEdit*>("output")->clear();
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("output"), QString(200, 'x'));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("output")->text().size(), c.limit ? c.limit : 200);
         const QString folder = "/home/operator/" + QString(60, 'f') + "/";
-        dialog.output->setText(folder);
-        dialog.output->end(false);
-        QTest::keyClicks(dialog.output, QString(200, 'y'));
-        EXPECT_EQ(dialog.output->text(), folder + QString(c.limit ? c.limit : 200, 'y'));
+        dialog.findChild<QLineEdit*>("output")->setText(folder);
+        dialog.findChild<QLineEdit*>("output")->end(false);
+        QTest::keyClicks(dialog.findChild<QLineEdit*>("output"), QString(200, 'y'));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("output")->text(), folder + QString(c.limit ? c.limit : 200, 'y'));
         // Nothing is cut: every text fits its control.
-        for (QAbstractButton* box : {static_cast<QAbstractButton*>(dialog.selectedOnly),
-                                     static_cast<QAbstractButton*>(dialog.summariesOnly)})
+        for (QAbstractButton* box : {static_cast<QAbstractButton*>(dialog.findChild<QCheckBox*>("selectedOnly")),
+                                     static_cast<QAbstractButton*>(dialog.findChild<QCheckBox*>("summariesOnly"))})
             if (box->isVisible()) {
                 EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
             }
@@ -95,10 +95,10 @@ TEST(ReportOptions, TheWindowHasItsTextsLimitAndBoxes)
     // Offered and checked: the choice says so; the summaries box when the file report shows it.
     ReportOptionsRequest files = ReportOptionsFor(ReportKind::Files, SelectedNodes{0, 0, 0, 8});
     CReportOptionsDialog dialog(files);
-    EXPECT_TRUE(dialog.selectedOnly->isEnabled());
-    dialog.selectedOnly->setChecked(true);
-    dialog.summariesOnly->setChecked(true);
-    dialog.output->setText("out.txt");
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>("selectedOnly")->isEnabled());
+    dialog.findChild<QCheckBox*>("selectedOnly")->setChecked(true);
+    dialog.findChild<QCheckBox*>("summariesOnly")->setChecked(true);
+    dialog.findChild<QLineEdit*>("output")->setText("out.txt");
     const ReportOptionsChoice choice = dialog.Choice();
     EXPECT_EQ(choice.fileName, "out.txt");
     EXPECT_TRUE(choice.selectedOnly);

@@ -309,7 +309,7 @@ TEST_P(ReportTest, CommandIsBusyOnlyWhileItWrites)
         SCOPED_TRACE(c.ask);
         fs::remove(out);
         CRecordingShell shell(out);
-        RunReport(c.kind, SelectedNodes{}, shell);
+        RunReport(op, c.kind, SelectedNodes{}, shell);
         EXPECT_EQ(shell.steps, (std::vector<std::string>{c.ask, "busy", "idle written", "view " + out + " written"}));
     }
 }
