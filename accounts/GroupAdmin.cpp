@@ -141,7 +141,7 @@ std::optional<GroupSheetValues> EditGroup(std::int32_t groupId, const GroupAdmin
 bool DeleteGroup(IOperator& op, std::int32_t groupId)
 {
     if (op.Ask("Caution: this will change all files and users that use the group.  Continue?",
-                       OperatorButtons::OkCancel, OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
+               OperatorButtons::OkCancel, OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
         return false;
     CDBGroup group;
     if (!group.OpenById(groupId))

@@ -125,7 +125,8 @@ void CGroupListView::Add()
 
 bool CGroupListView::eventFilter(QObject* watched, QEvent* event)
 {
-    return HandleAccountListEvent(watched, event, m_list, m_menu, [this] { Add(); }, [this] { Delete(); }) ||
+    return HandleAccountListEvent(
+               watched, event, m_list, m_menu, [this] { Add(); }, [this] { Delete(); }) ||
            QWidget::eventFilter(watched, event);
 }
 

@@ -17,8 +17,8 @@ std::vector<GroupRow> Read(std::optional<std::int32_t> groupId)
     else
         query.Open(CQuery());
     for (; !query.IsEOF(); query.MoveNext())
-        out.push_back({query.m_GroupsID.Value(), query.m_GroupsName.Value(), query.m_HomeName.Value(),
-                       query.m_Comment.Value()});
+        out.push_back(
+            {query.m_GroupsID.Value(), query.m_GroupsName.Value(), query.m_HomeName.Value(), query.m_Comment.Value()});
     return out;
 }
 

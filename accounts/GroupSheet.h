@@ -15,7 +15,7 @@ struct SiteEntry {
 };
 
 struct SitePage {
-    std::vector<SiteEntry> entries;    // in the list's order (by name)
+    std::vector<SiteEntry> entries;     // in the list's order (by name)
     std::vector<std::int32_t> granted;  // IDs selected when the page opens
 };
 

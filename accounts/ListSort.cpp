@@ -1,4 +1,3 @@
 #include "accounts/ListSort.h"
 
 #include <cctype>
-

@@ -20,4 +20,3 @@ private:
     int m_column = 0;
     bool m_ascending = true;
 };
-

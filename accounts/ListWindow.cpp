@@ -25,13 +25,12 @@ void SaveColumnWidths(const QTreeWidget* list, const std::string& prefix)
 
 void PopupContextMenu(QMenu* menu, QTreeWidget* list, const QContextMenuEvent& event)
 {
-    const QPoint at = event.reason() == QContextMenuEvent::Keyboard ? list->mapToGlobal(QPoint(5, 5))
-                                                                    : event.globalPos();
+    const QPoint at =
+        event.reason() == QContextMenuEvent::Keyboard ? list->mapToGlobal(QPoint(5, 5)) : event.globalPos();
     menu->popup(at);
 }
 
-void SetUpAccountList(QWidget* window, QTreeWidget* list, const QStringList& headers,
-                      const std::string& widthsPrefix)
+void SetUpAccountList(QWidget* window, QTreeWidget* list, const QStringList& headers, const std::string& widthsPrefix)
 {
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -20,8 +20,7 @@ constexpr int kAccountIdRole = Qt::UserRole;  // the row's record ID
 
 // Sets up a window's one-row-at-a-time list with sortable headers, filling the window, with the
 // widths kept under `widthsPrefix`; the caller watches the list for its menu and commands.
-void SetUpAccountList(QWidget* window, QTreeWidget* list, const QStringList& headers,
-                      const std::string& widthsPrefix);
+void SetUpAccountList(QWidget* window, QTreeWidget* list, const QStringList& headers, const std::string& widthsPrefix);
 // The selected row's record ID; 0 when none.
 std::int32_t SelectedAccountId(const QTreeWidget* list);
 
@@ -36,4 +35,3 @@ void PopupContextMenu(QMenu* menu, QTreeWidget* list, const QContextMenuEvent& e
 // add and delete. True when the event was taken.
 bool HandleAccountListEvent(QObject* watched, QEvent* event, QTreeWidget* list, QMenu* menu,
                             const std::function<void()>& add, const std::function<void()>& remove);
-

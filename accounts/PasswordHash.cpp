@@ -99,8 +99,8 @@ std::string HashPassword(const std::string& password)
     if (HashInHelper('H', lower, {}, made))
         return made;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, lower.data(), lower.size(), kHashOps, kHashMemory,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash_str_alg(out, lower.data(), lower.size(), kHashOps, kHashMemory, crypto_pwhash_ALG_ARGON2ID13) !=
+        0)
         return {};
     return out;
 }

@@ -252,8 +252,8 @@ void EditUserRoot(std::int32_t userId, const UserAdminSeams& seams)
 bool DeleteUser(IOperator& op, std::int32_t userId)
 {
     if (op.Ask("Deleting User.  File records will be deleted, but the files will be left and must be "
-                       "deleted manually.  Are you sure you want to do this?",
-                       OperatorButtons::YesNo, OperatorAnswer::Yes, OperatorIcon::Question) != OperatorAnswer::Yes)
+               "deleted manually.  Are you sure you want to do this?",
+               OperatorButtons::YesNo, OperatorAnswer::Yes, OperatorIcon::Question) != OperatorAnswer::Yes)
         return false;
     CDBUser user;
     if (!user.OpenById(userId))

@@ -163,7 +163,8 @@ void CUserListView::Add()
 
 bool CUserListView::eventFilter(QObject* watched, QEvent* event)
 {
-    return HandleAccountListEvent(watched, event, m_list, m_menu, [this] { Add(); }, [this] { Delete(); }) ||
+    return HandleAccountListEvent(
+               watched, event, m_list, m_menu, [this] { Add(); }, [this] { Delete(); }) ||
            QWidget::eventFilter(watched, event);
 }
 

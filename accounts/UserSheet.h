@@ -15,7 +15,7 @@ struct GroupChoice {
 struct UserSheetValues {
     // Connection
     std::string login;
-    std::string password;  // the field's text: the placeholder, empty, or a new password
+    std::string password;             // the field's text: the placeholder, empty, or a new password
     std::vector<GroupChoice> groups;  // the domain's groups, offered in the drop-down list
     int groupIndex = -1;              // selected entry; -1 = none
     std::string lastOn;               // read-only text

@@ -23,7 +23,8 @@ unsigned long PhysicalMemoryKB()
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
         return 0;
-    return static_cast<unsigned long>(static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize) / 1024);
+    return static_cast<unsigned long>(static_cast<unsigned long long>(pages) *
+                                      static_cast<unsigned long long>(pageSize) / 1024);
 }
 
 CAboutBox::CAboutBox(QWidget* parent, unsigned long memoryKB) : QDialog(parent)

@@ -233,8 +233,8 @@ void DrawProgram(QPainter& p)
     p.drawPath(folder);
     p.setPen(Qt::NoPen);
     p.setBrush(kBlue.darker(130));
-    p.drawPolygon(QPolygonF({QPointF(12, 15), QPointF(8.5, 19), QPointF(10.8, 19), QPointF(10.8, 23),
-                             QPointF(13.2, 23), QPointF(13.2, 19), QPointF(15.5, 19)}));
+    p.drawPolygon(QPolygonF({QPointF(12, 15), QPointF(8.5, 19), QPointF(10.8, 19), QPointF(10.8, 23), QPointF(13.2, 23),
+                             QPointF(13.2, 19), QPointF(15.5, 19)}));
     p.drawPolygon(QPolygonF({QPointF(20, 23), QPointF(16.5, 19), QPointF(18.8, 19), QPointF(18.8, 15),
                              QPointF(21.2, 15), QPointF(21.2, 19), QPointF(23.5, 19)}));
 }

@@ -21,8 +21,8 @@ std::size_t KillConnections(const std::vector<Handle>& threads, IOperator& op, c
     if (threads.empty())
         return 0;
     // OK is the default, as on any box of OK and Cancel: Enter disconnects.
-    if (op.Ask(kDisconnectQuestion, OperatorButtons::OkCancel, OperatorAnswer::Ok,
-                       OperatorIcon::Question) != OperatorAnswer::Ok)
+    if (op.Ask(kDisconnectQuestion, OperatorButtons::OkCancel, OperatorAnswer::Ok, OperatorIcon::Question) !=
+        OperatorAnswer::Ok)
         return 0;
     std::size_t reached = 0;
     for (Handle t : threads) {

@@ -137,7 +137,6 @@ bool CConnectionList::Apply(const Message& msg)
         e->activity = msg.text.value_or("");
         changed(Column::Activity);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

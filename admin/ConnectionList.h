@@ -12,7 +12,7 @@
 struct ConnectionEntry {
     Handle thread = 0;
     std::string userName = "<unknown>";
-    std::string when;      // "%X %x" at accept
+    std::string when;  // "%X %x" at accept
     std::string domain;
     std::string activity;
     int uploads = 0;

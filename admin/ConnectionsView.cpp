@@ -126,7 +126,8 @@ bool CConnections::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ContextMenu && m_contextMenu) {
         auto* e = static_cast<QContextMenuEvent*>(event);
         // From the keyboard the menu opens near the window's corner, not where the pointer happens to be.
-        const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? m_list->mapToGlobal(QPoint(5, 5)) : e->globalPos();
+        const QPoint at =
+            e->reason() == QContextMenuEvent::Keyboard ? m_list->mapToGlobal(QPoint(5, 5)) : e->globalPos();
         m_contextMenu->popup(at);
         return true;
     }

@@ -118,8 +118,8 @@ std::string CLiveCommands::Handle(const std::string& line)
         if (!target)
             return "error No such connection.\n";
         CRequestOperator op(text);
-        const std::size_t reached = verb == "kick" ? KillConnections({target->thread}, op)
-                                                   : MessageConnections({target->thread}, op);
+        const std::size_t reached =
+            verb == "kick" ? KillConnections({target->thread}, op) : MessageConnections({target->thread}, op);
         return Reached(reached, op);
     }
     return "error Unknown command.\n";

@@ -58,8 +58,7 @@ public:
 
 private:
     using InternAtom = unsigned long (*)(void* display, const char* name, int onlyIfExists);
-    using GetNamedIndicator = int (*)(void* display, unsigned long atom, int* index, int* state, void* map,
-                                      int* real);
+    using GetNamedIndicator = int (*)(void* display, unsigned long atom, int* index, int* state, void* map, int* real);
 
     CX11LockState(void* library, void* display, InternAtom intern, GetNamedIndicator get)
         : m_library(library), m_display(display), m_get(get)
@@ -102,8 +101,7 @@ std::optional<bool> LockStateFromX11(LockKey which, std::uint32_t state, int qtK
         mask = kX11Mod2Mask;
         ownKey = Qt::Key_NumLock;
         break;
-    case LockKey::Scroll:
-        return std::nullopt;
+    case LockKey::Scroll: return std::nullopt;
     }
     bool on = (state & mask) != 0;
     if (qtKey == ownKey)
@@ -136,9 +134,7 @@ private:
     CLockIndicators& m_owner;
 };
 
-CLockIndicators::CLockIndicators(QStatusBar& bar) : CLockIndicators(bar, PlatformLockState())
-{
-}
+CLockIndicators::CLockIndicators(QStatusBar& bar) : CLockIndicators(bar, PlatformLockState()) {}
 
 CLockIndicators::CLockIndicators(QStatusBar& bar, std::unique_ptr<ILockState> source) : m_source(std::move(source))
 {

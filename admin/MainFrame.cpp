@@ -7,16 +7,23 @@
 #include "accounts/UserSettings.h"
 #include "admin/AboutBox.h"
 #include "admin/CommandIcons.h"
-#include "admin/MenuCommands.h"
 #include "admin/ConnectionCommands.h"
 #include "admin/ConnectionsView.h"
 #include "admin/Console.h"
 #include "admin/HelpWindow.h"
 #include "admin/MainFrameUi.h"
+#include "admin/MenuCommands.h"
 #include "admin/SettingsSheet.h"
 #include "admin/SplashWindow.h"
 #include "admin/SpyFrame.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/OperatorCommand.h"
+#include "db/Queries.h"
 #include "ftp/ClusterMember.h"
+#include "platform/Operator.h"
+#include "platform/ServiceControl.h"
+#include "platform/SettingsStore.h"
 #include "tree/AddDomain.h"
 #include "tree/Choosers.h"
 #include "tree/DirFrame.h"
@@ -25,13 +32,6 @@
 #include "tree/QtDeletionPrompts.h"
 #include "tree/QtFileListChoices.h"
 #include "tree/QtPropertySheets.h"
-#include "db/Database.h"
-#include "db/DbError.h"
-#include "db/OperatorCommand.h"
-#include "db/Queries.h"
-#include "platform/Operator.h"
-#include "platform/ServiceControl.h"
-#include "platform/SettingsStore.h"
 #include "upkeep/AutoRefresh.h"
 #include "upkeep/AutoRefreshDialog.h"
 #include "upkeep/DescriptionDialogs.h"
@@ -110,19 +110,11 @@ void CMainFrame::OnCommand(int id)
     if (RouteToActiveChild(id))
         return;
     switch (id) {
-    case Command::Exit:
-        close();
-        break;
-    case Command::About:
-        ShowAboutBox(this);
-        break;
+    case Command::Exit: close(); break;
+    case Command::About: ShowAboutBox(this); break;
     case Command::HelpTopics:
-    case Command::Help:
-        ShowHelpTopics(this);
-        break;
-    case Command::ClearLog:
-        ClearLog();
-        break;
+    case Command::Help: ShowHelpTopics(this); break;
+    case Command::ClearLog: ClearLog(); break;
     case Command::Settings: {
         const CServiceRun& run = m_host->Run();
         CSettings sheet(m_op, Settings(),
@@ -136,37 +128,19 @@ void CMainFrame::OnCommand(int id)
         ConfigureAutoRefresh(m_host->AutoRefresh(),
                              [this](AutoRefreshSettings& s) { return EditAutoRefreshSettings(s, this); });
         break;
-    case Command::Connections:
-        ToggleConnections();
-        break;
-    case Command::Console:
-        ToggleConsole();
-        break;
-    case Command::Users:
-        ToggleUsers();
-        break;
-    case Command::AddUser:
-        RunCommand(m_op, [this] { AddUser(0, 0, UserSeams()); });
-        break;
-    case Command::Domains:
-        ToggleDomains();
-        break;
-    case Command::AddDomain:
-        AddDomainFromMenu();
-        break;
-    case Command::Groups:
-        ToggleGroups();
-        break;
-    case Command::AddGroup:
-        RunCommand(m_op, [this] { AddGroup(0, GroupSeams()); });
-        break;
+    case Command::Connections: ToggleConnections(); break;
+    case Command::Console: ToggleConsole(); break;
+    case Command::Users: ToggleUsers(); break;
+    case Command::AddUser: RunCommand(m_op, [this] { AddUser(0, 0, UserSeams()); }); break;
+    case Command::Domains: ToggleDomains(); break;
+    case Command::AddDomain: AddDomainFromMenu(); break;
+    case Command::Groups: ToggleGroups(); break;
+    case Command::AddGroup: RunCommand(m_op, [this] { AddGroup(0, GroupSeams()); }); break;
     case Command::Kill:
         if (m_connectionsView)
             KillConnections(m_connectionsView->SelectedThreads(), m_op, &m_host->Connections());
         break;
-    case Command::Spy:
-        SpyOnSelected();
-        break;
+    case Command::Spy: SpyOnSelected(); break;
     case Command::Message:
         if (m_connectionsView)
             MessageConnections(m_connectionsView->SelectedThreads(), m_op, &m_host->Connections());
@@ -178,15 +152,12 @@ void CMainFrame::OnCommand(int id)
     case Command::UserReport:
     case Command::FileReport:
     case Command::TreeReport:
-    case Command::LogReport:
-        RunReportCommand(id);
-        break;
+    case Command::LogReport: RunReportCommand(id); break;
     case Command::ClearConsole:
         if (m_console)
             m_console->Clear();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -223,8 +194,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::ClearLog()
 {
     // OK is the default, as on any box of OK and Cancel.
-    if (m_op.Ask("Clearing activity log.  Are you really sure?", OperatorButtons::OkCancel,
-                       OperatorAnswer::Ok, OperatorIcon::Question) != OperatorAnswer::Ok)
+    if (m_op.Ask("Clearing activity log.  Are you really sure?", OperatorButtons::OkCancel, OperatorAnswer::Ok,
+                 OperatorIcon::Question) != OperatorAnswer::Ok)
         return;
     RunCommand(m_op, [] { ClearActivityLog(); });
 }
@@ -457,8 +428,7 @@ bool CMainFrame::RouteToActiveChild(int id)
         else
             return false;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -112,7 +112,8 @@ CMainFrameUi::CMainFrameUi(QMainWindow& frame, std::function<void(int)> onComman
             bar->addAction(action);
         }
         const int id = c.id;
-        QObject::connect(action, &QAction::triggered, m_owner.get(), [this, id](bool checked) { OnTriggered(id, checked); });
+        QObject::connect(action, &QAction::triggered, m_owner.get(),
+                         [this, id](bool checked) { OnTriggered(id, checked); });
         // A child's menu is hidden while another child is active; its keys still reach the frame,
         // which passes them to the active child.
         if (IsChildMenu(c.menu) && !c.keys.empty())
@@ -132,7 +133,8 @@ CMainFrameUi::CMainFrameUi(QMainWindow& frame, std::function<void(int)> onComman
             menu->addSeparator();
         menu->addAction(action);
         const int id = p.id;
-        QObject::connect(action, &QAction::triggered, m_owner.get(), [this, id](bool checked) { OnTriggered(id, checked); });
+        QObject::connect(action, &QAction::triggered, m_owner.get(),
+                         [this, id](bool checked) { OnTriggered(id, checked); });
     }
 
     m_status = frame.statusBar();
@@ -233,15 +235,9 @@ void CMainFrameUi::SetBarVisible(int id, bool visible)
         m_tools->setVisible(visible);
         m_rebar->setVisible(visible);
         break;
-    case Command::ConnectionBar:
-        m_tools->setVisible(visible);
-        break;
-    case Command::DirectoryBar:
-        m_rebar->setVisible(visible);
-        break;
-    case Command::StatusBar:
-        m_status->setVisible(visible);
-        break;
+    case Command::ConnectionBar: m_tools->setVisible(visible); break;
+    case Command::DirectoryBar: m_rebar->setVisible(visible); break;
+    case Command::StatusBar: m_status->setVisible(visible); break;
     }
     SyncBarChecks();
 }

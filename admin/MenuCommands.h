@@ -69,7 +69,22 @@ inline constexpr int StatusBar = 59393;
 }  // namespace Command
 
 // Menus of the menu bar, in the order they appear; None = keyboard only.
-enum class MenuId { None, System, Reports, Edit, Add, Domain, File, Users, Groups, View, Connection, Console, Window, Help };
+enum class MenuId {
+    None,
+    System,
+    Reports,
+    Edit,
+    Add,
+    Domain,
+    File,
+    Users,
+    Groups,
+    View,
+    Connection,
+    Console,
+    Window,
+    Help
+};
 
 // The toolbar a command has a button on.
 enum class BarId { None, Tools, Rebar };
@@ -81,7 +96,7 @@ struct MenuCommand {
     std::string_view prompt;  // status-bar text; empty = none
     std::string_view keys;    // shortcuts in portable key text, "; " between them
     bool checkable;
-    bool available;           // false until the feature behind it is built
+    bool available;  // false until the feature behind it is built
     bool separatorBefore;
     BarId bar;
 };

@@ -134,14 +134,13 @@ void CShownWindowOperator::Tell(const std::string& text, OperatorIcon icon)
         m_console.Tell(text, icon);
 }
 
-OperatorAnswer CShownWindowOperator::Ask(const std::string& text, OperatorButtons buttons,
-                                         OperatorAnswer defaultAnswer, OperatorIcon icon)
+OperatorAnswer CShownWindowOperator::Ask(const std::string& text, OperatorButtons buttons, OperatorAnswer defaultAnswer,
+                                         OperatorIcon icon)
 {
     return Current().Ask(text, buttons, defaultAnswer, icon);
 }
 
-int CShownWindowOperator::Pick(const std::string& title, const std::vector<std::string>& options,
-                               int defaultIndex)
+int CShownWindowOperator::Pick(const std::string& title, const std::vector<std::string>& options, int defaultIndex)
 {
     return Current().Pick(title, options, defaultIndex);
 }

@@ -1,9 +1,9 @@
 #include "admin/ServerHost.h"
 
 #include "db/DbError.h"
+#include "db/Domains.h"
 #include "db/TableRecords.h"
 #include "ftp/ClusterMember.h"
-#include "db/Domains.h"
 #include "ftp/Messages.h"
 #include "platform/LocalTime.h"
 #include "platform/MessageTarget.h"
@@ -170,9 +170,7 @@ void CServerHost::OnWindowMessage(Message& msg)
     case WM_CONNECTION_USER:
     case WM_CONNECTION_DOWNLOAD:
     case WM_CONNECTION_UPLOAD:
-    case WM_CONNECTION_ACTION:
-        m_connections.Apply(msg);
-        break;
+    case WM_CONNECTION_ACTION: m_connections.Apply(msg); break;
     case WM_CONSOLE_MESSAGE:
         // Without a window nothing shows it; the text is released with the message.
         if (m_window && msg.text)
@@ -182,8 +180,7 @@ void CServerHost::OnWindowMessage(Message& msg)
         if (m_window)
             m_window->ShowFromOtherCopy();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -35,12 +35,10 @@ struct LogBox {
 };
 
 constexpr LogBox kLogBoxes[] = {
-    {LogUPLOAD, "Upload", true},       {LogDOWNLOAD, "Download", true},
-    {LogRENAME, "Rename", true},       {LogDELETE, "Delete", true},
-    {LogCHMOD, "Change Mode", true},   {LogCHGRP, "Change Group", true},
-    {LogCHOWN, "Change Owner", true},  {LogKICK, "Kick User", false},
-    {LogCONSOLE, "Console Message", false}, {LogUMSG, "User Message", false},
-    {LogLOGIN, "Log In", false},       {LogLOGOUT, "Log Out", false},
+    {LogUPLOAD, "Upload", true},      {LogDOWNLOAD, "Download", true}, {LogRENAME, "Rename", true},
+    {LogDELETE, "Delete", true},      {LogCHMOD, "Change Mode", true}, {LogCHGRP, "Change Group", true},
+    {LogCHOWN, "Change Owner", true}, {LogKICK, "Kick User", false},   {LogCONSOLE, "Console Message", false},
+    {LogUMSG, "User Message", false}, {LogLOGIN, "Log In", false},     {LogLOGOUT, "Log Out", false},
 };
 
 std::vector<std::string> UserDataSources()
@@ -54,22 +52,14 @@ std::vector<std::string> UserDataSources()
 }  // namespace
 
 CSetGeneral::CSetGeneral(QWidget* parent)
-    : QWidget(parent),
-      m_mail(NamedEdit("mail", this)),
-      m_timeout(NamedEdit("timeout", this)),
-      m_lookup(new QCheckBox(tr("&Lookup Client Name"), this)),
-      m_port(NamedEdit("port", this)),
-      m_passivePorts(NamedEdit("passivePorts", this)),
-      m_passiveAddress(NamedEdit("passiveAddress", this)),
+    : QWidget(parent), m_mail(NamedEdit("mail", this)), m_timeout(NamedEdit("timeout", this)),
+      m_lookup(new QCheckBox(tr("&Lookup Client Name"), this)), m_port(NamedEdit("port", this)),
+      m_passivePorts(NamedEdit("passivePorts", this)), m_passiveAddress(NamedEdit("passiveAddress", this)),
       m_extensions(new QCheckBox(tr("E&xtensions (FEAT, UTF8, SIZE, MDTM, MLSD, EPSV, APPE ...)"), this)),
-      m_loginFailDelay(NamedEdit("loginFailDelay", this)),
-      m_maxLoginFailures(NamedEdit("maxLoginFailures", this)),
-      m_banFailures(NamedEdit("banFailures", this)),
-      m_banMinutes(NamedEdit("banMinutes", this)),
-      m_tlsCertificate(NamedEdit("tlsCertificate", this)),
-      m_tlsKey(NamedEdit("tlsKey", this)),
-      m_tlsRequired(new QComboBox(this)),
-      m_tlsImplicitPort(NamedEdit("tlsImplicitPort", this))
+      m_loginFailDelay(NamedEdit("loginFailDelay", this)), m_maxLoginFailures(NamedEdit("maxLoginFailures", this)),
+      m_banFailures(NamedEdit("banFailures", this)), m_banMinutes(NamedEdit("banMinutes", this)),
+      m_tlsCertificate(NamedEdit("tlsCertificate", this)), m_tlsKey(NamedEdit("tlsKey", this)),
+      m_tlsRequired(new QComboBox(this)), m_tlsImplicitPort(NamedEdit("tlsImplicitPort", this))
 {
     m_lookup->setObjectName("lookup");
     auto* form = new QFormLayout(this);
@@ -180,13 +170,9 @@ std::string CSetGeneral::Take(SettingsValues& v) const
 }
 
 CSetDatabase::CSetDatabase(const std::vector<std::string>& dataSources, QWidget* parent)
-    : QWidget(parent),
-      m_database(new QComboBox(this)),
-      m_login(NamedEdit("login", this)),
-      m_password(NamedEdit("password", this)),
-      m_clusterName(NamedEdit("clusterName", this)),
-      m_instanceName(NamedEdit("instanceName", this)),
-      m_heartbeat(NamedEdit("clusterHeartbeat", this))
+    : QWidget(parent), m_database(new QComboBox(this)), m_login(NamedEdit("login", this)),
+      m_password(NamedEdit("password", this)), m_clusterName(NamedEdit("clusterName", this)),
+      m_instanceName(NamedEdit("instanceName", this)), m_heartbeat(NamedEdit("clusterHeartbeat", this))
 {
     m_database->setObjectName("database");
     m_database->setEditable(true);  // a name not in the list may be typed
@@ -276,8 +262,7 @@ std::string ServicePageText(const std::string& serviceState)
 }
 
 CPropService::CPropService(const std::string& serviceState, QWidget* parent)
-    : QWidget(parent),
-      m_window(new QCheckBox(tr("Show the &window in service mode (from the next start)"), this)),
+    : QWidget(parent), m_window(new QCheckBox(tr("Show the &window in service mode (from the next start)"), this)),
       m_adminCommands(new QCheckBox(tr("Take &live commands from borvane-admin (from the next start)"), this))
 {
     auto* text = new QLabel(ToQString(ServicePageText(serviceState)), this);
@@ -312,12 +297,8 @@ void CPropService::Take(SettingsValues& v) const
 }
 
 CSettings::CSettings(IOperator& op, CSettingsStore& store, const std::string& serviceState, QWidget* parent)
-    : QDialog(parent),
-      m_op(op),
-      m_store(store),
-      m_general(new CSetGeneral),
-      m_database(new CSetDatabase(UserDataSources())),
-      m_logging(new CSetLogging),
+    : QDialog(parent), m_op(op), m_store(store), m_general(new CSetGeneral),
+      m_database(new CSetDatabase(UserDataSources())), m_logging(new CSetLogging),
       m_service(new CPropService(serviceState))
 {
     // Opening registers nothing: on Linux the service is installed as a systemd unit

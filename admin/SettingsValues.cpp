@@ -72,8 +72,7 @@ IntegerField ParseIntegerField(const std::string& text, int lo, int hi)
     auto [end, ec] = std::from_chars(first, t.data() + t.size(), n);
     if (!t.empty() && ec == std::errc() && end == t.data() + t.size() && n >= lo && n <= hi)
         return {static_cast<int>(n), {}};
-    return {std::nullopt,
-            "Please enter an integer between " + std::to_string(lo) + " and " + std::to_string(hi) + "."};
+    return {std::nullopt, "Please enter an integer between " + std::to_string(lo) + " and " + std::to_string(hi) + "."};
 }
 
 std::string RefuseSettings(const SettingsValues& v)
@@ -82,12 +81,10 @@ std::string RefuseSettings(const SettingsValues& v)
         return f.refusal;
     if (auto f = ParseIntegerField(std::to_string(v.port), kPortMin, kPortMax); !f.value)
         return f.refusal;
-    const std::pair<int, int> limits[] = {{v.loginFailDelay, kLoginFailDelayMax},
-                                          {v.maxLoginFailures, kLoginFailuresMax},
-                                          {v.banFailures, kLoginFailuresMax},
-                                          {v.banMinutes, kBanMinutesMax},
-                                          {v.tlsRequired, kTlsRequiredMax},
-                                          {v.tlsImplicitPort, kImplicitPortMax}};
+    const std::pair<int, int> limits[] = {
+        {v.loginFailDelay, kLoginFailDelayMax}, {v.maxLoginFailures, kLoginFailuresMax},
+        {v.banFailures, kLoginFailuresMax},     {v.banMinutes, kBanMinutesMax},
+        {v.tlsRequired, kTlsRequiredMax},       {v.tlsImplicitPort, kImplicitPortMax}};
     for (auto [value, most] : limits)
         if (auto f = ParseIntegerField(std::to_string(value), 0, most); !f.value)
             return f.refusal;

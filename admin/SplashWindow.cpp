@@ -16,10 +16,8 @@ bool IsPress(QEvent::Type t)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-        return true;
-    default:
-        return false;
+    case QEvent::NonClientAreaMouseButtonDblClick: return true;
+    default: return false;
     }
 }
 }  // namespace

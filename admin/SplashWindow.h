@@ -15,8 +15,7 @@ public:
     static constexpr int kHeight = 275;
 
     // `repaint`, when given, is repainted once the splash has gone.
-    explicit CSplashWindow(QWidget* repaint = nullptr,
-                           std::chrono::milliseconds lifetime = std::chrono::seconds(5));
+    explicit CSplashWindow(QWidget* repaint = nullptr, std::chrono::milliseconds lifetime = std::chrono::seconds(5));
     ~CSplashWindow() override;
 
 protected:

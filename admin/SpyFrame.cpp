@@ -150,9 +150,7 @@ void CSpyFrame::OnMessage(Message& msg)
         if (msg.data)
             m_log->Append(static_cast<const char*>(msg.data));
         break;
-    default:
-        m_info->Apply(msg);
-        break;
+    default: m_info->Apply(msg); break;
     }
 }
 

@@ -35,6 +35,7 @@ void CStatusClock::Tick()
     m_pane->setText(text);
     // Sized to the text: wide enough for it, and no wider.
     const QMargins m = m_pane->contentsMargins();
-    const int width = m_pane->fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * m_pane->frameWidth() + 2;
+    const int width =
+        m_pane->fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * m_pane->frameWidth() + 2;
     m_pane->setFixedWidth(width);
 }

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 
 class QStatusBar;
 class QTimer;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kImageWidth = 112;   // room for the bar at 100 and its trough
+constexpr int kImageWidth = 112;  // room for the bar at 100 and its trough
 constexpr int kImageHeight = 28;
 
 QPixmap DrawImage(TransferMode mode)

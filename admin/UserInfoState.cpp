@@ -28,23 +28,17 @@ bool CUserInfoState::Apply(const Message& msg)
         m_value = static_cast<std::int64_t>(msg.lParam);
         m_mode = TransferMode::Percentage;
         return true;
-    case WM_SPY_TRANSFER_END:
-        m_mode = TransferMode::Idle;
-        return true;
-    default:
-        return false;
+    case WM_SPY_TRANSFER_END: m_mode = TransferMode::Idle; return true;
+    default: return false;
     }
 }
 
 std::string CUserInfoState::ValueText() const
 {
     switch (m_mode) {
-    case TransferMode::Counting:
-        return std::to_string(m_value);
-    case TransferMode::Percentage:
-        return std::to_string(m_value) + "%";
-    case TransferMode::Idle:
-        break;
+    case TransferMode::Counting: return std::to_string(m_value);
+    case TransferMode::Percentage: return std::to_string(m_value) + "%";
+    case TransferMode::Idle: break;
     }
     return {};
 }

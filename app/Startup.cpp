@@ -22,12 +22,12 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <csignal>
-#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -188,8 +188,7 @@ int RunProgram(int argc, char** argv)
             Operator().Tell(e.what(), OperatorIcon::Error);
             return 1;
         }
-        std::fprintf(stderr, "Borvane is instance \"%s\" of cluster \"%s\".\n", options.instance.c_str(),
-                     name.c_str());
+        std::fprintf(stderr, "Borvane is instance \"%s\" of cluster \"%s\".\n", options.instance.c_str(), name.c_str());
     }
     CClusterScope clusterScope(cluster.get());
 

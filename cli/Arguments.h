@@ -8,7 +8,7 @@
 #include <vector>
 
 struct OptionDef {
-    const char* name;        // without the leading "--"
+    const char* name;  // without the leading "--"
     bool takesValue = false;
     bool repeatable = false;
 };

@@ -71,7 +71,12 @@ void DomainDelete(CArguments& a, CShellOperator& op)
 const std::vector<CommandDef>& DomainCommands()
 {
     static const std::vector<CommandDef> commands{
-        {"domain", "list", "domain list [--json]", "every domain with its address and greeting", {kJson}, true,
+        {"domain",
+         "list",
+         "domain list [--json]",
+         "every domain with its address and greeting",
+         {kJson},
+         true,
          DomainList},
         {"domain", "add", "domain add NAME [--ip A.B.C.D] [--motd TEXT] [--header TEXT] [--footer TEXT]",
          "adds a domain with its system group and its anonymous and system users", kDomainFields, true, DomainAdd},
@@ -83,8 +88,13 @@ const std::vector<CommandDef>& DomainCommands()
              return o;
          }(),
          true, DomainSet},
-        {"domain", "delete", "domain delete NAME --yes", "deletes a domain's every record (files on disk stay)",
-         {kYes}, true, DomainDelete},
+        {"domain",
+         "delete",
+         "domain delete NAME --yes",
+         "deletes a domain's every record (files on disk stay)",
+         {kYes},
+         true,
+         DomainDelete},
     };
     return commands;
 }

@@ -30,7 +30,8 @@ class CFlagGroupSheet : public IGroupSheet {
 public:
     // site: SITE commands by name, granted (true) or taken away; the page is opened only for them.
     CFlagGroupSheet(SheetEdits<GroupSheetValues> edits, std::vector<std::pair<std::string, bool>> site)
-        : m_edits(std::move(edits)), m_site(std::move(site)) {}
+        : m_edits(std::move(edits)), m_site(std::move(site))
+    {}
     std::optional<GroupSheetResult> Show(const GroupSheetValues& values,
                                          const std::function<SitePage()>& openSitePage) override;
 
@@ -42,7 +43,8 @@ private:
 class CFlagPropertySheets : public IPropertySheets {
 public:
     CFlagPropertySheets(SheetEdits<EntrySheetValues> entry, SheetEdits<DomainSheetValues> domain)
-        : m_entry(std::move(entry)), m_domain(std::move(domain)) {}
+        : m_entry(std::move(entry)), m_domain(std::move(domain))
+    {}
     std::optional<EntrySheetValues> ShowEntrySheet(const EntrySheetValues& values) override;
     std::optional<DomainSheetValues> ShowDomainSheet(const DomainSheetValues& values) override;
 
@@ -67,7 +69,8 @@ private:
 class CFlagReportShell : public IReportShell {
 public:
     CFlagReportShell(std::string out, bool selectedOnly, bool summariesOnly)
-        : m_choice{std::move(out), selectedOnly, summariesOnly} {}
+        : m_choice{std::move(out), selectedOnly, summariesOnly}
+    {}
     std::optional<ReportOptionsChoice> AskOptions(const ReportOptionsRequest&) override { return m_choice; }
     bool View(const std::string&) override { return true; }
 

@@ -89,7 +89,12 @@ const std::vector<CommandDef>& GroupCommands()
 {
     static const std::vector<OptionDef> fields{kDomain, {"comment", true}, {"site", true, true}};
     static const std::vector<CommandDef> commands{
-        {"group", "list", "group list --domain D [--json]", "the groups of a domain", {kDomain, kJson}, true,
+        {"group",
+         "list",
+         "group list --domain D [--json]",
+         "the groups of a domain",
+         {kDomain, kJson},
+         true,
          GroupList},
         {"group", "add", "group add NAME --domain D [--comment TEXT] [--site ENTRY=on|off ...]",
          "adds a group (SITE MSG granted unless --site MSG=off)", fields, true, GroupAdd},
@@ -101,8 +106,13 @@ const std::vector<CommandDef>& GroupCommands()
              return o;
          }(),
          true, GroupSet},
-        {"group", "delete", "group delete NAME --domain D --yes",
-         "deletes a group; its users and files pass to the system group", {kDomain, kYes}, true, GroupDelete},
+        {"group",
+         "delete",
+         "group delete NAME --domain D --yes",
+         "deletes a group; its users and files pass to the system group",
+         {kDomain, kYes},
+         true,
+         GroupDelete},
     };
     return commands;
 }

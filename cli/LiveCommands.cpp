@@ -115,7 +115,12 @@ const std::vector<CommandDef>& LiveCommands()
         {"who", "", "who [--json]", "the live connections, as SITE WHO lists them", {kJson}, false, Who},
         {"kick", "", "kick ID --yes", "ends the connection of that ID (see who)", {kYes}, false, Kick},
         {"msg", "", "msg ID TEXT", "shows a line to that connection with its next reply", {}, false, Msg},
-        {"broadcast", "", "broadcast TEXT", "shows a line to every connection with its next reply", {}, false,
+        {"broadcast",
+         "",
+         "broadcast TEXT",
+         "shows a line to every connection with its next reply",
+         {},
+         false,
          Broadcast},
     };
     return commands;

@@ -61,7 +61,8 @@ std::string CTable::Render(bool json) const
             out += r ? ",\n {" : "{";
             for (std::size_t c = 0; c < m_columns.size(); ++c) {
                 const Cell& cell = m_rows[r][c];
-                out += (c ? ", " : "") + JsonString(m_columns[c]) + ": " + (cell.number ? cell.text : JsonString(cell.text));
+                out += (c ? ", " : "") + JsonString(m_columns[c]) + ": " +
+                       (cell.number ? cell.text : JsonString(cell.text));
             }
             out += "}";
         }

@@ -43,7 +43,10 @@ public:
     void Restart() override { m_table = CTable(Columns()); }
     void Row(const ListingRow& r) override
     {
-        m_table.Add({Text(std::string(r.name)), Text(r.link ? "link" : r.directory ? "directory" : "file"),
+        m_table.Add({Text(std::string(r.name)),
+                     Text(r.link        ? "link"
+                          : r.directory ? "directory"
+                                        : "file"),
                      Text(Bits(r.bits)), Text(std::string(r.owner)), Text(std::string(r.group)), Number(r.size),
                      m_json ? Number(r.modified) : Text(FormatListDate(r.modified, m_now))});
     }
@@ -51,7 +54,10 @@ public:
     void SetJson(bool json) { m_json = json; }
 
 private:
-    static std::vector<std::string> Columns() { return {"Name", "Type", "Flags", "Owner", "Group", "Size", "Modified"}; }
+    static std::vector<std::string> Columns()
+    {
+        return {"Name", "Type", "Flags", "Owner", "Group", "Size", "Modified"};
+    }
     CTable m_table;
     bool m_json = false;
     std::time_t m_now = std::time(nullptr);
@@ -97,8 +103,8 @@ void TreeRm(CArguments& a, CShellOperator& op)
 // The refresh the window's options start with: subdirectories, purging and adding on.
 void RefreshNew(std::int32_t id, CShellOperator& op)
 {
-    const std::optional<RefreshOutcome> outcome =
-        ManualRefresh(id, [](RefreshOptions&) { return true; }, RunRefreshWithoutWindow);
+    const std::optional<RefreshOutcome> outcome = ManualRefresh(
+        id, [](RefreshOptions&) { return true; }, RunRefreshWithoutWindow);
     op.ThrowIfNotDone(outcome && !outcome->cancelled);
 }
 
@@ -162,24 +168,49 @@ void MoveOrLinkCommand(CArguments& a, CShellOperator& op, MoveOrLink how)
 const std::vector<CommandDef>& TreeCommands()
 {
     static const std::vector<CommandDef> commands{
-        {"tree", "ls", "tree ls VPATH --domain D --user LOGIN [--json]",
-         "the entries of a directory as the user's sessions list them", {kDomain, kUser, kJson}, true, TreeLs},
-        {"tree", "add", "tree add FOLDER --domain D --user LOGIN [--at VPATH] [--name NAME] [--create] [--refresh]",
+        {"tree",
+         "ls",
+         "tree ls VPATH --domain D --user LOGIN [--json]",
+         "the entries of a directory as the user's sessions list them",
+         {kDomain, kUser, kJson},
+         true,
+         TreeLs},
+        {"tree",
+         "add",
+         "tree add FOLDER --domain D --user LOGIN [--at VPATH] [--name NAME] [--create] [--refresh]",
          "maps a folder on disk as a directory of the user's tree (--create makes a missing folder, --refresh reads "
          "its files)",
-         {kDomain, kUser, {"at", true}, {"name", true}, {"create"}, {"refresh"}}, true, TreeAdd},
-        {"tree", "share", "tree share FOLDER --domain D --group G [--name NAME] [--create] [--refresh]",
+         {kDomain, kUser, {"at", true}, {"name", true}, {"create"}, {"refresh"}},
+         true,
+         TreeAdd},
+        {"tree",
+         "share",
+         "tree share FOLDER --domain D --group G [--name NAME] [--create] [--refresh]",
          "maps a folder as a directory the group's users see in their roots",
-         {kDomain, {"group", true}, {"name", true}, {"create"}, {"refresh"}}, true, TreeShare},
-        {"tree", "link", "tree link VPATH --to VPATH --domain D --user LOGIN",
-         "puts a link to the entry into the directory --to names", {kDomain, kUser, {"to", true}}, true,
+         {kDomain, {"group", true}, {"name", true}, {"create"}, {"refresh"}},
+         true,
+         TreeShare},
+        {"tree",
+         "link",
+         "tree link VPATH --to VPATH --domain D --user LOGIN",
+         "puts a link to the entry into the directory --to names",
+         {kDomain, kUser, {"to", true}},
+         true,
          [](CArguments& a, CShellOperator& op) { MoveOrLinkCommand(a, op, MoveOrLink::Link); }},
-        {"tree", "move", "tree move VPATH --to VPATH --domain D --user LOGIN",
-         "moves the entry into the directory --to names", {kDomain, kUser, {"to", true}}, true,
+        {"tree",
+         "move",
+         "tree move VPATH --to VPATH --domain D --user LOGIN",
+         "moves the entry into the directory --to names",
+         {kDomain, kUser, {"to", true}},
+         true,
          [](CArguments& a, CShellOperator& op) { MoveOrLinkCommand(a, op, MoveOrLink::Move); }},
-        {"tree", "rm", "tree rm VPATH --domain D --user LOGIN [--remove-files] --yes",
+        {"tree",
+         "rm",
+         "tree rm VPATH --domain D --user LOGIN [--remove-files] --yes",
          "deletes an entry: a file, a link, or a directory with everything below it",
-         {kDomain, kUser, {"remove-files"}, kYes}, true, TreeRm},
+         {kDomain, kUser, {"remove-files"}, kYes},
+         true,
+         TreeRm},
     };
     return commands;
 }

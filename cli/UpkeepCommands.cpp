@@ -109,10 +109,12 @@ void Descriptions(CArguments& a, CShellOperator& op)
 void Report(CArguments& a, CShellOperator& op)
 {
     a.ExpectWords(1, "report users|files|tree|log --out FILE [--domain D] [--group G] [--user LOGIN]");
-    static const std::pair<const char*, ReportKind> kKinds[] = {
-        {"users", ReportKind::Users}, {"files", ReportKind::Files}, {"tree", ReportKind::Tree}, {"log", ReportKind::Log}};
-    const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
-                                   [&](const auto& k) { return a.Words()[0] == k.first; });
+    static const std::pair<const char*, ReportKind> kKinds[] = {{"users", ReportKind::Users},
+                                                                {"files", ReportKind::Files},
+                                                                {"tree", ReportKind::Tree},
+                                                                {"log", ReportKind::Log}};
+    const auto kind =
+        std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return a.Words()[0] == k.first; });
     if (kind == std::end(kKinds))
         throw CUsageError("report users|files|tree|log");
     // The node the report keeps to, as if selected in the Directories window.
@@ -192,14 +194,24 @@ const std::vector<CommandDef>& UpkeepCommands()
         {"index", "", "index VPATH --domain D --user LOGIN [--recurse] [--skip-blank]",
          "writes index.txt into the directory's folder", with({{"recurse"}, {"skip-blank"}}), true, Index},
         {"descriptions", "",
-         "descriptions VPATH --domain D --user LOGIN [--all] [--recurse] [--txt] [--doc] [--descript-ion] [--first-line]",
+         "descriptions VPATH --domain D --user LOGIN [--all] [--recurse] [--txt] [--doc] [--descript-ion] "
+         "[--first-line]",
          "takes titles and descriptions from descript.ion and .txt/.doc files (blank ones only, unless --all)",
          with({{"all"}, {"recurse"}, {"txt"}, {"doc"}, {"descript-ion"}, {"first-line"}}), true, Descriptions},
-        {"report", "", "report users|files|tree|log --out FILE [--domain D] [--group G] [--user LOGIN] [--summaries]",
+        {"report",
+         "",
+         "report users|files|tree|log --out FILE [--domain D] [--group G] [--user LOGIN] [--summaries]",
          "writes a text report, of everything or of the domain, group or user given",
-         {kDomain, kUser, {"group", true}, {"out", true}, {"summaries"}}, true, Report},
-        {"log", "", "log [--domain D] [--user LOGIN] [--last N] [--json]", "the activity log, oldest first",
-         {kDomain, kUser, {"last", true}, kJson}, true, Log},
+         {kDomain, kUser, {"group", true}, {"out", true}, {"summaries"}},
+         true,
+         Report},
+        {"log",
+         "",
+         "log [--domain D] [--user LOGIN] [--last N] [--json]",
+         "the activity log, oldest first",
+         {kDomain, kUser, {"last", true}, kJson},
+         true,
+         Log},
     };
     return commands;
 }

@@ -18,8 +18,8 @@ namespace {
 std::vector<const CommandDef*> AllCommands()
 {
     std::vector<const CommandDef*> all;
-    for (const auto* list : {&DomainCommands(), &GroupCommands(), &UserCommands(), &TreeCommands(), &UpkeepCommands(),
-                             &LiveCommands()})
+    for (const auto* list :
+         {&DomainCommands(), &GroupCommands(), &UserCommands(), &TreeCommands(), &UpkeepCommands(), &LiveCommands()})
         for (const CommandDef& c : *list)
             all.push_back(&c);
     return all;

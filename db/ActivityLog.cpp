@@ -8,8 +8,8 @@
 namespace {
 
 constexpr std::string_view kSettingNames[] = {
-    {},          "LogUPLOAD", "LogDOWNLOAD", "LogLOGIN",  "LogLOGOUT", "LogCHMOD",  "LogCHGRP",
-    "LogCHOWN",  "LogKICK",   "LogCONSOLE",  "LogUMSG",   "LogRENAME", "LogDELETE",
+    {},         "LogUPLOAD", "LogDOWNLOAD", "LogLOGIN", "LogLOGOUT", "LogCHMOD",  "LogCHGRP",
+    "LogCHOWN", "LogKICK",   "LogCONSOLE",  "LogUMSG",  "LogRENAME", "LogDELETE",
 };
 constexpr int kActions = 12;
 

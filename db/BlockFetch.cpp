@@ -74,7 +74,8 @@ std::string_view CBlockFetch::Text(std::size_t column, std::size_t row) const
     if (n == SQL_NULL_DATA)
         return {};
     const std::size_t room = b.shape.width - 1;
-    const std::size_t length = (n == SQL_NO_TOTAL || n < 0 || static_cast<std::size_t>(n) > room) ? room : static_cast<std::size_t>(n);
+    const std::size_t length =
+        (n == SQL_NO_TOTAL || n < 0 || static_cast<std::size_t>(n) > room) ? room : static_cast<std::size_t>(n);
     return {b.text.data() + row * b.shape.width, length};
 }
 

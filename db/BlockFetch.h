@@ -27,7 +27,7 @@ public:
     std::size_t Next();
 
     bool IsNull(std::size_t column, std::size_t row) const;
-    std::int64_t Integer(std::size_t column, std::size_t row) const;  // 0 when null
+    std::int64_t Integer(std::size_t column, std::size_t row) const;   // 0 when null
     std::string_view Text(std::size_t column, std::size_t row) const;  // empty when null
     // True when the value did not fit its width (and Text holds only its start).
     bool Cut(std::size_t column, std::size_t row) const;

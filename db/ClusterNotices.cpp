@@ -106,12 +106,9 @@ std::string ListenerConnectInfo(const std::string& odbcConnectString)
         return {};
     };
     const std::pair<const char*, std::string> fields[] = {
-        {"host", value({"Servername", "Server"})},
-        {"port", value({"Port"})},
-        {"dbname", value({"Database"})},
-        {"user", value({"UID", "Username", "UserName"})},
-        {"password", value({"PWD", "Password"})},
-        {"sslmode", value({"SSLmode"})},
+        {"host", value({"Servername", "Server"})}, {"port", value({"Port"})},
+        {"dbname", value({"Database"})},           {"user", value({"UID", "Username", "UserName"})},
+        {"password", value({"PWD", "Password"})},  {"sslmode", value({"SSLmode"})},
     };
     std::string info = "connect_timeout=10 application_name='borvane cluster'";
     for (const auto& [key, v] : fields)
@@ -172,9 +169,9 @@ bool CClusterNotices::TryLockName(const std::string& cluster, const std::string&
 {
     const char* values[] = {cluster.c_str(), instance.c_str()};
     PGresult* r = PQexecParams(m_conn,
-        // One 64-bit key: a key space apart from the two-key locks logins take per account.
-        "SELECT pg_try_advisory_lock(hashtextextended($1 || chr(9) || $2, 0))", 2, nullptr, values,
-                               nullptr, nullptr, 0);
+                               // One 64-bit key: a key space apart from the two-key locks logins take per account.
+                               "SELECT pg_try_advisory_lock(hashtextextended($1 || chr(9) || $2, 0))", 2, nullptr,
+                               values, nullptr, nullptr, 0);
     const bool locked = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
     PQclear(r);
     if (locked) {
@@ -259,9 +256,10 @@ void CClusterNotices::Run()
         }
         Flush();
         pollfd p[2] = {{PQsocket(m_conn), POLLIN, 0}, {m_wake, POLLIN, 0}};
-        const int left = static_cast<int>(std::max<long long>(
-            1, (m_turn - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastTurn))
-                   .count()));
+        const int left =
+            static_cast<int>(std::max<long long>(1, (m_turn - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                  std::chrono::steady_clock::now() - lastTurn))
+                                                        .count()));
         if (::poll(p, 2, left) <= 0)
             continue;
         if (p[1].revents & POLLIN) {

@@ -14,12 +14,13 @@ DbValue Text(const std::string& v)
     return d;
 }
 
-const std::vector<ColumnKind> kSessionColumns = {ColumnKind::Memo, ColumnKind::Long,   ColumnKind::Long,
-                                                 ColumnKind::Long, ColumnKind::Memo,   ColumnKind::Memo,
+const std::vector<ColumnKind> kSessionColumns = {ColumnKind::Memo,   ColumnKind::Long, ColumnKind::Long,
+                                                 ColumnKind::Long,   ColumnKind::Memo, ColumnKind::Memo,
                                                  ColumnKind::BigInt, ColumnKind::Long, ColumnKind::Memo};
 constexpr const char* kSessionSelect =
     "SELECT s.\"Instance\", s.\"Connection ID\", s.\"Domain\", s.\"User ID\", s.\"Login\", s.\"Address\", "
-    "CAST(extract(epoch FROM s.\"Started\") AS bigint), COALESCE(i.\"Heartbeat\", 0), s.\"Peer\" FROM \"Cluster Sessions\" s "
+    "CAST(extract(epoch FROM s.\"Started\") AS bigint), COALESCE(i.\"Heartbeat\", 0), s.\"Peer\" FROM \"Cluster "
+    "Sessions\" s "
     "LEFT JOIN \"Cluster Instances\" i ON i.\"Cluster\" = s.\"Cluster\" AND i.\"Instance\" = s.\"Instance\" "
     "WHERE s.\"Cluster\" = ?";
 
@@ -68,8 +69,7 @@ private:
 CClusterTable::CClusterTable(CDatabase& db, std::string cluster, std::string instance,
                              std::chrono::milliseconds heartbeat)
     : m_db(db), m_cluster(std::move(cluster)), m_instance(std::move(instance)), m_heartbeat(heartbeat)
-{
-}
+{}
 
 CClusterTable::~CClusterTable() = default;
 
@@ -103,16 +103,17 @@ bool CClusterTable::Beat()
     try {
         Transaction t(*lease);
         const std::vector<DbValue> key{Text(m_cluster), Text(m_instance)};
-        const long long alive = lease->Execute(
-            "UPDATE \"Cluster Instances\" SET \"Last Seen\" = clock_timestamp() WHERE \"Cluster\" = ? AND \"Instance\" = ?",
-            key);
+        const long long alive = lease->Execute("UPDATE \"Cluster Instances\" SET \"Last Seen\" = clock_timestamp() "
+                                               "WHERE \"Cluster\" = ? AND \"Instance\" = ?",
+                                               key);
         // Each instance is late by its own interval, whatever this one's is.
         lease->Execute("DELETE FROM \"Cluster Instances\" WHERE \"Cluster\" = ? AND \"Last Seen\" < "
                        "clock_timestamp() - 3 * \"Heartbeat\" * interval '1 millisecond'",
                        {Text(m_cluster)});
-        lease->Execute("DELETE FROM \"Cluster Sessions\" s WHERE s.\"Cluster\" = ? AND NOT EXISTS (SELECT 1 FROM "
-                       "\"Cluster Instances\" i WHERE i.\"Cluster\" = s.\"Cluster\" AND i.\"Instance\" = s.\"Instance\")",
-                       {Text(m_cluster)});
+        lease->Execute(
+            "DELETE FROM \"Cluster Sessions\" s WHERE s.\"Cluster\" = ? AND NOT EXISTS (SELECT 1 FROM "
+            "\"Cluster Instances\" i WHERE i.\"Cluster\" = s.\"Cluster\" AND i.\"Instance\" = s.\"Instance\")",
+            {Text(m_cluster)});
         t.Commit();
         return alive > 0;
     } catch (const CDBException& e) {
@@ -143,8 +144,9 @@ bool CClusterTable::RestoreSession(const ClusterSession& row)
         return c.Execute("INSERT INTO \"Cluster Sessions\" (\"Cluster\", \"Connection ID\", \"Instance\", \"Domain\", "
                          "\"User ID\", \"Login\", \"Address\", \"Peer\") VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
                          "ON CONFLICT DO NOTHING",
-                         {Text(m_cluster), DbValue::OfLong(row.connectionId), Text(m_instance), DbValue::OfLong(row.domainId),
-                          DbValue::OfLong(row.userId), Text(row.login), Text(row.address), Text(row.peer)}) > 0;
+                         {Text(m_cluster), DbValue::OfLong(row.connectionId), Text(m_instance),
+                          DbValue::OfLong(row.domainId), DbValue::OfLong(row.userId), Text(row.login),
+                          Text(row.address), Text(row.peer)}) > 0;
     });
 }
 
@@ -166,7 +168,8 @@ bool CClusterTable::ClaimLogin(std::uint16_t connectionId, int domainId, int use
     Transaction t(*lease);
     // The account's lock for this cluster: a second instance's claim waits here until this one
     // has committed, and then counts it.
-    CStatement& lock = lease->Prepared("SELECT 1 FROM pg_advisory_xact_lock(hashtext(CAST(? AS text)), CAST(? AS integer))");
+    CStatement& lock =
+        lease->Prepared("SELECT 1 FROM pg_advisory_xact_lock(hashtext(CAST(? AS text)), CAST(? AS integer))");
     lock.Execute({Text(m_cluster), DbValue::OfLong(userId)});
     lock.CloseCursor();
     CStatement& count = lease->Prepared(
@@ -186,8 +189,8 @@ bool CClusterTable::ClaimLogin(std::uint16_t connectionId, int domainId, int use
         "SET \"User ID\" = EXCLUDED.\"User ID\", \"Login\" = EXCLUDED.\"Login\", \"Address\" = EXCLUDED.\"Address\", "
         "\"Last Seen\" = clock_timestamp() "
         "WHERE s.\"Instance\" = EXCLUDED.\"Instance\"",
-        {Text(m_cluster), DbValue::OfLong(connectionId), Text(m_instance), DbValue::OfLong(domainId), DbValue::OfLong(userId), Text(login),
-         Text(address)});
+        {Text(m_cluster), DbValue::OfLong(connectionId), Text(m_instance), DbValue::OfLong(domainId),
+         DbValue::OfLong(userId), Text(login), Text(address)});
     if (written <= 0)
         return false;
     t.Commit();
@@ -197,7 +200,8 @@ bool CClusterTable::ClaimLogin(std::uint16_t connectionId, int domainId, int use
 std::vector<ClusterSession> CClusterTable::Sessions()
 {
     return m_db.Retrying([&](CConnection& c) {
-        CStatement& st = c.Prepared(std::string(kSessionSelect) + " ORDER BY s.\"Started\" DESC, s.\"Connection ID\" DESC");
+        CStatement& st =
+            c.Prepared(std::string(kSessionSelect) + " ORDER BY s.\"Started\" DESC, s.\"Connection ID\" DESC");
         st.Execute({Text(m_cluster)});
         std::vector<ClusterSession> out;
         std::vector<DbValue> row;
@@ -225,8 +229,8 @@ std::optional<ClusterSession> CClusterTable::Find(std::uint16_t connectionId)
 int CClusterTable::CountLogins(int userId)
 {
     return m_db.Retrying([&](CConnection& c) {
-        CStatement& st =
-            c.Prepared("SELECT CAST(count(*) AS integer) FROM \"Cluster Sessions\" WHERE \"Cluster\" = ? AND \"User ID\" = ?");
+        CStatement& st = c.Prepared(
+            "SELECT CAST(count(*) AS integer) FROM \"Cluster Sessions\" WHERE \"Cluster\" = ? AND \"User ID\" = ?");
         st.Execute({Text(m_cluster), DbValue::OfLong(userId)});
         std::vector<DbValue> row;
         const int n = st.Fetch({ColumnKind::Long}, row) ? static_cast<int>(row[0].integer) : 0;

@@ -18,9 +18,9 @@ struct ClusterSession {
     int connectionId = 0;
     int domainId = 0;
     int userId = 0;
-    std::string login;    // as SITE WHO shows it
-    std::string address;  // as SITE WHO shows it
-    std::string peer;     // the client's address
+    std::string login;         // as SITE WHO shows it
+    std::string address;       // as SITE WHO shows it
+    std::string peer;          // the client's address
     std::int64_t started = 0;  // seconds since the epoch
     int heartbeat = 0;         // its instance's interval, ms; 0 when that instance's row is gone
 };

@@ -22,7 +22,8 @@ thread_local std::vector<Held> t_held;
 std::unique_ptr<CDatabase> g_database;
 std::mutex g_databaseLock;
 
-void ConfigureSqliteOnce() {
+void ConfigureSqliteOnce()
+{
     // Without this SQLite takes one global lock per allocation and reads stop scaling with threads.
     static std::once_flag once;
     std::call_once(once, [] {
@@ -35,9 +36,11 @@ void ConfigureSqliteOnce() {
 }  // namespace
 
 CDatabase::CDatabase(std::string connectString, size_t maxConnections)
-    : m_connectString(std::move(connectString)), m_max(std::max<size_t>(1, maxConnections)) {
+    : m_connectString(std::move(connectString)), m_max(std::max<size_t>(1, maxConnections))
+{
     ConfigureSqliteOnce();
-    if (!m_env.Valid()) throw CDBException("Unable to allocate the ODBC environment", "HY001");
+    if (!m_env.Valid())
+        throw CDBException("Unable to allocate the ODBC environment", "HY001");
     auto first = std::make_unique<CConnection>(m_env.get(), m_connectString);
     first->Watch(&m_statements);
     m_dialect = CDialect(first->engine());
@@ -45,23 +48,27 @@ CDatabase::CDatabase(std::string connectString, size_t maxConnections)
     m_all.push_back(std::move(first));
 }
 
-CDatabase::~CDatabase() {
+CDatabase::~CDatabase()
+{
     m_writeBehind.reset();
     m_idle.clear();
     m_all.clear();
 }
 
-CWriteBehind& CDatabase::WriteBehind() {
+CWriteBehind& CDatabase::WriteBehind()
+{
     std::call_once(m_writeBehindStarted, [this] { m_writeBehind = std::make_unique<CWriteBehind>(*this); });
     return *m_writeBehind;
 }
 
-size_t CDatabase::OpenConnections() const {
+size_t CDatabase::OpenConnections() const
+{
     std::lock_guard<std::mutex> hold(m_lock);
     return m_all.size();
 }
 
-CConnection* CDatabase::Acquire() {
+CConnection* CDatabase::Acquire()
+{
     for (Held& h : t_held)
         if (h.db == this) {
             ++h.depth;
@@ -102,28 +109,35 @@ CConnection* CDatabase::Acquire() {
     return connection;
 }
 
-CConnection* CDatabase::Adopt(CConnection& own) {
+CConnection* CDatabase::Adopt(CConnection& own)
+{
     for (const Held& h : t_held)
-        if (h.db == this) throw CDBException("The thread already holds a connection", "HY010");
+        if (h.db == this)
+            throw CDBException("The thread already holds a connection", "HY010");
     t_held.push_back({this, &own, 1, true});
     return &own;
 }
 
-std::unique_ptr<CConnection> CDatabase::ConnectUnpooled() {
+std::unique_ptr<CConnection> CDatabase::ConnectUnpooled()
+{
     auto own = std::make_unique<CConnection>(m_env.get(), m_connectString);
     own->Watch(&m_statements);
     return own;
 }
 
-CConnection* CDatabase::Current() const {
+CConnection* CDatabase::Current() const
+{
     for (const Held& h : t_held)
-        if (h.db == this) return h.connection;
+        if (h.db == this)
+            return h.connection;
     throw CDBException("The thread holds no connection", "HY010");
 }
 
-bool CDatabase::Renew() {
+bool CDatabase::Renew()
+{
     auto it = std::find_if(t_held.begin(), t_held.end(), [&](const Held& h) { return h.db == this; });
-    if (it == t_held.end() || it->own || !it->connection->broken() || it->connection->inTransaction()) return false;
+    if (it == t_held.end() || it->own || !it->connection->broken() || it->connection->inTransaction())
+        return false;
     // Connect first: when that fails too, its error is the one to report, and the broken
     // connection still goes when the lease ends.
     auto fresh = std::make_unique<CConnection>(m_env.get(), m_connectString);
@@ -143,13 +157,16 @@ bool CDatabase::Renew() {
     return true;
 }
 
-void CDatabase::Release() {
+void CDatabase::Release()
+{
     auto it = std::find_if(t_held.begin(), t_held.end(), [&](const Held& h) { return h.db == this; });
-    if (it == t_held.end() || --it->depth > 0) return;
+    if (it == t_held.end() || --it->depth > 0)
+        return;
     const bool own = it->own;
     CConnection* connection = it->connection;
     t_held.erase(it);
-    if (own) return;
+    if (own)
+        return;
     std::unique_ptr<CConnection> dropped;
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -164,48 +181,67 @@ void CDatabase::Release() {
     m_returned.notify_one();
 }
 
-CDatabase::Lease::Lease(CDatabase& db) : m_db(db) { db.Acquire(); }
-CDatabase::Lease::Lease(CDatabase& db, CConnection& own) : m_db(db) { db.Adopt(own); }
-CDatabase::Lease::~Lease() { m_db.Release(); }
+CDatabase::Lease::Lease(CDatabase& db) : m_db(db)
+{
+    db.Acquire();
+}
+CDatabase::Lease::Lease(CDatabase& db, CConnection& own) : m_db(db)
+{
+    db.Adopt(own);
+}
+CDatabase::Lease::~Lease()
+{
+    m_db.Release();
+}
 
-long long CDatabase::ExecuteSql(const std::string& statement) {
+long long CDatabase::ExecuteSql(const std::string& statement)
+{
     std::string shape, sql;
     std::vector<SqlParam> values;
     const bool shaped = ShapeOf(statement, shape, values);
     if (shaped) {
         std::lock_guard<std::mutex> hold(m_shapeLock);
         auto found = m_statementByShape.find(shape);
-        if (found != m_statementByShape.end()) sql = found->second;
+        if (found != m_statementByShape.end())
+            sql = found->second;
     }
     if (sql.empty()) {
         TranslatedSql t = m_dialect.Statement(statement, true);
         sql = t.sql;
         values = std::move(t.params);
         std::lock_guard<std::mutex> hold(m_shapeLock);
-        if (m_statementByShape.size() >= 256) m_statementByShape.clear();
-        if (shaped) m_statementByShape.emplace(shape, sql);
+        if (m_statementByShape.size() >= 256)
+            m_statementByShape.clear();
+        if (shaped)
+            m_statementByShape.emplace(shape, sql);
     }
     std::vector<DbValue> params;
-    for (const SqlParam& p : values) params.push_back(DbValue::FromParam(p));
+    for (const SqlParam& p : values)
+        params.push_back(DbValue::FromParam(p));
     CLookupCache::ForgetAfter forget(m_lookups);
     return Retrying([&](CConnection& c) { return c.Execute(sql, params); });
 }
 
-std::string ConnectValue(const std::string& value) {
-    if (value.find(';') == std::string::npos && (value.empty() || value.front() != '{')) return value;
+std::string ConnectValue(const std::string& value)
+{
+    if (value.find(';') == std::string::npos && (value.empty() || value.front() != '{'))
+        return value;
     std::string braced = "{";
-    for (char c : value) braced += c == '}' ? std::string("}}") : std::string(1, c);
+    for (char c : value)
+        braced += c == '}' ? std::string("}}") : std::string(1, c);
     return braced + "}";
 }
 
-std::string BuildConnectString() {
+std::string BuildConnectString()
+{
     CSettingsStore& s = Settings();
     return "DSN=" + ConnectValue(s.GetString("Settings", "Database", "Borvane")) +
            ";UID=" + ConnectValue(s.GetString("Settings", "DBLogin", "Admin")) +
            ";PWD=" + ConnectValue(s.GetString("Settings", "DBPassword", ""));
 }
 
-bool OpenDatabase(const std::string& connectString, std::string& error, size_t maxConnections) {
+bool OpenDatabase(const std::string& connectString, std::string& error, size_t maxConnections)
+{
     std::lock_guard<std::mutex> hold(g_databaseLock);
     try {
         auto db = std::make_unique<CDatabase>(connectString, maxConnections);
@@ -218,28 +254,37 @@ bool OpenDatabase(const std::string& connectString, std::string& error, size_t m
     }
 }
 
-bool OpenDatabaseFromSettings(std::string& error) {
+bool OpenDatabaseFromSettings(std::string& error)
+{
     std::string password = Settings().GetString("Settings", "DBPassword", "");
     const int pool = SettingInt("DBConnections");
     bool ok = OpenDatabase(BuildConnectString(), error, pool > 0 ? static_cast<size_t>(pool) : kDefaultConnections);
-    if (!ok) error = MaskPassword(error, password);
+    if (!ok)
+        error = MaskPassword(error, password);
     return ok;
 }
 
-void CloseDatabase() {
+void CloseDatabase()
+{
     std::lock_guard<std::mutex> hold(g_databaseLock);
     g_database.reset();
 }
 
-bool IsDatabaseOpen() {
+bool IsDatabaseOpen()
+{
     std::lock_guard<std::mutex> hold(g_databaseLock);
     return g_database != nullptr;
 }
 
-CDatabase& Database() {
+CDatabase& Database()
+{
     CDatabase* db = g_database.get();
-    if (!db) throw CDBException("The database is not open", "08003");
+    if (!db)
+        throw CDBException("The database is not open", "08003");
     return *db;
 }
 
-long long ExecuteSql(const std::string& statement) { return Database().ExecuteSql(statement); }
+long long ExecuteSql(const std::string& statement)
+{
+    return Database().ExecuteSql(statement);
+}

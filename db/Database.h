@@ -67,13 +67,15 @@ public:
     // transaction, whose earlier statements went with the old link, nor on a connection
     // outside the pool.
     template <class Work>
-    auto Retrying(Work&& work) -> decltype(work(std::declval<CConnection&>())) {
+    auto Retrying(Work&& work) -> decltype(work(std::declval<CConnection&>()))
+    {
         Lease lease(*this);
         try {
             return work(*lease);
         } catch (const CDBException& e) {
             lease->NoteError(e.SqlState());
-            if (!Renew()) throw;
+            if (!Renew())
+                throw;
         }
         return work(*lease);
     }
@@ -87,15 +89,18 @@ public:
     // A translation kept for every record object of this database: `make` runs only the first
     // time `key` is asked for.
     template <class Make>
-    std::string Translation(const std::string& key, Make&& make) {
+    std::string Translation(const std::string& key, Make&& make)
+    {
         {
             std::shared_lock<std::shared_mutex> read(m_translationLock);
             auto found = m_translations.find(key);
-            if (found != m_translations.end()) return found->second;
+            if (found != m_translations.end())
+                return found->second;
         }
         std::string made = make();
         std::unique_lock<std::shared_mutex> write(m_translationLock);
-        if (m_translations.size() >= 1024) m_translations.clear();
+        if (m_translations.size() >= 1024)
+            m_translations.clear();
         m_translations.emplace(key, made);
         return made;
     }
@@ -150,8 +155,7 @@ std::string BuildConnectString();
 // Opens the process's database (OpenDatabaseFromSettings lends at most "DBConnections"
 // connections). On failure returns false and sets `error` to the driver's
 // message (password masked); the caller shows "Missing or invalid database".
-bool OpenDatabase(const std::string& connectString, std::string& error,
-                  size_t maxConnections = kDefaultConnections);
+bool OpenDatabase(const std::string& connectString, std::string& error, size_t maxConnections = kDefaultConnections);
 bool OpenDatabaseFromSettings(std::string& error);
 void CloseDatabase();
 bool IsDatabaseOpen();

@@ -50,7 +50,6 @@ bool ReadDomainsInBlocks(std::vector<DomainChoice>& out)
     });
 }
 
-
 BlockRule RuleOf(const CDBBlock& block)
 {
     BlockRule rule;
@@ -179,8 +178,7 @@ void CreateDomainRecords(std::int32_t domainId)
     EnsureReservedUser(user, domainId, groupId, kSystemLogin, "System", 0);
 }
 
-bool CheckDomainEdit(IOperator& op, const std::string& formerName, const std::string& newName,
-                     const std::string& newIp)
+bool CheckDomainEdit(IOperator& op, const std::string& formerName, const std::string& newName, const std::string& newIp)
 {
     if (formerName != "Default") {
         if (newName != formerName) {

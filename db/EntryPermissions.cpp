@@ -14,8 +14,8 @@ EntryPermissions PermissionsOfMode(std::string_view mode)
 
 std::string ModeText(const EntryPermissions& p)
 {
-    const bool bits[9] = {p.userRead,  p.userWrite,  p.userExecute,  p.groupRead, p.groupWrite,
-                          p.groupExecute, p.otherRead, p.otherWrite, p.otherExecute};
+    const bool bits[9] = {p.userRead,     p.userWrite, p.userExecute, p.groupRead,   p.groupWrite,
+                          p.groupExecute, p.otherRead, p.otherWrite,  p.otherExecute};
     std::string s = "rwxrwxrwx";
     for (int i = 0; i < 9; ++i)
         if (!bits[i])

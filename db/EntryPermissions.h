@@ -27,8 +27,8 @@ std::string ModeText(const EntryPermissions& p);
 template <class Bits>
 EntryPermissions PermissionsOf(const Bits& b)
 {
-    return {b.userRead != 0,  b.userWrite != 0,  b.userExecute != 0, b.groupRead != 0, b.groupWrite != 0,
-            b.groupExecute != 0, b.otherRead != 0, b.otherWrite != 0, b.otherExecute != 0};
+    return {b.userRead != 0,     b.userWrite != 0, b.userExecute != 0, b.groupRead != 0,   b.groupWrite != 0,
+            b.groupExecute != 0, b.otherRead != 0, b.otherWrite != 0,  b.otherExecute != 0};
 }
 
 template <class Bits>

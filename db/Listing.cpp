@@ -18,9 +18,9 @@ constexpr std::size_t kNameWidth = 1024, kLoginWidth = 256, kDateWidth = 32;
 
 // A long line's flags come as one number, each a bit: the driver hands over one value for eleven.
 // Bit 0 Directory, bit 1 a Link, bits 2 to 10 the permission bits in their order.
-const char* const kFlagColumns[] = {"Directory",    "Link",          "User Read",  "User Write",
-                                    "User Execute", "Group Read",    "Group Write", "Group Execute",
-                                    "Other Read",   "Other Write",   "Other Execute"};
+const char* const kFlagColumns[] = {"Directory",    "Link",        "User Read",    "User Write",
+                                    "User Execute", "Group Read",  "Group Write",  "Group Execute",
+                                    "Other Read",   "Other Write", "Other Execute"};
 const char* const kTextColumns[] = {"Login", "Groups.Name", "Size", "Modified", "Files.Name"};
 // A machine listing's flags also say whether the viewer owns the row (bit 11) and shares its group
 // (bit 12), and carry the row's ID above them: every value the driver hands over costs, so these

@@ -50,7 +50,8 @@ void CLookupCache::ForgetShared(std::uint64_t mask)
     m_anyWrite.fetch_add(1, std::memory_order_acq_rel);
 }
 
-std::shared_ptr<const CLookupCache::Rows> CLookupCache::Find(const std::string& key, const CatalogueSource& source) const
+std::shared_ptr<const CLookupCache::Rows> CLookupCache::Find(const std::string& key,
+                                                             const CatalogueSource& source) const
 {
     const Stamp stamp = StampOf(source);
     Shard& shard = ShardOf(key);

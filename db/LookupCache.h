@@ -54,8 +54,7 @@ public:
     public:
         explicit ForgetAfter(CLookupCache& cache, const CatalogueSource* table = nullptr)
             : m_cache(cache), m_table(table)
-        {
-        }
+        {}
         ~ForgetAfter() { m_cache.Forget(m_table); }
         ForgetAfter(const ForgetAfter&) = delete;
         ForgetAfter& operator=(const ForgetAfter&) = delete;

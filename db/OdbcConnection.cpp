@@ -13,7 +13,8 @@ constexpr size_t kStatementCacheSize = 64;
 
 }  // namespace
 
-DbValue DbValue::FromParam(const SqlParam& p) {
+DbValue DbValue::FromParam(const SqlParam& p)
+{
     DbValue v;
     v.null = false;
     switch (p.kind) {
@@ -33,26 +34,30 @@ DbValue DbValue::FromParam(const SqlParam& p) {
     return v;
 }
 
-DbValue DbValue::OfLong(std::int64_t v) {
+DbValue DbValue::OfLong(std::int64_t v)
+{
     DbValue d;
     d.null = false;
     d.integer = v;
     return d;
 }
 
-std::string FormatDbTime(std::int64_t seconds) {
+std::string FormatDbTime(std::int64_t seconds)
+{
     const std::tm tm = LocalTime(seconds);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
     return text;
 }
 
-std::int64_t ParseDbTime(std::string_view text) {
+std::int64_t ParseDbTime(std::string_view text)
+{
     // The form both engines return, read without the scanf machinery.
     auto digits = [&](size_t at, size_t n) {
         int v = 0;
         for (size_t i = at; i < at + n; ++i) {
-            if (text[i] < '0' || text[i] > '9') return -1;
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
             v = v * 10 + (text[i] - '0');
         }
         return v;
@@ -64,41 +69,52 @@ std::int64_t ParseDbTime(std::string_view text) {
             return FromLocalTime(f[0], f[1], f[2], f[3], f[4], f[5]);
     }
     int y, mo, d, h = 0, mi = 0, s = 0;
-    if (std::sscanf(std::string(text).c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) < 3) return 0;
+    if (std::sscanf(std::string(text).c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) < 3)
+        return 0;
     return FromLocalTime(y, mo, d, h, mi, s);
 }
 
-void CStatementWatch::Executed(const std::string& sql) {
+void CStatementWatch::Executed(const std::string& sql)
+{
     m_count.fetch_add(1, std::memory_order_relaxed);
-    if (!m_observed.load(std::memory_order_acquire)) return;
+    if (!m_observed.load(std::memory_order_acquire))
+        return;
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_observer) m_observer(sql);
+    if (m_observer)
+        m_observer(sql);
 }
 
-void CStatementWatch::SetObserver(Observer observer) {
+void CStatementWatch::SetObserver(Observer observer)
+{
     std::lock_guard<std::mutex> hold(m_lock);
     m_observer = std::move(observer);
     m_observed.store(static_cast<bool>(m_observer), std::memory_order_release);
 }
 
 CStatement::CStatement(SQLHDBC dbc, Engine engine, const std::string& sql, CStatementWatch* watch)
-    : m_engine(engine), m_sql(sql), m_watch(watch) {
-    if (!m_statement.Allocate(dbc)) throw CDBException::FromHandle(SQL_HANDLE_DBC, dbc, "allocating a statement");
+    : m_engine(engine), m_sql(sql), m_watch(watch)
+{
+    if (!m_statement.Allocate(dbc))
+        throw CDBException::FromHandle(SQL_HANDLE_DBC, dbc, "allocating a statement");
     SQLRETURN rc = SQLPrepare(m_statement.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(m_sql.c_str())), SQL_NTS);
     // On a throw the handle is freed with its member.
-    if (!Succeeded(rc)) throw CDBException::FromHandle(SQL_HANDLE_STMT, m_statement.get(), m_sql);
+    if (!Succeeded(rc))
+        throw CDBException::FromHandle(SQL_HANDLE_STMT, m_statement.get(), m_sql);
 }
 
 CStatement::~CStatement() = default;
 
-void CStatement::Fail(const char* what) {
+void CStatement::Fail(const char* what)
+{
     CDBException e = CDBException::FromHandle(SQL_HANDLE_STMT, m_statement.get(), std::string(what) + ": " + m_sql);
     SQLFreeStmt(m_statement.get(), SQL_CLOSE);
     throw e;
 }
 
-long long CStatement::Execute(const std::vector<DbValue>& params) {
-    if (m_watch) m_watch->Executed(m_sql);
+long long CStatement::Execute(const std::vector<DbValue>& params)
+{
+    if (m_watch)
+        m_watch->Executed(m_sql);
     SQLFreeStmt(m_statement.get(), SQL_CLOSE);
     SQLFreeStmt(m_statement.get(), SQL_RESET_PARAMS);
     m_buffers.assign(params.size(), Buffer{});
@@ -120,9 +136,7 @@ long long CStatement::Execute(const std::vector<DbValue>& params) {
             sqlType = SQL_SMALLINT;
             b.integer = v.integer;
             break;
-        case ColumnKind::BigInt:
-            b.integer = v.integer;
-            break;
+        case ColumnKind::BigInt: b.integer = v.integer; break;
         case ColumnKind::Bool:
             cType = SQL_C_BIT;
             sqlType = SQL_BIT;
@@ -138,9 +152,12 @@ long long CStatement::Execute(const std::vector<DbValue>& params) {
         case ColumnKind::Date:
             if (m_engine == Engine::PostgreSQL) {
                 const std::tm tm = LocalTime(v.integer);
-                b.stamp = {static_cast<SQLSMALLINT>(tm.tm_year + 1900), static_cast<SQLUSMALLINT>(tm.tm_mon + 1),
-                           static_cast<SQLUSMALLINT>(tm.tm_mday),        static_cast<SQLUSMALLINT>(tm.tm_hour),
-                           static_cast<SQLUSMALLINT>(tm.tm_min),         static_cast<SQLUSMALLINT>(tm.tm_sec),
+                b.stamp = {static_cast<SQLSMALLINT>(tm.tm_year + 1900),
+                           static_cast<SQLUSMALLINT>(tm.tm_mon + 1),
+                           static_cast<SQLUSMALLINT>(tm.tm_mday),
+                           static_cast<SQLUSMALLINT>(tm.tm_hour),
+                           static_cast<SQLUSMALLINT>(tm.tm_min),
+                           static_cast<SQLUSMALLINT>(tm.tm_sec),
                            0};
                 cType = SQL_C_TYPE_TIMESTAMP;
                 sqlType = SQL_TYPE_TIMESTAMP;
@@ -168,24 +185,30 @@ long long CStatement::Execute(const std::vector<DbValue>& params) {
             b.indicator = bufferLength;
             break;
         }
-        if (v.null) b.indicator = SQL_NULL_DATA;
-        SQLRETURN rc = SQLBindParameter(m_statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType,
-                                        size, 0, data, bufferLength, &b.indicator);
-        if (!Succeeded(rc)) Fail("binding a parameter");
+        if (v.null)
+            b.indicator = SQL_NULL_DATA;
+        SQLRETURN rc = SQLBindParameter(m_statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType,
+                                        sqlType, size, 0, data, bufferLength, &b.indicator);
+        if (!Succeeded(rc))
+            Fail("binding a parameter");
     }
     SQLRETURN rc = SQLExecute(m_statement.get());
-    if (rc == SQL_NO_DATA) return 0;  // a searched UPDATE or DELETE that matched nothing
-    if (!Succeeded(rc)) Fail("executing");
+    if (rc == SQL_NO_DATA)
+        return 0;  // a searched UPDATE or DELETE that matched nothing
+    if (!Succeeded(rc))
+        Fail("executing");
     SQLSMALLINT columns = 0;
     SQLNumResultCols(m_statement.get(), &columns);
-    if (columns > 0) return -1;
+    if (columns > 0)
+        return -1;
     SQLLEN count = 0;
     SQLRowCount(m_statement.get(), &count);
     SQLFreeStmt(m_statement.get(), SQL_CLOSE);
     return count;
 }
 
-void CStatement::ReadColumn(SQLUSMALLINT index, DbValue& v) {
+void CStatement::ReadColumn(SQLUSMALLINT index, DbValue& v)
+{
     SQLLEN indicator = 0;
     SQLRETURN rc;
     v.null = false;
@@ -219,8 +242,10 @@ void CStatement::ReadColumn(SQLUSMALLINT index, DbValue& v) {
         char chunk[1024];
         for (;;) {
             rc = SQLGetData(m_statement.get(), index, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
-            if (rc == SQL_NO_DATA) break;
-            if (!Succeeded(rc) || indicator == SQL_NULL_DATA) break;
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!Succeeded(rc) || indicator == SQL_NULL_DATA)
+                break;
             if (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof chunk)) {
                 v.text.append(chunk, sizeof chunk - 1);
                 continue;  // more to come
@@ -228,14 +253,16 @@ void CStatement::ReadColumn(SQLUSMALLINT index, DbValue& v) {
             v.text.append(chunk, static_cast<size_t>(indicator));
             break;
         }
-        if (rc == SQL_NO_DATA) rc = SQL_SUCCESS;
-        if (v.kind == ColumnKind::Date && indicator != SQL_NULL_DATA) v.integer = ParseDbTime(v.text);
+        if (rc == SQL_NO_DATA)
+            rc = SQL_SUCCESS;
+        if (v.kind == ColumnKind::Date && indicator != SQL_NULL_DATA)
+            v.integer = ParseDbTime(v.text);
         break;
     }
-    default:
-        rc = SQL_ERROR;
+    default: rc = SQL_ERROR;
     }
-    if (!Succeeded(rc)) Fail("reading a column");
+    if (!Succeeded(rc))
+        Fail("reading a column");
     if (indicator == SQL_NULL_DATA) {
         v.null = true;
         v.integer = 0;
@@ -244,10 +271,13 @@ void CStatement::ReadColumn(SQLUSMALLINT index, DbValue& v) {
     }
 }
 
-bool CStatement::Fetch(const std::vector<ColumnKind>& kinds, std::vector<DbValue>& row) {
+bool CStatement::Fetch(const std::vector<ColumnKind>& kinds, std::vector<DbValue>& row)
+{
     SQLRETURN rc = SQLFetch(m_statement.get());
-    if (rc == SQL_NO_DATA) return false;
-    if (!Succeeded(rc)) Fail("fetching");
+    if (rc == SQL_NO_DATA)
+        return false;
+    if (!Succeeded(rc))
+        Fail("fetching");
     row.resize(kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i) {
         row[i].kind = kinds[i];
@@ -256,15 +286,21 @@ bool CStatement::Fetch(const std::vector<ColumnKind>& kinds, std::vector<DbValue
     return true;
 }
 
-void CStatement::CloseCursor() { SQLFreeStmt(m_statement.get(), SQL_CLOSE); }
+void CStatement::CloseCursor()
+{
+    SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+}
 
-CConnection::CConnection(SQLHENV env, const std::string& connectString) {
-    if (!m_connection.Allocate(env)) throw CDBException::FromHandle(SQL_HANDLE_ENV, env, "allocating a connection");
+CConnection::CConnection(SQLHENV env, const std::string& connectString)
+{
+    if (!m_connection.Allocate(env))
+        throw CDBException::FromHandle(SQL_HANDLE_ENV, env, "allocating a connection");
     SQLSetConnectAttr(m_connection.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    SQLRETURN rc = SQLDriverConnect(m_connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.c_str())),
-                                    SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc = SQLDriverConnect(m_connection.get(), nullptr,
+                                    reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.c_str())), SQL_NTS, out,
+                                    sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
     if (!Succeeded(rc)) {
         CDBException e = CDBException::FromHandle(SQL_HANDLE_DBC, m_connection.get(), "");
         m_connection.Reset();
@@ -284,12 +320,15 @@ CConnection::CConnection(SQLHENV env, const std::string& connectString) {
     }
 }
 
-CConnection::~CConnection() {
+CConnection::~CConnection()
+{
     m_cache.clear();
-    if (m_connection) SQLDisconnect(m_connection.get());  // the member frees the handle
+    if (m_connection)
+        SQLDisconnect(m_connection.get());  // the member frees the handle
 }
 
-void CConnection::NoteError(const std::string& sqlState) {
+void CConnection::NoteError(const std::string& sqlState)
+{
     if (sqlState.rfind("08", 0) == 0) {
         m_broken = true;
         return;
@@ -303,9 +342,11 @@ void CConnection::NoteError(const std::string& sqlState) {
         m_broken = true;
 }
 
-CStatement& CConnection::Prepared(const std::string& sql) {
+CStatement& CConnection::Prepared(const std::string& sql)
+{
     auto found = m_cache.find(sql);
-    if (found != m_cache.end()) return *found->second;
+    if (found != m_cache.end())
+        return *found->second;
     if (m_cache.size() >= kStatementCacheSize) {
         m_cache.erase(m_order.front());
         m_order.pop_front();
@@ -317,11 +358,13 @@ CStatement& CConnection::Prepared(const std::string& sql) {
     return ref;
 }
 
-long long CConnection::Execute(const std::string& sql, const std::vector<DbValue>& params) {
+long long CConnection::Execute(const std::string& sql, const std::vector<DbValue>& params)
+{
     try {
         CStatement& s = Prepared(sql);
         long long count = s.Execute(params);
-        if (count < 0) s.CloseCursor();
+        if (count < 0)
+            s.CloseCursor();
         return count;
     } catch (const CDBException& e) {
         NoteError(e.SqlState());
@@ -329,13 +372,16 @@ long long CConnection::Execute(const std::string& sql, const std::vector<DbValue
     }
 }
 
-void CConnection::Begin() {
-    if (!Succeeded(SQLSetConnectAttr(m_connection.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+void CConnection::Begin()
+{
+    if (!Succeeded(SQLSetConnectAttr(m_connection.get(), SQL_ATTR_AUTOCOMMIT,
+                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
         throw CDBException::FromHandle(SQL_HANDLE_DBC, m_connection.get(), "starting a transaction");
     m_inTransaction = true;
 }
 
-void CConnection::Commit() {
+void CConnection::Commit()
+{
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_connection.get(), SQL_COMMIT);
     if (!Succeeded(rc)) {
         CDBException e = CDBException::FromHandle(SQL_HANDLE_DBC, m_connection.get(), "committing");
@@ -347,18 +393,21 @@ void CConnection::Commit() {
     SQLSetConnectAttr(m_connection.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
-void CConnection::Rollback() {
+void CConnection::Rollback()
+{
     m_inTransaction = false;
     SQLEndTran(SQL_HANDLE_DBC, m_connection.get(), SQL_ROLLBACK);
     SQLSetConnectAttr(m_connection.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
-std::int64_t CConnection::LastInsertRowId() {
+std::int64_t CConnection::LastInsertRowId()
+{
     CStatement& s = Prepared("SELECT last_insert_rowid()");
     s.Execute({});
     std::vector<DbValue> row;
     std::int64_t id = 0;
-    if (s.Fetch({ColumnKind::BigInt}, row)) id = row[0].integer;
+    if (s.Fetch({ColumnKind::BigInt}, row))
+        id = row[0].integer;
     s.CloseCursor();
     return id;
 }

@@ -8,7 +8,10 @@
 #include <utility>
 
 // SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
-inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+inline bool Succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 template <SQLSMALLINT Type>
 class COdbcHandle {

@@ -24,12 +24,17 @@ constexpr OrderText kOrders[] = {
 
 }  // namespace
 
-CQuery CQuery::SortedBy(Order order) const {
+CQuery CQuery::SortedBy(Order order) const
+{
     CQuery sorted = *this;
     sorted.m_sort.clear();
     for (const OrderText& o : kOrders)
-        if (o.order == order) sorted.m_sort = o.text;
+        if (o.order == order)
+            sorted.m_sort = o.text;
     return sorted;
 }
 
-CQuery QueryOnFilter(std::string filter) { return CQuery(std::move(filter)); }
+CQuery QueryOnFilter(std::string filter)
+{
+    return CQuery(std::move(filter));
+}

@@ -7,18 +7,18 @@
 
 // The orders rows are read in; the texts are in Query.cpp.
 enum class Order {
-    Source,            // as the source gives them
-    Id,                // "id"
-    IdDescending,      // "id desc"
-    Name,              // "name"
-    FilesName,         // "files.name", on the queries that join two Names
-    Login,             // "login"
-    DirectoriesFirst,  // "directory,name"
+    Source,                       // as the source gives them
+    Id,                           // "id"
+    IdDescending,                 // "id desc"
+    Name,                         // "name"
+    FilesName,                    // "files.name", on the queries that join two Names
+    Login,                        // "login"
+    DirectoriesFirst,             // "directory,name"
     DirectoriesFirstByFilesName,  // "directory,files.name"
-    DomainLogin,       // "domain,login"
-    DomainLoginId,     // "domain,login,id"
-    DomainUserLoginId, // "domain,users_1.login,id"
-    DomainOwnerParent, // "domain,userid,parent"
+    DomainLogin,                  // "domain,login"
+    DomainLoginId,                // "domain,login,id"
+    DomainUserLoginId,            // "domain,users_1.login,id"
+    DomainOwnerParent,            // "domain,userid,parent"
 };
 
 class CQuery {

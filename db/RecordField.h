@@ -16,10 +16,14 @@ public:
     bool IsChanged() const { return m_changed; }
 
     // Internal to the record layer.
-    virtual void Load(const DbValue& v) = 0;    // from a row: clears the changed mark
+    virtual void Load(const DbValue& v) = 0;  // from a row: clears the changed mark
     virtual DbValue Store(ColumnKind kind) const = 0;
-    virtual void Clear() = 0;                   // value 0 or empty, null, unchanged
-    void MarkNull(bool null) { m_null = null; m_changed = true; }
+    virtual void Clear() = 0;  // value 0 or empty, null, unchanged
+    void MarkNull(bool null)
+    {
+        m_null = null;
+        m_changed = true;
+    }
     void SetChanged(bool changed) { m_changed = changed; }
 
 protected:
@@ -35,26 +39,37 @@ public:
     TField(const TField&) = delete;
     TField& operator=(const TField& other) { return *this = other.m_value; }
 
-    TField& operator=(T value) {
+    TField& operator=(T value)
+    {
         m_value = std::move(value);
         m_null = false;
         m_changed = true;
         return *this;
     }
     template <class U = T, class = std::enable_if_t<std::is_same_v<U, std::string>>>
-    TField& operator=(const char* value) { return *this = std::string(value); }
+    TField& operator=(const char* value)
+    {
+        return *this = std::string(value);
+    }
 
     const T& Value() const { return m_value; }
     operator const T&() const { return m_value; }
 
     template <class U = T, class = std::enable_if_t<std::is_arithmetic_v<U> && !std::is_same_v<U, bool>>>
-    TField& operator+=(U step) { return *this = static_cast<T>(m_value + step); }
+    TField& operator+=(U step)
+    {
+        return *this = static_cast<T>(m_value + step);
+    }
 
     friend bool operator==(const TField& a, const T& b) { return a.m_value == b; }
     template <class U = T, class = std::enable_if_t<std::is_same_v<U, std::string>>>
-    friend bool operator==(const TField& a, const char* b) { return a.m_value == b; }
+    friend bool operator==(const TField& a, const char* b)
+    {
+        return a.m_value == b;
+    }
 
-    void Load(const DbValue& v) override {
+    void Load(const DbValue& v) override
+    {
         m_null = v.null;
         m_changed = false;
         if constexpr (std::is_same_v<T, std::string>)
@@ -66,7 +81,8 @@ public:
         else
             m_value = static_cast<T>(v.integer);
     }
-    DbValue Store(ColumnKind kind) const override {
+    DbValue Store(ColumnKind kind) const override
+    {
         DbValue v;
         v.kind = kind;
         v.null = m_null;
@@ -78,7 +94,8 @@ public:
             v.integer = static_cast<std::int64_t>(m_value);
         return v;
     }
-    void Clear() override {
+    void Clear() override
+    {
         m_value = T{};
         m_null = true;
         m_changed = false;
@@ -88,13 +105,16 @@ private:
     T m_value{};
 };
 
-using DbLong = TField<std::int32_t>;    // "long": 32-bit
+using DbLong = TField<std::int32_t>;  // "long": 32-bit
 using DbShort = TField<std::int16_t>;
 using DbByte = TField<std::uint8_t>;
 using DbBool = TField<bool>;
-using DbDate = TField<std::int64_t>;    // seconds since the epoch, local time when shown
+using DbDate = TField<std::int64_t>;  // seconds since the epoch, local time when shown
 using DbDouble = TField<double>;
 using DbText = TField<std::string>;
-using DbSize = TField<std::int64_t>;    // file sizes and their sums: 64-bit
+using DbSize = TField<std::int64_t>;  // file sizes and their sums: 64-bit
 
-inline std::int64_t DbNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+inline std::int64_t DbNow()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}

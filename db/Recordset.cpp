@@ -10,13 +10,17 @@
 
 namespace {
 
-void CutToColumn(DbValue& v) {
-    if (v.kind == ColumnKind::Text) v.text.resize(KeptLength(v.text, kTextCharacters));
-    if (v.kind == ColumnKind::Memo) v.text.resize(KeptLength(v.text, kMemoCharacters));
+void CutToColumn(DbValue& v)
+{
+    if (v.kind == ColumnKind::Text)
+        v.text.resize(KeptLength(v.text, kTextCharacters));
+    if (v.kind == ColumnKind::Memo)
+        v.text.resize(KeptLength(v.text, kMemoCharacters));
 }
 
 // The member type each column kind is held in.
-bool StorageFits(ColumnKind kind, const std::type_info& member) {
+bool StorageFits(ColumnKind kind, const std::type_info& member)
+{
     switch (kind) {
     case ColumnKind::Long: return member == typeid(std::int32_t);
     case ColumnKind::Short: return member == typeid(std::int16_t);
@@ -34,11 +38,13 @@ bool StorageFits(ColumnKind kind, const std::type_info& member) {
 }  // namespace
 
 CRecordLayout MakeLayout(const char* sourceName, bool updatable, std::vector<CRecordColumn> columns,
-                         const char* idColumn) {
+                         const char* idColumn)
+{
     CRecordLayout layout;
     layout.idColumn = idColumn;
     layout.source = FindSource(sourceName);
-    if (!layout.source) throw std::logic_error(std::string("record class on unknown source ") + sourceName);
+    if (!layout.source)
+        throw std::logic_error(std::string("record class on unknown source ") + sourceName);
     layout.updatable = updatable && !layout.source->isView && !layout.source->readOnly;
     for (CRecordColumn& c : columns) {
         try {
@@ -55,43 +61,59 @@ CRecordLayout MakeLayout(const char* sourceName, bool updatable, std::vector<CRe
 
 CRecordset::CRecordset(CDatabase* db) : m_db(db) {}
 
-CRecordset::~CRecordset() { Close(); }
+CRecordset::~CRecordset()
+{
+    Close();
+}
 
-CDatabase& CRecordset::Db() const { return m_db ? *m_db : Database(); }
+CDatabase& CRecordset::Db() const
+{
+    return m_db ? *m_db : Database();
+}
 
-std::vector<CField*>& CRecordset::Fields() const {
+std::vector<CField*>& CRecordset::Fields() const
+{
     if (m_fields.empty()) {
         auto* self = const_cast<CRecordset*>(this);
-        for (const CRecordColumn& c : Layout().columns) m_fields.push_back(&c.field(*self));
+        for (const CRecordColumn& c : Layout().columns)
+            m_fields.push_back(&c.field(*self));
     }
     return m_fields;
 }
 
-bool CRecordset::Keyed() const {
-    if (!Layout().source->hasKey) return false;
+bool CRecordset::Keyed() const
+{
+    if (!Layout().source->hasKey)
+        return false;
     for (const CRecordColumn& c : Layout().columns)
-        if (c.column->physical == "ID") return true;
+        if (c.column->physical == "ID")
+            return true;
     return false;
 }
 
-void CRecordset::Open() {
-    if (m_open) Close();
+void CRecordset::Open()
+{
+    if (m_open)
+        Close();
     m_open = true;
     Requery();
 }
 
-void CRecordset::Open(const CQuery& query) {
+void CRecordset::Open(const CQuery& query)
+{
     m_strFilter = query.Filter();
     m_strSort = query.Sort();
     Requery();
 }
 
-bool CRecordset::OpenById(std::int32_t id) {
+bool CRecordset::OpenById(std::int32_t id)
+{
     Open(ById(id, Layout().idColumn));
     return !IsEOF();
 }
 
-void CRecordset::Requery() {
+void CRecordset::Requery()
+{
     if (!m_open) {
         Open();
         return;
@@ -103,18 +125,23 @@ void CRecordset::Requery() {
     m_bof = true;
     if (m_strFilter.empty() && !Layout().source->isView) {
         m_pending = true;  // run at the first move or position test
-        for (CField* f : Fields()) f->Clear();
+        for (CField* f : Fields())
+            f->Clear();
         return;
     }
     Run();
 }
 
-void CRecordset::EnsureRun() const {
-    if (!m_open) throw CDBException("The record object is not open", "HY010");
-    if (m_pending) Run();
+void CRecordset::EnsureRun() const
+{
+    if (!m_open)
+        throw CDBException("The record object is not open", "HY010");
+    if (m_pending)
+        Run();
 }
 
-void CRecordset::Run() const {
+void CRecordset::Run() const
+{
     m_pending = false;
     const CRecordLayout& layout = Layout();
     CDatabase& db = Db();
@@ -139,8 +166,10 @@ void CRecordset::Run() const {
     const CDialect& dialect = db.dialect();
     const bool locator = layout.updatable && !Keyed();
     std::vector<ColumnKind> kinds;
-    for (const CRecordColumn& c : layout.columns) kinds.push_back(c.column->kind);
-    if (locator) kinds.push_back(db.engine() == Engine::PostgreSQL ? ColumnKind::Text : ColumnKind::BigInt);
+    for (const CRecordColumn& c : layout.columns)
+        kinds.push_back(c.column->kind);
+    if (locator)
+        kinds.push_back(db.engine() == Engine::PostgreSQL ? ColumnKind::Text : ColumnKind::BigInt);
     if (m_cachedFor != &db) {
         m_selectPrefix.clear();
         m_filterShape.clear();
@@ -154,10 +183,12 @@ void CRecordset::Run() const {
         m_selectPrefix = db.Translation(key, [&] {
             std::string prefix = "SELECT ";
             for (size_t i = 0; i < layout.columns.size(); ++i) {
-                if (i) prefix += ", ";
+                if (i)
+                    prefix += ", ";
                 prefix += dialect.QuoteName(layout.columns[i].column->physical);
             }
-            if (locator) prefix += db.engine() == Engine::PostgreSQL ? ", CAST(ctid AS text)" : ", rowid";
+            if (locator)
+                prefix += db.engine() == Engine::PostgreSQL ? ", CAST(ctid AS text)" : ", rowid";
             return prefix + " FROM " + dialect.QuoteName(layout.source->name);
         });
     }
@@ -180,7 +211,8 @@ void CRecordset::Run() const {
             m_filterShape = shape;
         }
         sql += m_filterSql;
-        for (const SqlParam& p : values) params.push_back(DbValue::FromParam(p));
+        for (const SqlParam& p : values)
+            params.push_back(DbValue::FromParam(p));
     }
     if (!m_strSort.empty()) {
         if (m_strSort != m_sortText) {
@@ -198,13 +230,15 @@ void CRecordset::Run() const {
             statement->Execute(params);
             std::vector<DbValue> row;
             while (statement->Fetch(kinds, row)) {
-                for (DbValue& v : row) CutToColumn(v);
+                for (DbValue& v : row)
+                    CutToColumn(v);
                 fetched->push_back(std::move(row));
                 row.clear();
             }
             statement->CloseCursor();
         } catch (const CDBException&) {
-            if (statement) statement->CloseCursor();
+            if (statement)
+                statement->CloseCursor();
             throw;
         }
         return fetched;
@@ -215,52 +249,64 @@ void CRecordset::Run() const {
     Loaded();
 }
 
-const CRecordset::Rows& CRecordset::RowsNow() const {
+const CRecordset::Rows& CRecordset::RowsNow() const
+{
     static const Rows none;
     return m_rows ? *m_rows : none;
 }
 
-CRecordset::Rows& CRecordset::OwnRows() {
+CRecordset::Rows& CRecordset::OwnRows()
+{
     // Rows are always made non-const (make_shared<Rows>), so the sole owner may change them.
-    if (!m_rows || m_rows.use_count() > 1) m_rows = std::make_shared<Rows>(RowsNow());
+    if (!m_rows || m_rows.use_count() > 1)
+        m_rows = std::make_shared<Rows>(RowsNow());
     return const_cast<Rows&>(*m_rows);
 }
 
-void CRecordset::Loaded() const {
+void CRecordset::Loaded() const
+{
     m_deleted.assign(RowsNow().size(), false);
     m_current = 0;
     m_bof = RowsNow().empty();
     LoadCurrent();
 }
 
-void CRecordset::LoadCurrent() const {
+void CRecordset::LoadCurrent() const
+{
     std::vector<CField*>& fields = Fields();
     const Rows& rows = RowsNow();
     if (m_current < rows.size()) {
-        for (size_t i = 0; i < fields.size(); ++i) fields[i]->Load(rows[m_current][i]);
+        for (size_t i = 0; i < fields.size(); ++i)
+            fields[i]->Load(rows[m_current][i]);
     } else {
-        for (CField* f : fields) f->Clear();
+        for (CField* f : fields)
+            f->Clear();
     }
 }
 
-bool CRecordset::IsEOF() const {
+bool CRecordset::IsEOF() const
+{
     EnsureRun();
     return m_current >= RowsNow().size();
 }
 
-bool CRecordset::IsBOF() const {
+bool CRecordset::IsBOF() const
+{
     EnsureRun();
     return m_bof;
 }
 
-long CRecordset::GetRecordCount() const {
+long CRecordset::GetRecordCount() const
+{
     EnsureRun();
     return static_cast<long>(RowsNow().size());
 }
 
-void CRecordset::MoveNext() {
+void CRecordset::MoveNext()
+{
     EnsureRun();
-    if (m_current >= RowsNow().size()) throw CDBException("Attempt to move past the last row", "24000");
+    if (m_current >= RowsNow().size())
+        throw CDBException("Attempt to move past the last row", "24000");
     m_mode = Mode::None;
     m_bof = false;
     do {
@@ -269,39 +315,51 @@ void CRecordset::MoveNext() {
     LoadCurrent();
 }
 
-void CRecordset::RequireUpdatable(const char* what) const {
-    if (!m_open) throw CDBException(std::string(what) + ": the record object is not open", "HY010");
+void CRecordset::RequireUpdatable(const char* what) const
+{
+    if (!m_open)
+        throw CDBException(std::string(what) + ": the record object is not open", "HY010");
     if (!Layout().updatable)
         throw CDBException(std::string(what) + ": " + Layout().source->name + " is read-only here", "HY092");
 }
 
-void CRecordset::RequireRow(const char* what) const {
+void CRecordset::RequireRow(const char* what) const
+{
     EnsureRun();
     if (m_current >= RowsNow().size() || m_deleted[m_current])
         throw CDBException(std::string(what) + ": there is no current row", "24000");
 }
 
-void CRecordset::AddNew() {
+void CRecordset::AddNew()
+{
     RequireUpdatable("AddNew");
-    for (CField* f : Fields()) f->Clear();
+    for (CField* f : Fields())
+        f->Clear();
     m_mode = Mode::Add;
 }
 
-void CRecordset::Edit() {
+void CRecordset::Edit()
+{
     RequireUpdatable("Edit");
     RequireRow("Edit");
     LoadCurrent();
     m_mode = Mode::Edit;
 }
 
-void CRecordset::CancelUpdate() {
+void CRecordset::CancelUpdate()
+{
     m_mode = Mode::None;
-    if (m_open && !m_pending) LoadCurrent();
+    if (m_open && !m_pending)
+        LoadCurrent();
 }
 
-void CRecordset::SetFieldNull(CField& f, bool null) { f.MarkNull(null); }
+void CRecordset::SetFieldNull(CField& f, bool null)
+{
+    f.MarkNull(null);
+}
 
-std::vector<DbValue> CRecordset::KeyOf(std::string& where) const {
+std::vector<DbValue> CRecordset::KeyOf(std::string& where) const
+{
     const CRecordLayout& layout = Layout();
     const CDialect& dialect = Db().dialect();
     const std::vector<DbValue>& row = RowsNow()[m_current];
@@ -316,8 +374,10 @@ std::vector<DbValue> CRecordset::KeyOf(std::string& where) const {
     return {row.back()};
 }
 
-void CRecordset::Update() {
-    if (m_mode == Mode::None) throw CDBException("Update without AddNew or Edit", "HY010");
+void CRecordset::Update()
+{
+    if (m_mode == Mode::None)
+        throw CDBException("Update without AddNew or Edit", "HY010");
     const CRecordLayout& layout = Layout();
     CDatabase& db = Db();
     const CDialect& dialect = db.dialect();
@@ -340,7 +400,8 @@ void CRecordset::Update() {
             } else {
                 std::string names, marks;
                 for (size_t k = 0; k < changed.size(); ++k) {
-                    if (k) names += ", ", marks += ", ";
+                    if (k)
+                        names += ", ", marks += ", ";
                     names += dialect.QuoteName(layout.columns[changed[k]].column->physical);
                     marks += "?";
                 }
@@ -348,14 +409,16 @@ void CRecordset::Update() {
             }
             m_lastInsertedId = 0;
             const bool keyed = layout.source->hasKey;
-            if (keyed && db.engine() == Engine::PostgreSQL) sql += " RETURNING " + dialect.QuoteName("ID");
+            if (keyed && db.engine() == Engine::PostgreSQL)
+                sql += " RETURNING " + dialect.QuoteName("ID");
             m_lastInsertedId = db.Retrying([&](CConnection& connection) -> std::int64_t {
                 if (keyed && db.engine() == Engine::PostgreSQL) {
                     CStatement& s = connection.Prepared(sql);
                     s.Execute(params);
                     std::vector<DbValue> row;
                     std::int64_t id = 0;
-                    if (s.Fetch({ColumnKind::BigInt}, row)) id = row[0].integer;
+                    if (s.Fetch({ColumnKind::BigInt}, row))
+                        id = row[0].integer;
                     s.CloseCursor();
                     return id;
                 }
@@ -363,15 +426,18 @@ void CRecordset::Update() {
                 return keyed ? connection.LastInsertRowId() : 0;
             });
             m_mode = Mode::None;
-            if (!m_pending && m_open) LoadCurrent();
+            if (!m_pending && m_open)
+                LoadCurrent();
             return;
         }
         RequireRow("Update");
         m_mode = Mode::None;
-        if (changed.empty()) return;
+        if (changed.empty())
+            return;
         std::string sql = "UPDATE " + table + " SET ";
         for (size_t k = 0; k < changed.size(); ++k) {
-            if (k) sql += ", ";
+            if (k)
+                sql += ", ";
             sql += dialect.QuoteName(layout.columns[changed[k]].column->physical) + " = ?";
         }
         std::string where;
@@ -390,7 +456,8 @@ void CRecordset::Update() {
     }
 }
 
-void CRecordset::Delete() {
+void CRecordset::Delete()
+{
     RequireUpdatable("Delete");
     RequireRow("Delete");
     std::string where;
@@ -403,7 +470,8 @@ void CRecordset::Delete() {
     m_mode = Mode::None;
 }
 
-void CRecordset::Close() noexcept {
+void CRecordset::Close() noexcept
+{
     m_open = false;
     m_pending = false;
     m_rows.reset();

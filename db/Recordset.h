@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <typeinfo>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class CRecordset;
@@ -44,7 +44,8 @@ CRecordLayout MakeLayout(const char* source, bool updatable, std::vector<CRecord
                          const char* idColumn = "ID");
 
 template <class R, class T>
-CRecordColumn Bind(const char* reference, TField<T> R::*member) {
+CRecordColumn Bind(const char* reference, TField<T> R::*member)
+{
     CRecordColumn c;
     c.reference = reference;
     c.storage = &typeid(T);
@@ -102,7 +103,7 @@ private:
 
     CDatabase& Db() const;
     std::vector<CField*>& Fields() const;
-    void Run() const;  // runs the pending query
+    void Run() const;     // runs the pending query
     void Loaded() const;  // the query's rows are in: to the first
     void EnsureRun() const;
     void LoadCurrent() const;
@@ -137,7 +138,10 @@ private:
 };
 
 // Declares the layout accessor of a record class; the column table is in its .cpp.
-#define BORVANE_RECORD_LAYOUT()                                       \
-public:                                                               \
-    const CRecordLayout& Layout() const override { return TheLayout(); } \
+#define BORVANE_RECORD_LAYOUT()                                                                                        \
+public:                                                                                                                \
+    const CRecordLayout& Layout() const override                                                                       \
+    {                                                                                                                  \
+        return TheLayout();                                                                                            \
+    }                                                                                                                  \
     static const CRecordLayout& TheLayout();

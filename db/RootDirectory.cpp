@@ -4,7 +4,8 @@
 #include "db/EntryMode.h"
 #include "db/TableRecords.h"
 
-std::int32_t CreateRootDirectory(std::int32_t domainId, std::int32_t groupId, std::int32_t userId, bool otherAccess) {
+std::int32_t CreateRootDirectory(std::int32_t domainId, std::int32_t groupId, std::int32_t userId, bool otherAccess)
+{
     CDBFile file;
     file.Open();
     file.AddNew();

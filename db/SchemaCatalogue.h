@@ -10,11 +10,11 @@
 #include <vector>
 
 enum class ColumnKind {
-    Long,    // 32-bit signed
-    Short,   // 16-bit signed, values 0 to 255
-    Byte,    // 8-bit unsigned
+    Long,   // 32-bit signed
+    Short,  // 16-bit signed, values 0 to 255
+    Byte,   // 8-bit unsigned
     Bool,
-    Date,    // seconds, local time, stored to the second
+    Date,  // seconds, local time, stored to the second
     Double,
     Text,    // at most 255 characters
     Memo,    // at most 2048 characters
@@ -29,10 +29,10 @@ struct CatalogueColumn {
 };
 
 struct CatalogueSource {
-    std::string name;                 // exact, blanks and case included
+    std::string name;  // exact, blanks and case included
     bool isView = false;
-    bool readOnly = false;            // fixed data: the server never writes it
-    bool hasKey = false;              // "ID" is a key assigned by the database
+    bool readOnly = false;  // fixed data: the server never writes it
+    bool hasKey = false;    // "ID" is a key assigned by the database
     std::vector<CatalogueColumn> columns;
 };
 
@@ -49,4 +49,3 @@ std::vector<const CatalogueColumn*> MatchColumns(const CatalogueSource& source, 
 // Resolves a reference such as "Files.Name", "[Space Limit]" or "id" to one column, or throws
 // CDBException naming it when it is unknown or ambiguous.
 const CatalogueColumn& ResolveColumn(const CatalogueSource& source, std::string_view reference);
-

@@ -17,14 +17,17 @@ struct Shared {
 std::unique_ptr<Shared> g_shared;
 std::mutex g_entryPathLock, g_entryExistsLock, g_groupLock, g_userLock, g_logLock;
 
-Shared& Get() {
-    if (!g_shared) throw CDBException("The shared record objects are not open", "HY010");
+Shared& Get()
+{
+    if (!g_shared)
+        throw CDBException("The shared record objects are not open", "HY010");
     return *g_shared;
 }
 
 }  // namespace
 
-void OpenSharedRecords() {
+void OpenSharedRecords()
+{
     CloseSharedRecords();
     auto shared = std::make_unique<Shared>();
     shared->entryPath.Open();
@@ -35,8 +38,10 @@ void OpenSharedRecords() {
     g_shared = std::move(shared);
 }
 
-void CloseSharedRecords() {
-    if (!g_shared) return;
+void CloseSharedRecords()
+{
+    if (!g_shared)
+        return;
     g_shared->entryPath.Close();
     g_shared->entryExists.Close();
     g_shared->group.Close();
@@ -45,16 +50,49 @@ void CloseSharedRecords() {
     g_shared.reset();
 }
 
-bool SharedRecordsOpen() { return g_shared != nullptr; }
+bool SharedRecordsOpen()
+{
+    return g_shared != nullptr;
+}
 
-std::mutex& EntryPathLock() { return g_entryPathLock; }
-std::mutex& EntryExistsLock() { return g_entryExistsLock; }
-std::mutex& SharedGroupLock() { return g_groupLock; }
-std::mutex& SharedUserLock() { return g_userLock; }
-std::mutex& LogLock() { return g_logLock; }
+std::mutex& EntryPathLock()
+{
+    return g_entryPathLock;
+}
+std::mutex& EntryExistsLock()
+{
+    return g_entryExistsLock;
+}
+std::mutex& SharedGroupLock()
+{
+    return g_groupLock;
+}
+std::mutex& SharedUserLock()
+{
+    return g_userLock;
+}
+std::mutex& LogLock()
+{
+    return g_logLock;
+}
 
-CDBPathFind& SharedEntryPathRecord() { return Get().entryPath; }
-CDBPathFind& SharedEntryExistsRecord() { return Get().entryExists; }
-CDBGroup& SharedGroupRecord() { return Get().group; }
-CDBUser& SharedUserRecord() { return Get().user; }
-CDBLog& SharedLogRecord() { return Get().log; }
+CDBPathFind& SharedEntryPathRecord()
+{
+    return Get().entryPath;
+}
+CDBPathFind& SharedEntryExistsRecord()
+{
+    return Get().entryExists;
+}
+CDBGroup& SharedGroupRecord()
+{
+    return Get().group;
+}
+CDBUser& SharedUserRecord()
+{
+    return Get().user;
+}
+CDBLog& SharedLogRecord()
+{
+    return Get().log;
+}

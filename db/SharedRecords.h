@@ -32,7 +32,8 @@ CDBLog& SharedLogRecord();
 
 // Runs `work` on the log record while holding the log lock.
 template <class F>
-auto WithLogRecord(F&& work) {
+auto WithLogRecord(F&& work)
+{
     std::lock_guard<std::mutex> hold(LogLock());
     return work(SharedLogRecord());
 }

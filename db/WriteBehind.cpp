@@ -107,8 +107,8 @@ std::uint64_t CWriteBehind::Bump(Counter counter, std::int32_t id)
     return Queued();
 }
 
-std::uint64_t CWriteBehind::Log(std::int32_t userId, const std::string& clientAddress, int action,
-                                std::int32_t fileId, std::int64_t when)
+std::uint64_t CWriteBehind::Log(std::int32_t userId, const std::string& clientAddress, int action, std::int32_t fileId,
+                                std::int64_t when)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_logs.push_back({userId, clientAddress, action, fileId, when});
@@ -147,9 +147,8 @@ void CWriteBehind::Run()
         // Under load a batch started at once holds one or two transfers, each costing the same
         // statements as a full one. Shortly after the last batch, wait a moment for more.
         if (!m_stopping && std::chrono::steady_clock::now() - m_lastBatchEnd < kGatherAfter)
-            m_work.wait_for(hold, kGatherFor, [&] {
-                return m_stopping || m_waiters > 0 || m_lastQueued - m_lastStored >= kGatherFull;
-            });
+            m_work.wait_for(hold, kGatherFor,
+                            [&] { return m_stopping || m_waiters > 0 || m_lastQueued - m_lastStored >= kGatherFull; });
         std::map<CounterKey, int> counters;
         counters.swap(m_counters);
         std::vector<LogRow> logs;
@@ -260,7 +259,8 @@ std::uint64_t QueueLog(std::int32_t userId, const std::string& clientAddress, in
 {
     if (!LogSwitchOn(action))
         return 0;
-    return Database().WriteBehind().Log(userId, clientAddress, action, fileId, static_cast<std::int64_t>(std::time(nullptr)));
+    return Database().WriteBehind().Log(userId, clientAddress, action, fileId,
+                                        static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 void SettleWrites(std::uint64_t ticket)

@@ -73,7 +73,7 @@ private:
     // Batch n's waiters wait on m_stored[n % 2]: a batch wakes only its own waiters, not also
     // those whose writes are queued for the next one.
     std::condition_variable m_stored[2];
-    std::uint64_t m_batch = 0;        // number of the batch being written, or of the next
+    std::uint64_t m_batch = 0;  // number of the batch being written, or of the next
     bool m_writing = false;
     std::uint64_t m_writingLast = 0;  // the last ticket of the batch being written
     std::map<CounterKey, int> m_counters;

@@ -60,8 +60,7 @@ CClusterMember::Options Checked(CClusterMember::Options options)
 }  // namespace
 
 CClusterMember::CClusterMember(CDatabase& db, Options options)
-    : m_db(db),
-      m_options(Checked(std::move(options))),
+    : m_db(db), m_options(Checked(std::move(options))),
       m_table(db, m_options.cluster, m_options.instance, m_options.heartbeat)
 {
     if (db.engine() != Engine::PostgreSQL)

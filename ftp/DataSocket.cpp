@@ -117,9 +117,7 @@ void CDataSocket::Pump()
     if (m_done || !m_connected)
         return;
     switch (m_kind) {
-    case Download:
-        SendDownload();
-        break;
+    case Download: SendDownload(); break;
     case LongListing:
     case NameListing:
     case MachineListing:
@@ -136,8 +134,7 @@ void CDataSocket::Pump()
         if (m_earlyData)
             ReceiveUpload();
         break;
-    case None:
-        break;
+    case None: break;
     }
 }
 
@@ -262,8 +259,8 @@ long CDataSocket::MoveBySplice()
     }
     // Everything taken from the socket goes to the file before more is taken.
     for (long left = in; left > 0;) {
-        ssize_t out = ::splice(m_pipeRead.Get(), nullptr, m_file.Get(), nullptr, static_cast<size_t>(left),
-                               SPLICE_F_MOVE);
+        ssize_t out =
+            ::splice(m_pipeRead.Get(), nullptr, m_file.Get(), nullptr, static_cast<size_t>(left), SPLICE_F_MOVE);
         if (out < 0 && errno == EINTR)
             continue;
         if (out < 0 && errno == EINVAL) {

@@ -82,7 +82,7 @@ private:
     bool m_earlyData = false;
     std::int64_t m_received = 0;
     std::int64_t m_lastKilobytes = 0;
-    std::vector<char> m_buffer;       // when splice is not possible
+    std::vector<char> m_buffer;           // when splice is not possible
     CFileHandle m_pipeRead, m_pipeWrite;  // socket -> pipe -> file without a copy through us
 
     // Listing

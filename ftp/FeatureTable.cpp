@@ -5,18 +5,8 @@
 #include <cstring>
 
 const FeatureRow kFeatureRows[] = {
-    {"AUTH TLS", nullptr, true},
-    {"EPRT"},
-    {"EPSV"},
-    {"MDTM"},
-    {"MFMT"},
-    {"MLST"},
-    {"PBSZ", nullptr, true},
-    {"PROT", nullptr, true},
-    {"REST STREAM"},
-    {"SIZE"},
-    {"TVFS"},
-    {"UTF8"},
+    {"AUTH TLS", nullptr, true}, {"EPRT"},        {"EPSV"}, {"MDTM"}, {"MFMT"}, {"MLST"}, {"PBSZ", nullptr, true},
+    {"PROT", nullptr, true},     {"REST STREAM"}, {"SIZE"}, {"TVFS"}, {"UTF8"},
 };
 const std::size_t kFeatureRowCount = sizeof kFeatureRows / sizeof kFeatureRows[0];
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct FeatureRow {
-    const char* line;                   // after the leading blank; "MLST" takes the fact list
-    bool (*shown)() = nullptr;          // none: always, with the extensions
+    const char* line;           // after the leading blank; "MLST" takes the fact list
+    bool (*shown)() = nullptr;  // none: always, with the extensions
     bool needsTls = false;
 };
 

@@ -2,8 +2,8 @@
 #include "db/StorableText.h"
 #include "ftp/CommandTable.h"
 #include "ftp/FeatureTable.h"
-#include "ftp/MachineFacts.h"
 #include "ftp/FtpSession.h"
+#include "ftp/MachineFacts.h"
 #include "ftp/Messages.h"
 #include "platform/MessageTarget.h"
 #include "platform/Operator.h"
@@ -43,14 +43,15 @@ void CFtpSession::OnReceive(int)
             EndSession();
             break;
         }
-        bool complete = m_reader.Consume(static_cast<std::size_t>(n), [this](CLineReader::Event ev, const std::string& line) {
-            if (m_ending || m_inputDiscard)
-                return;
-            if (InputHeld() || !m_heldLines.empty())
-                m_heldLines.emplace_back(ev, line);
-            else
-                HandleLine(ev, line);
-        });
+        bool complete =
+            m_reader.Consume(static_cast<std::size_t>(n), [this](CLineReader::Event ev, const std::string& line) {
+                if (m_ending || m_inputDiscard)
+                    return;
+                if (InputHeld() || !m_heldLines.empty())
+                    m_heldLines.emplace_back(ev, line);
+                else
+                    HandleLine(ev, line);
+            });
         more = complete && m_readAgain;
         if (m_inputDiscard)
             DiscardInput();
@@ -114,8 +115,8 @@ void CFtpSession::Dispatch(const std::string& line)
 {
     if (m_spy) {
         // A password never reaches the spy window.
-        bool pass = line.size() >= 5 && (line[0] | 0x20) == 'p' && (line[1] | 0x20) == 'a' &&
-                    (line[2] | 0x20) == 's' && (line[3] | 0x20) == 's' && line[4] == ' ';
+        bool pass = line.size() >= 5 && (line[0] | 0x20) == 'p' && (line[1] | 0x20) == 'a' && (line[2] | 0x20) == 's' &&
+                    (line[3] | 0x20) == 's' && line[4] == ' ';
         SpyText(pass ? line.substr(0, 4) + " ********" : line);
         SpyText("\r\n");
     }
@@ -262,8 +263,8 @@ void CFtpSession::IdleCheck()
     ReapRetired();
     // A listing or download in progress holds the clock; an upload refreshes it itself.
     // A data connection still in its TLS handshake holds nothing: its client may never finish it.
-    if (m_dataSocket && m_dataSocket->GetKind() != CDataSocket::Upload && m_dataSocket->GetKind() != CDataSocket::None &&
-        !(m_dataSocket->UsesTls() && !m_dataSocket->IsSecured()))
+    if (m_dataSocket && m_dataSocket->GetKind() != CDataSocket::Upload &&
+        m_dataSocket->GetKind() != CDataSocket::None && !(m_dataSocket->UsesTls() && !m_dataSocket->IsSecured()))
         return;
     std::time_t now = std::time(nullptr);
     // Held back for its unread replies, a session lives on as long as they drain.

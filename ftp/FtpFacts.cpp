@@ -208,8 +208,7 @@ class CMachineLines : public IListingSink {
 public:
     CMachineLines(const CFtpSession& session, std::string& out, unsigned facts, bool parentTakesFiles)
         : m_session(session), m_out(out), m_start(out.size()), m_facts(facts), m_parentTakesFiles(parentTakesFiles)
-    {
-    }
+    {}
     void Restart() override { m_out.resize(m_start); }
     void Row(const ListingRow& row) override
     {

@@ -15,12 +15,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -140,8 +140,7 @@ class CListingLines : public IListingSink {
 public:
     CListingLines(std::string& out, bool longForm, std::time_t now)
         : m_out(out), m_start(out.size()), m_longForm(longForm), m_year(ListingYear(now))
-    {
-    }
+    {}
     void Restart() override { m_out.resize(m_start); }
     void Row(const ListingRow& row) override
     {
@@ -371,8 +370,8 @@ void CFtpSession::OnDele(const std::string& path)
     }
     CDBFile parent;
     std::optional<std::string> physical;
-    if (!parent.OpenById(row.m_Parent.Value()) || !(physical = JoinPhysical(parent.m_Path.Value(), row.m_Name.Value())) ||
-        ::unlink(physical->c_str()) != 0) {
+    if (!parent.OpenById(row.m_Parent.Value()) ||
+        !(physical = JoinPhysical(parent.m_Path.Value(), row.m_Name.Value())) || ::unlink(physical->c_str()) != 0) {
         Reply("450 %s not deleted.\r\n", path.c_str());
         return;
     }
@@ -470,7 +469,8 @@ void CFtpSession::OnRnto(const std::string& argument)
     // is, and only its row is renamed.
     const bool onDisk =
         !directory || (from && WithoutTrailingSlashes(row.m_Path.Value()) == WithoutTrailingSlashes(*from));
-    if (onDisk && (!from || !to || ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0)) {
+    if (onDisk &&
+        (!from || !to || ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0)) {
         if (move && errno == EXDEV)
             Reply("553 File not renamed.  Cannot move across file systems.\r\n");
         else

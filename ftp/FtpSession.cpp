@@ -20,20 +20,10 @@
 #include <sys/socket.h>
 
 CFtpSession::CFtpSession(const Params& p)
-    : m_thread(p.thread),
-      m_threadId(p.threadId),
-      m_mainWindow(p.mainWindow),
-      m_domainId(p.domainId),
-      m_domainName(p.domainName),
-      m_peerAddress(p.peerAddress),
-      m_hostName(p.hostName),
-      m_localAddress(p.localAddress),
-      m_dataAddress(p.peerAddress),
-      m_dataPort(p.defaultDataPort),
-      m_defaultDataPort(p.defaultDataPort),
-      m_tlsContext(p.tls),
-      m_tlsRequired(p.tlsRequired),
-      m_implicitTls(p.implicitTls)
+    : m_thread(p.thread), m_threadId(p.threadId), m_mainWindow(p.mainWindow), m_domainId(p.domainId),
+      m_domainName(p.domainName), m_peerAddress(p.peerAddress), m_hostName(p.hostName), m_localAddress(p.localAddress),
+      m_dataAddress(p.peerAddress), m_dataPort(p.defaultDataPort), m_defaultDataPort(p.defaultDataPort),
+      m_tlsContext(p.tls), m_tlsRequired(p.tlsRequired), m_implicitTls(p.implicitTls)
 {
     if (m_tlsContext) {
         std::random_device random;

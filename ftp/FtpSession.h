@@ -343,12 +343,12 @@ private:
     std::string m_userNameShown = "Unknown";
     std::string m_anonPassword;
     unsigned m_ratio = 0;
-    std::int32_t m_spaceLimit = 0;     // units of 1000 bytes
-    std::int64_t m_spaceUsed = 0;      // bytes
+    std::int32_t m_spaceLimit = 0;  // units of 1000 bytes
+    std::int64_t m_spaceUsed = 0;   // bytes
     bool m_renameOwnFiles = false;
     bool m_deleteOwnFiles = false;
     bool m_overwriteOwnFiles = false;
-    bool m_siteRights[12] = {};        // indexed by site command id 1 to 11
+    bool m_siteRights[12] = {};  // indexed by site command id 1 to 11
     std::int64_t m_downloadBytes = 0;
     std::int64_t m_uploadBytes = 0;
 

@@ -8,10 +8,10 @@
 #include "ftp/ClusterMember.h"
 #include "ftp/ClusterWhoList.h"
 #include "ftp/FtpSession.h"
-#include "ftp/WhoList.h"
 #include "ftp/HelpTable.h"
 #include "ftp/Messages.h"
 #include "ftp/SessionRegistry.h"
+#include "ftp/WhoList.h"
 #include "platform/MessageTarget.h"
 #include "platform/MessageThread.h"
 #include "platform/SettingsKeys.h"
@@ -29,24 +29,18 @@ struct SiteEntry {
     std::string_view word;  // prefix entries include their blank
     SiteMatch match;
     void (CFtpSession::*handler)(const std::string&);
-    int right;              // 0: no right is checked
+    int right;  // 0: no right is checked
     bool needsLogin;
 };
 
 using S = CFtpSession;
 const SiteEntry kSiteTable[] = {
-    {"IDLE", SiteMatch::Exact, &S::SiteIdleShow, 0, false},
-    {"IDLE ", SiteMatch::Prefix, &S::SiteIdleSet, 0, true},
-    {"ANON ", SiteMatch::Prefix, &S::SiteAnonSet, 2, true},
-    {"ANON", SiteMatch::Leading, &S::SiteAnonShow, 0, false},
-    {"CHMOD ", SiteMatch::Prefix, &S::SiteChmod, 4, true},
-    {"CHGRP ", SiteMatch::Prefix, &S::SiteChgrp, 3, true},
-    {"CHOWN ", SiteMatch::Prefix, &S::SiteChown, 5, true},
-    {"WHO", SiteMatch::Leading, &S::SiteWho, 11, true},
-    {"MSG ", SiteMatch::Prefix, &S::SiteMsg, 9, true},
-    {"UMSG ", SiteMatch::Prefix, &S::SiteUmsg, 10, true},
-    {"KICK ", SiteMatch::Prefix, &S::SiteKick, 8, true},
-    {"DENY ", SiteMatch::Prefix, &S::SiteDeny, 6, true},
+    {"IDLE", SiteMatch::Exact, &S::SiteIdleShow, 0, false}, {"IDLE ", SiteMatch::Prefix, &S::SiteIdleSet, 0, true},
+    {"ANON ", SiteMatch::Prefix, &S::SiteAnonSet, 2, true}, {"ANON", SiteMatch::Leading, &S::SiteAnonShow, 0, false},
+    {"CHMOD ", SiteMatch::Prefix, &S::SiteChmod, 4, true},  {"CHGRP ", SiteMatch::Prefix, &S::SiteChgrp, 3, true},
+    {"CHOWN ", SiteMatch::Prefix, &S::SiteChown, 5, true},  {"WHO", SiteMatch::Leading, &S::SiteWho, 11, true},
+    {"MSG ", SiteMatch::Prefix, &S::SiteMsg, 9, true},      {"UMSG ", SiteMatch::Prefix, &S::SiteUmsg, 10, true},
+    {"KICK ", SiteMatch::Prefix, &S::SiteKick, 8, true},    {"DENY ", SiteMatch::Prefix, &S::SiteDeny, 6, true},
     {"ALLOW ", SiteMatch::Prefix, &S::SiteAllow, 1, true},
 };
 
@@ -78,17 +72,13 @@ void CFtpSession::OnSite(const std::string& argument)
         bool hit = false;
         std::string rest;
         switch (e.match) {
-        case SiteMatch::Exact:
-            hit = argument.size() == e.word.size() && StartsWithNoCase(argument, e.word);
-            break;
+        case SiteMatch::Exact: hit = argument.size() == e.word.size() && StartsWithNoCase(argument, e.word); break;
         case SiteMatch::Prefix:
             hit = StartsWithNoCase(argument, e.word);
             if (hit)
                 rest = argument.substr(e.word.size());
             break;
-        case SiteMatch::Leading:
-            hit = StartsWithNoCase(argument, e.word);
-            break;
+        case SiteMatch::Leading: hit = StartsWithNoCase(argument, e.word); break;
         }
         if (!hit)
             continue;
@@ -232,7 +222,8 @@ void CFtpSession::SiteWho(const std::string&)
     // On one server, gathered under the registry lock and replied after it: a reply may wait on
     // the window thread.
     CClusterMember* cluster = Cluster();
-    const std::vector<std::string> lines = cluster ? ClusterWhoListing(cluster->Sessions()) : WhoListing(CurrentSessions());
+    const std::vector<std::string> lines =
+        cluster ? ClusterWhoListing(cluster->Sessions()) : WhoListing(CurrentSessions());
     std::string pending;
     pending.swap(m_pending);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
@@ -288,18 +279,14 @@ void CFtpSession::SiteKick(const std::string& a)
                 WriteLog(m_userId, m_clientAddress, LogKICK, row->userId);
                 Reply("200 User kicked.\r\n");
                 break;
-            case CClusterMember::Outcome::NotThere:
-                Reply("550 Unable to kick user.\r\n");
-                break;
-            case CClusterMember::Outcome::NoAnswer:
-                Reply("550 No such connection.\r\n");
-                break;
+            case CClusterMember::Outcome::NotThere: Reply("550 Unable to kick user.\r\n"); break;
+            case CClusterMember::Outcome::NoAnswer: Reply("550 No such connection.\r\n"); break;
             }
             return;
         }
     }
-    auto target = id >= 0 && id <= 65535 ? CSessionRegistry::Instance().Find(static_cast<std::uint16_t>(id))
-                                         : std::nullopt;
+    auto target =
+        id >= 0 && id <= 65535 ? CSessionRegistry::Instance().Find(static_cast<std::uint16_t>(id)) : std::nullopt;
     if (!target) {
         Reply("550 Unable to kick user.\r\n");
         return;

@@ -6,9 +6,9 @@
 #include "db/NewEntry.h"
 #include "db/TableRecords.h"
 #include "db/WriteBehind.h"
+#include "ftp/ExtendedPort.h"
 #include "ftp/FtpSession.h"
 #include "ftp/Messages.h"
-#include "ftp/ExtendedPort.h"
 #include "ftp/PassivePorts.h"
 #include "ftp/PhysicalPath.h"
 #include "platform/MessageTarget.h"
@@ -17,17 +17,17 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <random>
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
+#include <optional>
+#include <random>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,8 +92,7 @@ bool ListenOnFreePort(CPassiveSocket& socket, const std::string& address, unsign
         socket.Close();
     }
     std::string local;
-    return socket.Create(0, CAsyncSocket::FD_CLOSE, address) && socket.Listen(1) &&
-           socket.GetSockName(local, bound);
+    return socket.Create(0, CAsyncSocket::FD_CLOSE, address) && socket.Listen(1) && socket.GetSockName(local, bound);
 }
 
 // Whether this host has the address, so that a socket can listen on it.
@@ -315,7 +314,10 @@ void CFtpSession::OnType(const std::string& a)
 
 void CFtpSession::OnMode(const std::string& a)
 {
-    const char* name = EqualsNoCase(a, "S") ? "Stream" : EqualsNoCase(a, "B") ? "Block" : EqualsNoCase(a, "C") ? "Compressed" : nullptr;
+    const char* name = EqualsNoCase(a, "S")   ? "Stream"
+                       : EqualsNoCase(a, "B") ? "Block"
+                       : EqualsNoCase(a, "C") ? "Compressed"
+                                              : nullptr;
     if (!name) {
         Reply("500 'MODE %s': Unknown command\r\n", a.c_str());
         return;
@@ -593,7 +595,7 @@ void CFtpSession::TransferCompleted(CDataSocket& socket)
 std::uint64_t CFtpSession::RecordUpload(CDataSocket& socket)
 {
     CDatabase::Lease lease(Database());
-    struct stat st{};
+    struct stat st {};
     std::int64_t size = socket.BytesReceived();
     if (::stat(m_uploadPath.c_str(), &st) == 0)
         size = st.st_size;

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
-const std::string_view kHelpSiteText =
-    "214-The following SITE commands are recognized (* unimplemented).\r\n"
-    "   ALLOW   ANON    CHGRP   CHMOD   CHOWN   DENY\r\n"
-    "   HELP    IDLE    KICK    MSG     UMSG    WHO \r\n";
+const std::string_view kHelpSiteText = "214-The following SITE commands are recognized (* unimplemented).\r\n"
+                                       "   ALLOW   ANON    CHGRP   CHMOD   CHOWN   DENY\r\n"
+                                       "   HELP    IDLE    KICK    MSG     UMSG    WHO \r\n";
 
 const HelpTopic kHelpTopics[] = {
     {"USER", "USER <sp> username   (enter login name)"},

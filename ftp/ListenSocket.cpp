@@ -16,9 +16,7 @@ PortSetting ReadPortSetting()
     PortSetting s;
     std::string shown;
     switch (Settings().TypeOf("Settings", "Port")) {
-    case CSettingsStore::ValueType::Missing:
-        s.port = static_cast<unsigned>(SettingInt("Port"));
-        return s;
+    case CSettingsStore::ValueType::Missing: s.port = static_cast<unsigned>(SettingInt("Port")); return s;
     case CSettingsStore::ValueType::Int: {
         const int port = SettingInt("Port");
         if (port >= kLowest && port <= kHighest) {
@@ -33,8 +31,8 @@ PortSetting ReadPortSetting()
         shown = '"' + SettingString("Port") + '"';
         break;
     }
-    s.refusal = "The \"Port\" setting (" + shown + ") must be a whole number from " + std::to_string(kLowest) +
-                " to " + std::to_string(kHighest) + ".";
+    s.refusal = "The \"Port\" setting (" + shown + ") must be a whole number from " + std::to_string(kLowest) + " to " +
+                std::to_string(kHighest) + ".";
     return s;
 }
 

@@ -37,8 +37,7 @@ public:
     // implicitTls: the listener of "TlsImplicitPort", whose sessions start in TLS at once.
     CListenSocket(Host& host, TlsSetup tls = {}, bool implicitTls = false)
         : m_host(host), m_tls(std::move(tls)), m_implicitTls(implicitTls)
-    {
-    }
+    {}
 
     // Reads "Port" (the implicit listener: "TlsImplicitPort") and listens on all local
     // addresses; tells the operator on failure.

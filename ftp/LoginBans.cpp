@@ -24,8 +24,8 @@ bool CLoginBans::Failed(const std::string& address, std::int64_t now, int failur
     if (m_entries.size() >= m_sweepAt)
         Sweep(now, window);
     Entry& e = m_entries[address];
-    while (!e.failures.empty() && (e.failures.front() <= now - window ||
-                                   e.failures.size() >= static_cast<std::size_t>(failures)))
+    while (!e.failures.empty() &&
+           (e.failures.front() <= now - window || e.failures.size() >= static_cast<std::size_t>(failures)))
         e.failures.pop_front();
     e.failures.push_back(now);
     if (e.failures.size() < static_cast<std::size_t>(failures))

@@ -17,9 +17,8 @@ struct FactName {
 
 // The one list of facts: names as clients see them, in the order lines carry them.
 constexpr FactName kFacts[] = {
-    {FactType, "type"},       {FactSize, "size"},           {FactModify, "modify"},
-    {FactPerm, "perm"},       {FactUnique, "unique"},       {FactUnixMode, "UNIX.mode"},
-    {FactUnixOwner, "UNIX.owner"}, {FactUnixGroup, "UNIX.group"},
+    {FactType, "type"},     {FactSize, "size"},          {FactModify, "modify"},        {FactPerm, "perm"},
+    {FactUnique, "unique"}, {FactUnixMode, "UNIX.mode"}, {FactUnixOwner, "UNIX.owner"}, {FactUnixGroup, "UNIX.group"},
 };
 
 // YYYYMMDDHHMMSS of a UTC time, without the C library's locks and formatting: a listing writes
@@ -43,8 +42,8 @@ void WriteUtc(char out[14], std::int64_t seconds)
     const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const std::int64_t year = yoe + era * 400 + (month <= 2);
     const int y = static_cast<int>(year < 0 ? 0 : year > 9999 ? 9999 : year);
-    const int fields[6] = {y, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
-                           static_cast<int>(rest % 60)};
+    const int fields[6] = {
+        y, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
     out[0] = static_cast<char>('0' + fields[0] / 1000);
     out[1] = static_cast<char>('0' + fields[0] / 100 % 10);
     out[2] = static_cast<char>('0' + fields[0] / 10 % 10);
@@ -164,8 +163,8 @@ void AppendMachineLine(std::string& out, const MachineEntry& e, unsigned facts, 
             int mode = 0;
             for (int i = 0; i < 9; ++i)
                 mode |= e.bits[i] ? 1 << (8 - i) : 0;
-            const char digits[] = {'0', static_cast<char>('0' + (mode >> 6)), static_cast<char>('0' + ((mode >> 3) & 7)),
-                                   static_cast<char>('0' + (mode & 7))};
+            const char digits[] = {'0', static_cast<char>('0' + (mode >> 6)),
+                                   static_cast<char>('0' + ((mode >> 3) & 7)), static_cast<char>('0' + (mode & 7))};
             put("UNIX.mode=");
             put(std::string_view(digits, sizeof digits));
             break;

@@ -20,13 +20,13 @@ enum MachineFact : unsigned {
 inline constexpr unsigned kAllFacts = 0xff;
 
 struct MachineEntry {
-    std::string_view type;   // "file", "dir", "cdir" or "pdir"
-    bool hasSize = false;    // files only
+    std::string_view type;  // "file", "dir", "cdir" or "pdir"
+    bool hasSize = false;   // files only
     std::int64_t size = 0;
     std::int64_t modified = 0;  // seconds since 1970
     std::string_view perm;
     std::int32_t id = 0;
-    bool bits[9] = {};       // user, group, other; each read, write, execute
+    bool bits[9] = {};  // user, group, other; each read, write, execute
     std::string_view owner;
     std::string_view group;
     std::string_view name;

@@ -15,8 +15,8 @@ std::string AscTime(std::time_t when)
 std::string FormatMultiLine(const std::string& text, const std::string& code)
 {
     std::string rest = text;
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r' ||
-                             rest.back() == '\n' || rest.back() == '\v' || rest.back() == '\f'))
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r' || rest.back() == '\n' ||
+                             rest.back() == '\v' || rest.back() == '\f'))
         rest.pop_back();
     std::string out;
     for (std::size_t i; (i = rest.find('\r')) != std::string::npos;) {

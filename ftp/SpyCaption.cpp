@@ -22,8 +22,8 @@ std::optional<Seen> FindSession(Handle thread)
     CSessionRegistry::Instance().ForEach([&](const CFtpSession& s) {
         if (seen || s.ThreadId() != thread)
             return;
-        seen = Seen{s.DomainId(), s.UserNameShown(), s.HostName().empty() ? s.PeerAddress() : s.HostName(),
-                    s.IsSecured()};
+        seen =
+            Seen{s.DomainId(), s.UserNameShown(), s.HostName().empty() ? s.PeerAddress() : s.HostName(), s.IsSecured()};
     });
     return seen;
 }

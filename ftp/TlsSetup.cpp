@@ -14,7 +14,8 @@ bool LoadTlsSetup(TlsSetup& setup, std::string& error)
         return false;
     }
     if (implicitPort < 0 || implicitPort > 65535) {
-        error = "The \"TlsImplicitPort\" setting (" + std::to_string(implicitPort) + ") must be 0 or a port from 1 to 65535.";
+        error = "The \"TlsImplicitPort\" setting (" + std::to_string(implicitPort) +
+                ") must be 0 or a port from 1 to 65535.";
         return false;
     }
     if (implicitPort != 0 && implicitPort == SettingInt("Port")) {

@@ -84,7 +84,6 @@ void CUserThread::OnThreadMessage(Message& msg)
         if (m_session && msg.text)
             m_session->AppendPending(*msg.text);
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -61,8 +61,7 @@ class CReadinessNotifier final : public QSocketNotifier {
 public:
     CReadinessNotifier(int fd, bool read, CAsyncSocket& owner)
         : QSocketNotifier(fd, read ? QSocketNotifier::Read : QSocketNotifier::Write), m_owner(&owner)
-    {
-    }
+    {}
     void Orphan() { m_owner = nullptr; }
 
 protected:
@@ -338,8 +337,7 @@ std::string CAsyncSocket::ReverseLookup(const std::string& address)
     if (address.empty() || !ToSockaddr(address, 0, sa))
         return {};
     char host[NI_MAXHOST] = {};
-    if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0,
-                      NI_NAMEREQD) != 0)
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
         return {};
     return host;
 }
@@ -536,8 +534,7 @@ void CAsyncSocket::StepHandshake()
         Arm();
         return;
     case CTlsStream::Io::End:
-    case CTlsStream::Io::Failed:
-        break;
+    case CTlsStream::Io::Failed: break;
     }
     m_tlsState = TlsState::Failed;
     m_lastError = EPROTO;
@@ -558,8 +555,7 @@ long CAsyncSocket::TlsWrite(Write&& write)
     }
     std::size_t put = 0;
     switch (write(put)) {
-    case CTlsStream::Io::Ok:
-        return static_cast<long>(put);
+    case CTlsStream::Io::Ok: return static_cast<long>(put);
     case CTlsStream::Io::WantWrite:
         m_lastError = EAGAIN;
         WantWrite();
@@ -570,8 +566,7 @@ long CAsyncSocket::TlsWrite(Write&& write)
         EnableNotifier(m_readNotifier, true, true);
         return kError;
     case CTlsStream::Io::End:
-    case CTlsStream::Io::Failed:
-        break;
+    case CTlsStream::Io::Failed: break;
     }
     m_lastError = EPIPE;
     return kError;
@@ -593,12 +588,8 @@ int CAsyncSocket::TlsReceive(void* buf, int len)
     }
     std::size_t got = 0;
     switch (m_tls->Read(buf, static_cast<std::size_t>(len), got)) {
-    case CTlsStream::Io::Ok:
-        AnnouncePending();
-        return static_cast<int>(got);
-    case CTlsStream::Io::WantRead:
-        m_lastError = EAGAIN;
-        return kError;
+    case CTlsStream::Io::Ok: AnnouncePending(); return static_cast<int>(got);
+    case CTlsStream::Io::WantRead: m_lastError = EAGAIN; return kError;
     case CTlsStream::Io::WantWrite:
         m_lastError = EAGAIN;
         m_readWaitsWrite = true;
@@ -608,8 +599,7 @@ int CAsyncSocket::TlsReceive(void* buf, int len)
         if (len > 0)
             NoteEnd(0);
         return 0;
-    case CTlsStream::Io::Failed:
-        break;
+    case CTlsStream::Io::Failed: break;
     }
     m_lastError = ECONNRESET;
     NoteEnd(m_lastError);

@@ -125,8 +125,10 @@ std::int64_t FromLocalTime(int year, int month, int day, int hour, int minute, i
         unsigned m, d;
         CivilFromDays(FloorDiv(start, 86400), y, m, d);
         const int h = static_cast<int>(start - FloorDiv(start, 86400) * 86400) / 3600;
-        const std::int64_t first = SystemFromLocal(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), h, 0, 0);
-        const std::int64_t last = SystemFromLocal(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), h, 59, 59);
+        const std::int64_t first =
+            SystemFromLocal(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), h, 0, 0);
+        const std::int64_t last =
+            SystemFromLocal(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), h, 59, 59);
         slot.hour = localHour;
         slot.offset = static_cast<long>(start - first);
         slot.steady = first != -1 && last != -1 && start + kHour - 1 - last == slot.offset;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-using Handle = std::uint32_t;   // identity of a message target: a window or a thread; 0 is none
+using Handle = std::uint32_t;  // identity of a message target: a window or a thread; 0 is none
 
 struct Message {
     Message() = default;

@@ -274,7 +274,8 @@ bool CMessageThread::CreateThread()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         d.worker = nullptr;
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [self] { delete self; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [self] { delete self; }, Qt::QueuedConnection);
         std::lock_guard g(Live().lock);
         --Live().running;
         Live().changed.notify_all();

@@ -5,5 +5,11 @@
 
 #include <string>
 
-inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
-inline std::string FromQString(const QString& text) { return text.toStdString(); }
+inline QString ToQString(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+inline std::string FromQString(const QString& text)
+{
+    return text.toStdString();
+}

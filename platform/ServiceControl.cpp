@@ -65,14 +65,11 @@ void ReportServiceStatus(const std::string& serviceName, const ServiceStatus& s)
     std::fflush(stderr);
     std::string status = std::string("STATUS=") + ServiceStateName(s.currentState);
     switch (s.currentState) {
-    case SERVICE_RUNNING:
-        SdNotify("READY=1\n" + status);
-        break;
+    case SERVICE_RUNNING: SdNotify("READY=1\n" + status); break;
     case SERVICE_STOP_PENDING:
         SdNotify("STOPPING=1\n" + status + "\nEXTEND_TIMEOUT_USEC=" + std::to_string(s.waitHint * 1000ull));
         break;
-    default:
-        SdNotify(status);
+    default: SdNotify(status);
     }
 }
 
@@ -87,7 +84,7 @@ CStopSignalWatcher::CStopSignalWatcher(std::function<void(int)> onSignal) : m_on
             if (m_onSignal)
                 m_onSignal(b);
     });
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -98,7 +95,7 @@ CStopSignalWatcher::CStopSignalWatcher(std::function<void(int)> onSignal) : m_on
 CStopSignalWatcher::~CStopSignalWatcher()
 {
     // The stop is under way: a repeated signal must not kill the process mid-shutdown.
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = SIG_IGN;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);

@@ -85,7 +85,7 @@ std::string CSettingsStore::DefaultPath()
 
 void CSettingsStore::ReloadIfChanged() const
 {
-    struct stat st{};
+    struct stat st {};
     Stamp now;
     if (::stat(m_path.c_str(), &st) == 0) {
         now.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
@@ -175,8 +175,7 @@ bool CSettingsStore::WriteInt(const std::string& section, const std::string& key
     return Put(std::move(e));
 }
 
-bool CSettingsStore::WriteString(const std::string& section, const std::string& key,
-                                 const std::string& value)
+bool CSettingsStore::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     Entry e;
     e.section = section;
@@ -243,7 +242,7 @@ bool CSettingsStore::Save() const
         return false;
     }
     // Our own write is already what memory holds.
-    struct stat st{};
+    struct stat st {};
     if (::stat(m_path.c_str(), &st) == 0) {
         m_stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
         m_stamp.size = st.st_size;

@@ -23,14 +23,13 @@ public:
     ValueType TypeOf(const std::string& section, const std::string& key) const;
 
     int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
-    std::string GetString(const std::string& section, const std::string& key,
-                          const std::string& defaultValue) const;
+    std::string GetString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
     bool WriteInt(const std::string& section, const std::string& key, int value);
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
 
 private:
     struct Entry {
-        std::string section;   // as first written
+        std::string section;  // as first written
         std::string key;
         bool isInt = false;
         std::int32_t number = 0;

@@ -74,7 +74,8 @@ std::shared_ptr<const CTlsContext> CTlsContext::Load(const std::string& certific
         // A key that loads but belongs to another certificate is refused while it loads.
         if (ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH) {
             ERR_clear_error();
-            error = "The TLS key file \"" + keyPath + "\" does not match the certificate in \"" + certificatePath + "\".";
+            error =
+                "The TLS key file \"" + keyPath + "\" does not match the certificate in \"" + certificatePath + "\".";
             return nullptr;
         }
         error = "The TLS key file \"" + keyPath + "\" holds no usable PEM private key (" + LastOpenSslError() + ").";

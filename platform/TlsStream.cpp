@@ -45,12 +45,9 @@ CTlsStream::Io CTlsStream::Outcome(int ret)
     const int error = SSL_get_error(m_ssl, ret);
     ERR_clear_error();
     switch (error) {
-    case SSL_ERROR_WANT_READ:
-        return Io::WantRead;
-    case SSL_ERROR_WANT_WRITE:
-        return Io::WantWrite;
-    case SSL_ERROR_ZERO_RETURN:
-        return Io::End;
+    case SSL_ERROR_WANT_READ: return Io::WantRead;
+    case SSL_ERROR_WANT_WRITE: return Io::WantWrite;
+    case SSL_ERROR_ZERO_RETURN: return Io::End;
     default:
         // A broken connection, or a protocol error; an end without close_notify is Io::End (the
         // context allows it).

@@ -25,9 +25,9 @@ struct MenuItem {
     int id;
 };
 constexpr MenuItem kSortItems[] = {
-    {"By &Name", FileListCommand::ByName},       {"By &Size", FileListCommand::BySize},
-    {"By &Date", FileListCommand::ByDate},       {"By &Group", FileListCommand::ByGroup},
-    {"By &Owner", FileListCommand::ByOwner},     {"By &Comment", FileListCommand::ByComment},
+    {"By &Name", FileListCommand::ByName},   {"By &Size", FileListCommand::BySize},
+    {"By &Date", FileListCommand::ByDate},   {"By &Group", FileListCommand::ByGroup},
+    {"By &Owner", FileListCommand::ByOwner}, {"By &Comment", FileListCommand::ByComment},
     {"&Reverse", FileListCommand::Reverse},
 };
 

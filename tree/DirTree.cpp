@@ -42,14 +42,15 @@ constexpr MenuItem kDomainItems[] = {
     {"Add D&omain...", C::AddDomain},
 };
 constexpr MenuItem kGroupItems[] = {
-    {"Group &Properties...", C::Properties}, {"&Delete", C::Delete},
-    {"&Add User...", C::AddUser},            {"Add D&omain...", C::AddDomain},
+    {"Group &Properties...", C::Properties},
+    {"&Delete", C::Delete},
+    {"&Add User...", C::AddUser},
+    {"Add D&omain...", C::AddDomain},
     {"Add &Shared Directory...", C::AddSharedDirectory},
 };
 constexpr MenuItem kUserItems[] = {
-    {"&User Properties...", C::Properties}, {"&Root Properties...", C::RootProperties},
-    {"&Delete", C::Delete},                 {"&Add Directory...", C::AddDirectory},
-    {"Add D&omain...", C::AddDomain},       {"&Paste", C::Paste},
+    {"&User Properties...", C::Properties}, {"&Root Properties...", C::RootProperties}, {"&Delete", C::Delete},
+    {"&Add Directory...", C::AddDirectory}, {"Add D&omain...", C::AddDomain},           {"&Paste", C::Paste},
 };
 constexpr MenuItem kDirectoryItems[] = {
     {"Directory &Properties...", C::Properties},
@@ -186,14 +187,10 @@ bool CDirTree::IsEnabled(int id) const
 {
     const CDirTreeNode* node = SelectedNode();
     switch (id) {
-    case C::Cut:
-        return node && (node->kind == NodeKind::Directory || node->kind == NodeKind::User);
-    case C::Copy:
-        return node && node->kind == NodeKind::Directory;
-    case C::Paste:
-        return HoldsClipRecord();
-    default:
-        return true;
+    case C::Cut: return node && (node->kind == NodeKind::Directory || node->kind == NodeKind::User);
+    case C::Copy: return node && node->kind == NodeKind::Directory;
+    case C::Paste: return HoldsClipRecord();
+    default: return true;
     }
 }
 
@@ -223,8 +220,7 @@ bool CDirTree::OnCommand(int id)
         else
             Paste();
         break;
-    default:
-        return false;
+    default: return false;
     }
     return true;
 }
@@ -578,9 +574,9 @@ void CDirTree::keyPressEvent(QKeyEvent* event)
         int id;
     };
     static constexpr Key kEditKeys[] = {
-        {Qt::Key_X, Qt::ControlModifier, C::Cut},      {Qt::Key_Delete, Qt::ShiftModifier, C::Cut},
-        {Qt::Key_C, Qt::ControlModifier, C::Copy},     {Qt::Key_Insert, Qt::ControlModifier, C::Copy},
-        {Qt::Key_V, Qt::ControlModifier, C::Paste},    {Qt::Key_Insert, Qt::ShiftModifier, C::Paste},
+        {Qt::Key_X, Qt::ControlModifier, C::Cut},   {Qt::Key_Delete, Qt::ShiftModifier, C::Cut},
+        {Qt::Key_C, Qt::ControlModifier, C::Copy},  {Qt::Key_Insert, Qt::ControlModifier, C::Copy},
+        {Qt::Key_V, Qt::ControlModifier, C::Paste}, {Qt::Key_Insert, Qt::ShiftModifier, C::Paste},
     };
     for (const Key& k : kEditKeys)
         if (event->key() == k.key && event->modifiers() == k.modifiers) {

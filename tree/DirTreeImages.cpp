@@ -178,18 +178,33 @@ void OpenBadge(QPainter& p)
 const Drawing& DrawingAt(int index)
 {
     static const Drawing drawings[kDirTreeImageCount] = {
-        OpenFolder,                                  // 0 directory, expanded
-        ClosedFolder,                                // 1 directory
-        [](QPainter& p) { Globe(p); OpenBadge(p); }, // 2 domain, expanded
-        Globe,                                       // 3 domain
-        [](QPainter& p) { Group(p); OpenBadge(p); }, // 4 group, expanded
-        Group,                                       // 5 group
-        [](QPainter& p) { File(p, true); },          // 6 file
-        [](QPainter& p) { File(p, false); },         // 7 file without text
-        [](QPainter& p) { User(p); OpenBadge(p); },  // 8 user, expanded
-        User,                                        // 9 user
-        [](QPainter& p) { OpenFolder(p); LinkArrow(p); },   // 10 link, expanded
-        [](QPainter& p) { ClosedFolder(p); LinkArrow(p); }, // 11 link
+        OpenFolder,    // 0 directory, expanded
+        ClosedFolder,  // 1 directory
+        [](QPainter& p) {
+            Globe(p);
+            OpenBadge(p);
+        },      // 2 domain, expanded
+        Globe,  // 3 domain
+        [](QPainter& p) {
+            Group(p);
+            OpenBadge(p);
+        },                                    // 4 group, expanded
+        Group,                                // 5 group
+        [](QPainter& p) { File(p, true); },   // 6 file
+        [](QPainter& p) { File(p, false); },  // 7 file without text
+        [](QPainter& p) {
+            User(p);
+            OpenBadge(p);
+        },     // 8 user, expanded
+        User,  // 9 user
+        [](QPainter& p) {
+            OpenFolder(p);
+            LinkArrow(p);
+        },  // 10 link, expanded
+        [](QPainter& p) {
+            ClosedFolder(p);
+            LinkArrow(p);
+        },  // 11 link
     };
     return drawings[index];
 }

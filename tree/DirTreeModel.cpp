@@ -6,9 +6,7 @@
 #include <QRandomGenerator>
 
 CDirTreeModel::CDirTreeModel(QObject* parent)
-    : QAbstractItemModel(parent),
-      m_strip(DirTreeStrip()),
-      m_images(DirTreeIcons(m_strip)),
+    : QAbstractItemModel(parent), m_strip(DirTreeStrip()), m_images(DirTreeIcons(m_strip)),
       m_nextHandle(QRandomGenerator::global()->generate() | 1u)
 {
     m_domainFont.setBold(true);
@@ -70,14 +68,10 @@ QVariant CDirTreeModel::data(const QModelIndex& index, int role) const
     if (!node)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return QString::fromStdString(node->label);
-    case Qt::DecorationRole:
-        return Image(node->expanded ? ExpandedImage(node->kind) : CollapsedImage(node->kind));
-    case Qt::FontRole:
-        return node->kind == NodeKind::Domain ? QVariant(m_domainFont) : QVariant();
-    default:
-        return {};
+    case Qt::DisplayRole: return QString::fromStdString(node->label);
+    case Qt::DecorationRole: return Image(node->expanded ? ExpandedImage(node->kind) : CollapsedImage(node->kind));
+    case Qt::FontRole: return node->kind == NodeKind::Domain ? QVariant(m_domainFont) : QVariant();
+    default: return {};
     }
 }
 

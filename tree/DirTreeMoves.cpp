@@ -62,8 +62,8 @@ void CDirTree::AddEntryBelow(CDirTreeNode* node, std::int32_t parentId, const st
 {
     // The sheet is modal: the node is looked up again afterwards.
     const QPersistentModelIndex at = m_model->IndexOf(node);
-    const std::int32_t added = CEntryAdding(m_seams.op, *m_seams.sheets).AddEntry(parentId, name, path, linkTarget,
-                                                                                 sharedGroup);
+    const std::int32_t added =
+        CEntryAdding(m_seams.op, *m_seams.sheets).AddEntry(parentId, name, path, linkTarget, sharedGroup);
     if (added == 0 || !at.isValid())
         return;
     CDirTreeNode* below = m_model->Node(at);

@@ -30,4 +30,7 @@ struct CDirTreeNode {
 
 // The image strip's positions: the collapsed image, and the expanded one just before it.
 int CollapsedImage(NodeKind kind);
-inline int ExpandedImage(NodeKind kind) { return CollapsedImage(kind) - 1; }
+inline int ExpandedImage(NodeKind kind)
+{
+    return CollapsedImage(kind) - 1;
+}

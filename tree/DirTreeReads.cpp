@@ -73,9 +73,7 @@ std::vector<NodeRow> ReadChildNodes(NodeKind kind, std::int32_t id)
         if (const std::int32_t target = LinkTarget(id))
             ReadDirectoryChildren(target, out);
         break;
-    case NodeKind::Directory:
-        ReadDirectoryChildren(id, out);
-        break;
+    case NodeKind::Directory: ReadDirectoryChildren(id, out); break;
     }
     return out;
 }

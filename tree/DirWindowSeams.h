@@ -21,8 +21,7 @@ struct DirWindowSeams {
     // The account seams are told through the same operator.
     DirWindowSeams(IOperator& op, UserAdminSeams users, GroupAdminSeams groups)
         : op(op), users(std::move(users)), groups(std::move(groups))
-    {
-    }
+    {}
 
     IOperator& op;
     IPropertySheets* sheets = nullptr;

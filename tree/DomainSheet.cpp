@@ -7,7 +7,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-CDomainSheet::CDomainSheet(IOperator& op, const DomainSheetValues& values, QWidget* parent) : QDialog(parent), m_values(values)
+CDomainSheet::CDomainSheet(IOperator& op, const DomainSheetValues& values, QWidget* parent)
+    : QDialog(parent), m_values(values)
 {
     setWindowTitle(QString::fromStdString(values.name));
     setModal(true);

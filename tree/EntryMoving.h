@@ -10,7 +10,7 @@
 #include <string>
 
 enum class MoveOrLink {
-    Ask,   // "Create a link?": Yes links, No moves, Cancel ends
+    Ask,  // "Create a link?": Yes links, No moves, Cancel ends
     Move,
     Link,
 };

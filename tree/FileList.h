@@ -23,7 +23,8 @@ class CDBFile;
 class CFileList {
 public:
     CFileList(IOperator& op, IPropertySheets& sheets, IDeletionPrompts& prompts, IFileListChoices& choices)
-        : m_op(op), m_sheets(sheets), m_prompts(prompts), m_choices(choices) {}
+        : m_op(op), m_sheets(sheets), m_prompts(prompts), m_choices(choices)
+    {}
 
     // Reads the file entries (not subdirectories) of the directory, 0 for none, and sorts them.
     void ShowDirectory(std::int32_t directoryId);

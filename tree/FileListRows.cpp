@@ -23,8 +23,7 @@ constexpr std::array<FileListColumnInfo, 7> kColumns{{
 // Case-insensitive and in the locale's collation order.
 int CompareText(const std::string& a, const std::string& b)
 {
-    const int c = QString::fromStdString(a).toCaseFolded().localeAwareCompare(
-        QString::fromStdString(b).toCaseFolded());
+    const int c = QString::fromStdString(a).toCaseFolded().localeAwareCompare(QString::fromStdString(b).toCaseFolded());
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
@@ -51,22 +50,14 @@ std::string FlagsText(const EntryPermissions& p)
 std::string ColumnText(const CDirListItem& item, int column)
 {
     switch (static_cast<FileListColumn>(column)) {
-    case FileListColumn::Name:
-        return item.name;
-    case FileListColumn::Size:
-        return std::to_string(item.size);
-    case FileListColumn::Date:
-        return FormatLocalTime("%x %X", item.modified);
-    case FileListColumn::Flags:
-        return FlagsText(item.permissions);
-    case FileListColumn::Group:
-        return item.group;
-    case FileListColumn::Owner:
-        return item.owner;
-    case FileListColumn::Comment:
-        return item.comment;
-    default:
-        return {};
+    case FileListColumn::Name: return item.name;
+    case FileListColumn::Size: return std::to_string(item.size);
+    case FileListColumn::Date: return FormatLocalTime("%x %X", item.modified);
+    case FileListColumn::Flags: return FlagsText(item.permissions);
+    case FileListColumn::Group: return item.group;
+    case FileListColumn::Owner: return item.owner;
+    case FileListColumn::Comment: return item.comment;
+    default: return {};
     }
 }
 
@@ -74,22 +65,23 @@ int CompareItems(const CDirListItem& a, const CDirListItem& b, int key)
 {
     int c = 0;
     switch (key) {
-    case 1:
-        return CompareValue(a.size, b.size);
-    case 2:
-        return CompareValue(a.modified, b.modified);
+    case 1: return CompareValue(a.size, b.size);
+    case 2: return CompareValue(a.modified, b.modified);
     case 4:
-        if ((c = CompareText(a.group, b.group)) != 0) return c;
-        if ((c = CompareText(a.owner, b.owner)) != 0) return c;
+        if ((c = CompareText(a.group, b.group)) != 0)
+            return c;
+        if ((c = CompareText(a.owner, b.owner)) != 0)
+            return c;
         break;
     case 5:
-        if ((c = CompareText(a.owner, b.owner)) != 0) return c;
+        if ((c = CompareText(a.owner, b.owner)) != 0)
+            return c;
         break;
     case 6:
-        if ((c = CompareText(a.comment, b.comment)) != 0) return c;
+        if ((c = CompareText(a.comment, b.comment)) != 0)
+            return c;
         break;
-    default:
-        break;
+    default: break;
     }
     return CompareText(a.name, b.name);
 }

@@ -123,8 +123,7 @@ CFileGeneral::CFileGeneral(const EntrySheetValues& values, QWidget* parent) : QW
 
     connect(m_browse, &QPushButton::clicked, this, &CFileGeneral::Browse);
     m_choose = [this] {
-        return QFileDialog::getExistingDirectory(this, "Select a directory", m_path->text(),
-                                                 QFileDialog::ShowDirsOnly)
+        return QFileDialog::getExistingDirectory(this, "Select a directory", m_path->text(), QFileDialog::ShowDirsOnly)
             .toStdString();
     };
 }

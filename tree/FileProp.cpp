@@ -15,8 +15,8 @@ CFileProp::CFileProp(IOperator& op, const EntrySheetValues& values, QWidget* par
     m_general = new CFileGeneral(values);
     m_security = new CFileSecurity(op, values);
     m_description = new CFileDescription(values);
-    for (QWidget* page : {static_cast<QWidget*>(m_general), static_cast<QWidget*>(m_security),
-                          static_cast<QWidget*>(m_description)})
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_general), static_cast<QWidget*>(m_security), static_cast<QWidget*>(m_description)})
         m_pages->addTab(page, page->windowTitle());
     layout->addWidget(m_pages);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

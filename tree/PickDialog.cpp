@@ -5,8 +5,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-CPickDialog::CPickDialog(const QString& title, PickColumn first, PickColumn second,
-                         const std::vector<ChooserRow>& rows, QWidget* parent)
+CPickDialog::CPickDialog(const QString& title, PickColumn first, PickColumn second, const std::vector<ChooserRow>& rows,
+                         QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(title);

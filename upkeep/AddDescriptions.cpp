@@ -44,8 +44,8 @@ bool LongDescription(const std::string& prefix, const std::string& name, const D
 {
     const std::string base = prefix + DescriptionBaseName(name);
     std::string bytes;
-    const bool opened = (o.useTxt && ReadFirstBytes(base + ".txt", bytes)) ||
-                        (o.useDoc && ReadFirstBytes(base + ".doc", bytes));
+    const bool opened =
+        (o.useTxt && ReadFirstBytes(base + ".txt", bytes)) || (o.useDoc && ReadFirstBytes(base + ".doc", bytes));
     if (!opened)
         return false;
     description = DescriptionFromBytes(bytes);

@@ -21,9 +21,9 @@ struct InProgress {
 }  // namespace
 
 CAutoRefresh::CAutoRefresh(IOperator& op, RefreshRunner run, Clock clock)
-    : m_op(op), m_run(std::move(run)), m_clock(clock ? std::move(clock) : [] { return std::int64_t(std::time(nullptr)); })
-{
-}
+    : m_op(op), m_run(std::move(run)),
+      m_clock(clock ? std::move(clock) : [] { return std::int64_t(std::time(nullptr)); })
+{}
 
 void CAutoRefresh::Schedule()
 {

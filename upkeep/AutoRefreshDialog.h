@@ -12,7 +12,6 @@ public:
     explicit CAutoRefreshDialog(const AutoRefreshSettings& settings, QWidget* parent = nullptr);
     AutoRefreshSettings Settings() const;
 
-
 private:
     QSpinBox* m_rate;
 };

@@ -4,12 +4,12 @@
 #include "upkeep/RefreshParams.h"
 
 struct AutoRefreshSettings {
-    int rate = 0;         // "RefRate": minutes, 0 = off
-    bool purge = true;    // "RefPurge"
-    bool addNew = true;   // "RefAddNew"
+    int rate = 0;                // "RefRate": minutes, 0 = off
+    bool purge = true;           // "RefPurge"
+    bool addNew = true;          // "RefAddNew"
     bool includeSystem = false;  // "RefSystem"
     bool includeHidden = false;  // "RefHidden"
-    int newOwner = 1;     // "RefNewOwner": 0 System, 1 Directory Owner
+    int newOwner = 1;            // "RefNewOwner": 0 System, 1 Directory Owner
     bool userRead = true, userWrite = true, userExecute = true;
     bool groupRead = true, groupWrite = true, groupExecute = true;
     bool otherRead = true, otherWrite = false, otherExecute = true;

@@ -1,5 +1,5 @@
-#include "platform/Text.h"
 #include "upkeep/DescriptionSources.h"
+#include "platform/Text.h"
 
 #include <cctype>
 

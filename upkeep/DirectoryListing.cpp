@@ -18,11 +18,11 @@ struct DirCloser {
 // vanished since it was listed.
 bool Describe(int dirFd, const char* name, ListingEntry& e)
 {
-    struct statx own{};
+    struct statx own {};
     if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &own) != 0)
         return false;
     const bool link = S_ISLNK(own.stx_mode);
-    struct statx st{};
+    struct statx st {};
     if (statx(dirFd, name, 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
         return false;
     e.name = name;
@@ -72,8 +72,7 @@ bool ListDirectory(const std::string& directory, std::vector<ListingEntry>& entr
 
 ListingEntry* FindEntry(std::vector<ListingEntry>& entries, std::string_view name)
 {
-    auto it = std::lower_bound(entries.begin(), entries.end(), name, [](const ListingEntry& e, std::string_view n) {
-        return CompareNames(e.name, n) < 0;
-    });
+    auto it = std::lower_bound(entries.begin(), entries.end(), name,
+                               [](const ListingEntry& e, std::string_view n) { return CompareNames(e.name, n) < 0; });
     return it != entries.end() && it->name == name ? &*it : nullptr;
 }

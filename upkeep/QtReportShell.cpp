@@ -37,5 +37,6 @@ bool CQtReportShell::View(const std::string& path)
 {
     if (Headless())
         return true;  // nobody to show it to; the report file stays
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QString::fromStdString(path))));
+    return QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QString::fromStdString(path))));
 }

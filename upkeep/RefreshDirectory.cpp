@@ -36,8 +36,7 @@ bool IsDirectSubdirectory(const std::string& path, const std::string& prefix)
 }
 
 // Step 8: update what changed, purge what has gone. False when the window closed.
-bool WalkRecords(std::int32_t id, const RefreshParams& p, const std::string& prefix,
-                 std::vector<ListingEntry>& entries)
+bool WalkRecords(std::int32_t id, const RefreshParams& p, const std::string& prefix, std::vector<ListingEntry>& entries)
 {
     bool go = true;
     CDBFile r;

@@ -12,7 +12,6 @@ public:
     explicit CRefreshOptionsDialog(const RefreshOptions& options, QWidget* parent = nullptr);
     RefreshOptions Options() const;
 
-
 private:
     QCheckBox* m_subdirectories;
 };

@@ -67,7 +67,8 @@ void CRefreshStatusWindow::ShowItem(const std::string& text)
 
 void CRefreshStatusWindow::WorkerFinished()
 {
-    QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { reject(); }, Qt::QueuedConnection);
 }
 
 void CRefreshStatusWindow::reject()

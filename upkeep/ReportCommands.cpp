@@ -79,19 +79,13 @@ ReportOptionsRequest ReportOptionsFor(ReportKind kind, const SelectedNodes& sele
 {
     ReportOptionsRequest r;
     switch (kind) {
-    case ReportKind::Users:
-        r = {"User Report", "User Report.txt", 128, "&Selected Domain Only"};
-        break;
+    case ReportKind::Users: r = {"User Report", "User Report.txt", 128, "&Selected Domain Only"}; break;
     case ReportKind::Files:
         r = {"File Report", "File Report.txt", 50, "&Selected Entry Only"};
         r.offerSummaries = true;
         break;
-    case ReportKind::Tree:
-        r = {"Directory Tree Report", "Tree Report.txt", 50, "&Selected Entry Only"};
-        break;
-    case ReportKind::Log:
-        r = {"Log Report", "Log Report.txt", 0, "&Selected Entry Only"};
-        break;
+    case ReportKind::Tree: r = {"Directory Tree Report", "Tree Report.txt", 50, "&Selected Entry Only"}; break;
+    case ReportKind::Log: r = {"Log Report", "Log Report.txt", 0, "&Selected Entry Only"}; break;
     }
     r.selectionEnabled = Any(Usable(kind, selected));
     return r;

@@ -22,10 +22,10 @@ struct SelectedNodes {
 
 // What the options window shows.
 struct ReportOptionsRequest {
-    std::string title;           // "User Report" ...
-    std::string defaultName;     // "User Report.txt" ...
-    std::size_t maxLength = 0;   // of the file name; 0: no limit
-    std::string selectionText;   // "&Selected Domain Only" or "&Selected Entry Only"
+    std::string title;          // "User Report" ...
+    std::string defaultName;    // "User Report.txt" ...
+    std::size_t maxLength = 0;  // of the file name; 0: no limit
+    std::string selectionText;  // "&Selected Domain Only" or "&Selected Entry Only"
     bool selectionEnabled = false;
     bool offerSummaries = false;  // the file report's "&Directory Summaries Only"
 };

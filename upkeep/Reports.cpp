@@ -18,7 +18,10 @@ std::string Strftime(const char* format, std::int64_t when)
     return FormatLocalTime(format, when);
 }
 
-std::string Cut(const std::string& s, std::size_t n) { return s.substr(0, n); }
+std::string Cut(const std::string& s, std::size_t n)
+{
+    return s.substr(0, n);
+}
 
 void WriteTitle(CWriteFile& f, const char* title, std::int64_t today)
 {
@@ -179,8 +182,8 @@ bool WriteUserReport(const std::string& path, std::int32_t domain, std::int64_t 
         ++total.users;
         WriteFormatted(f, "%-10s %-40s Last On: %s\r\n", r.m_Login.Value().c_str(), Cut(r.m_Name.Value(), 40).c_str(),
                        Strftime("%x %X", r.m_LastOn).c_str());
-        const std::string limit =
-            r.m_Locked.Value() ? std::string("**Account Locked**") : "Max Users: " + std::to_string(r.m_MaxUsers.Value());
+        const std::string limit = r.m_Locked.Value() ? std::string("**Account Locked**")
+                                                     : "Max Users: " + std::to_string(r.m_MaxUsers.Value());
         WriteFormatted(f, "           %-40s %s\r\n", Cut(r.m_Address1.Value(), 40).c_str(), limit.c_str());
         WriteFormatted(f, "           %-40s DL's: %-5d  UL's: %-5d\r\n", Cut(r.m_Address2.Value(), 40).c_str(),
                        r.m_Downloads.Value(), r.m_Uploads.Value());
@@ -305,7 +308,8 @@ bool WriteLogReport(const std::string& path, const LogReportScope& scope, std::i
         const bool anonymous = login == kAnonymousLogin;
         if (first || r.m_UserID.Value() != previousUser || (anonymous && r.m_IP.Value() != previousIp)) {
             if (anonymous)
-                WriteFormatted(f, "\r\n  %s (%s)\r\n  ----------------------\r\n", login.c_str(), r.m_IP.Value().c_str());
+                WriteFormatted(f, "\r\n  %s (%s)\r\n  ----------------------\r\n", login.c_str(),
+                               r.m_IP.Value().c_str());
             else
                 WriteFormatted(f, "\r\n  %s\r\n  ----------\r\n", login.c_str());
             WriteFormatted(f, "    When              What               Other\r\n");
@@ -318,17 +322,16 @@ bool WriteLogReport(const std::string& path, const LogReportScope& scope, std::i
         WriteFormatted(f, "    %-17s %-17s  ", Strftime("%x,%X", r.m_TimeStamp).c_str(),
                        r.m_ActionListName.Value().c_str());
         switch (r.m_ActionID.Value()) {
-        case 1: case 2: case 5: case 6: case 7: case 11:
-            WriteFormatted(f, "%s", r.m_FilesName.Value().c_str());
-            break;
-        case 3:
-            WriteFormatted(f, "%s", r.m_IP.Value().c_str());
-            break;
-        case 9: case 12:
-            WriteFormatted(f, "%s", r.m_More.Value().c_str());
-            break;
-        default:
-            break;
+        case 1:
+        case 2:
+        case 5:
+        case 6:
+        case 7:
+        case 11: WriteFormatted(f, "%s", r.m_FilesName.Value().c_str()); break;
+        case 3: WriteFormatted(f, "%s", r.m_IP.Value().c_str()); break;
+        case 9:
+        case 12: WriteFormatted(f, "%s", r.m_More.Value().c_str()); break;
+        default: break;
         }
         WriteFormatted(f, "\r\n");
     }

@@ -18,7 +18,8 @@ void CWindowlessStatus::Quit()
 {
     m_done = true;
     // Delivered once the loop runs, should it not run yet.
-    QMetaObject::invokeMethod(&m_loop, [this] { m_loop.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_loop, [this] { m_loop.quit(); }, Qt::QueuedConnection);
 }
 
 RefreshOutcome CWindowlessStatus::Run(const RefreshParams& params)

@@ -31,19 +31,25 @@ namespace {
 constexpr auto kSlice = std::chrono::milliseconds(800);
 constexpr long kMaxOpsPerThread = 5'000'000;
 
-std::string Run(const std::string& command) {
+std::string Run(const std::string& command)
+{
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + command);
+    if (!pipe)
+        throw std::runtime_error("cannot run " + command);
     char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    if (pclose(pipe) != 0) throw std::runtime_error("failed: " + command);
-    while (!out.empty() && out.back() == '\n') out.pop_back();
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    if (pclose(pipe) != 0)
+        throw std::runtime_error("failed: " + command);
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
     return out;
 }
 
 // Runs `op` on `threads` threads for one time slice; returns operations per second.
-double Measure(int threads, const std::function<std::function<void()>(int)>& makeOp) {
+double Measure(int threads, const std::function<std::function<void()>(int)>& makeOp)
+{
     std::atomic<long> total{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> pool;
@@ -52,7 +58,8 @@ double Measure(int threads, const std::function<std::function<void()>(int)>& mak
         pool.emplace_back([&, t] {
             std::function<void()> op = makeOp(t);
             op();  // warm: prepares statements on this thread's connection
-            while (!go.load()) std::this_thread::yield();
+            while (!go.load())
+                std::this_thread::yield();
             const auto deadline = std::chrono::steady_clock::now() + kSlice;
             long n = 0;
             while (n < kMaxOpsPerThread && (n % 16 != 0 || std::chrono::steady_clock::now() < deadline)) {
@@ -64,7 +71,8 @@ double Measure(int threads, const std::function<std::function<void()>(int)>& mak
     }
     start = std::chrono::steady_clock::now();
     go = true;
-    for (std::thread& t : pool) t.join();
+    for (std::thread& t : pool)
+        t.join();
     stop = std::chrono::steady_clock::now();
     return total.load() / std::chrono::duration<double>(stop - start).count();
 }
@@ -73,17 +81,19 @@ double Measure(int threads, const std::function<std::function<void()>(int)>& mak
 // execute, fetch, read each column into a buffer, close.
 class CRawSelect {
 public:
-    CRawSelect(const std::string& sql, int columns, std::int32_t id)
-        : m_lease(Database()), m_columns(columns), m_id(id) {
+    CRawSelect(const std::string& sql, int columns, std::int32_t id) : m_lease(Database()), m_columns(columns), m_id(id)
+    {
         SQLAllocHandle(SQL_HANDLE_STMT, m_lease->handle(), &m_stmt);
         if (!SQL_SUCCEEDED(SQLPrepare(m_stmt, (SQLCHAR*)sql.c_str(), SQL_NTS)))
             throw CDBException::FromHandle(SQL_HANDLE_STMT, m_stmt, sql);
         SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &m_key, 0, nullptr);
     }
     ~CRawSelect() { SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
-    void operator()() {
+    void operator()()
+    {
         m_key = m_id;
-        if (!SQL_SUCCEEDED(SQLExecute(m_stmt))) throw CDBException::FromHandle(SQL_HANDLE_STMT, m_stmt, "raw");
+        if (!SQL_SUCCEEDED(SQLExecute(m_stmt)))
+            throw CDBException::FromHandle(SQL_HANDLE_STMT, m_stmt, "raw");
         char value[1024];
         SQLLEN indicator = 0;
         if (SQLFetch(m_stmt) == SQL_SUCCESS)
@@ -102,14 +112,16 @@ private:
 
 // The SELECT the record layer runs for `R`, to time the same work without it.
 template <class R>
-std::string ColumnsOf() {
+std::string ColumnsOf()
+{
     std::string list;
     for (const CRecordColumn& c : R::TheLayout().columns)
         list += (list.empty() ? "\"" : ", \"") + c.column->physical + "\"";
     return list;
 }
 
-std::int32_t Insert(CRecordset& r, const std::function<void()>& set) {
+std::int32_t Insert(CRecordset& r, const std::function<void()>& set)
+{
     r.AddNew();
     set();
     r.Update();
@@ -118,16 +130,25 @@ std::int32_t Insert(CRecordset& r, const std::function<void()>& set) {
 
 std::string g_onlyOperation;  // a substring of the operations to run; empty: all
 
-void Bench(const char* engineName, const std::string& connect) {
+void Bench(const char* engineName, const std::string& connect)
+{
     std::string error;
-    if (!OpenDatabase(connect, error)) throw std::runtime_error(error);
+    if (!OpenDatabase(connect, error))
+        throw std::runtime_error(error);
     OpenSharedRecords();
     CDBUser user;
     user.Open();
-    const std::int32_t alice = Insert(user, [&] { user.m_Login = "alice"; user.m_Domain = 1; });
+    const std::int32_t alice = Insert(user, [&] {
+        user.m_Login = "alice";
+        user.m_Domain = 1;
+    });
     CDBFile file;
     file.Open();
-    std::int32_t parent = Insert(file, [&] { file.m_Directory = true; file.m_Parent = 0; file.m_UserID = alice; });
+    std::int32_t parent = Insert(file, [&] {
+        file.m_Directory = true;
+        file.m_Parent = 0;
+        file.m_UserID = alice;
+    });
     for (int depth = 1; depth <= 5; ++depth) {
         const std::int32_t p = parent;
         parent = Insert(file, [&] {
@@ -140,7 +161,8 @@ void Bench(const char* engineName, const std::string& connect) {
     const std::int32_t dir = leaf;  // for inserts: children of the leaf's parent chain do not matter
     std::printf("%-10s %-34s %14s %14s\n", engineName, "operation", "1 thread", "8 threads");
     auto row = [&](const char* name, const std::function<std::function<void()>(int)>& make) {
-        if (std::string(name).find(g_onlyOperation) == std::string::npos) return 1.0;
+        if (std::string(name).find(g_onlyOperation) == std::string::npos)
+            return 1.0;
         double one = Measure(1, make);
         double eight = Measure(8, make);
         std::printf("%-10s %-34s %14.0f %14.0f\n", engineName, name, one, eight);
@@ -152,7 +174,8 @@ void Bench(const char* engineName, const std::string& connect) {
             return [s] { (*s)(); };
         });
     };
-    const double raw1 = raw("raw select, 1 column (Login)", "SELECT \"Login\" FROM \"Users\" WHERE \"ID\" = ?", 1, alice);
+    const double raw1 =
+        raw("raw select, 1 column (Login)", "SELECT \"Login\" FROM \"Users\" WHERE \"ID\" = ?", 1, alice);
     const double raw4 = raw("raw select, CDBPathFind's 4 columns",
                             "SELECT " + ColumnsOf<CDBPathFind>() + " FROM \"Files\" WHERE \"ID\" = ?", 4, leaf);
     const double raw31 = raw("raw select, CDBUser's 31 columns",
@@ -210,17 +233,20 @@ void Bench(const char* engineName, const std::string& connect) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::string only = argc > 1 ? argv[1] : "";  // "SQLite" or "PostgreSQL": one engine
-    if (argc > 2) g_onlyOperation = argv[2];
+    if (argc > 2)
+        g_onlyOperation = argv[2];
     char pattern[] = "/tmp/borvane-dbbench.XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
+    if (!mkdtemp(pattern))
+        return 1;
     const std::string dir = pattern;
     const std::string pgDir = dir + "-pg";
     int status = 0;
     try {
-        const std::string port = Run(std::string(BORVANE_PG_THROWAWAY) + " start " + pgDir +
-                                     " bench benchpw bench " + std::to_string(getpid()));
+        const std::string port = Run(std::string(BORVANE_PG_THROWAWAY) + " start " + pgDir + " bench benchpw bench " +
+                                     std::to_string(getpid()));
         {
             std::ofstream drivers(dir + "/odbcinst.ini");
             drivers << "[SQLite3]\nDriver=" << Run("ls /usr/lib/*/odbc/libsqlite3odbc.so | head -n 1") << "\n\n"
@@ -236,10 +262,12 @@ int main(int argc, char** argv) {
         const std::pair<const char*, std::string> engines[] = {{"SQLite", "DSN=BenchSqlite;UID=Admin;PWD="},
                                                                {"PostgreSQL", "DSN=BenchPg;UID=bench;PWD=benchpw"}};
         for (const auto& [name, connect] : engines) {
-            if (!only.empty() && only != name) continue;
+            if (!only.empty() && only != name)
+                continue;
             {
                 std::string error;
-                if (!OpenDatabase(connect, error)) throw std::runtime_error(error);
+                if (!OpenDatabase(connect, error))
+                    throw std::runtime_error(error);
                 CDatabase::Lease lease(Database());
                 InstallSchema(*lease, false);
             }

@@ -30,18 +30,24 @@ namespace {
 
 constexpr int kRuns = 7;
 
-std::string Run(const std::string& command) {
+std::string Run(const std::string& command)
+{
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + command);
+    if (!pipe)
+        throw std::runtime_error("cannot run " + command);
     char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    if (pclose(pipe) != 0) throw std::runtime_error("failed: " + command);
-    while (!out.empty() && out.back() == '\n') out.pop_back();
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    if (pclose(pipe) != 0)
+        throw std::runtime_error("failed: " + command);
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
     return out;
 }
 
-void Exec(sqlite3* db, const char* sql) {
+void Exec(sqlite3* db, const char* sql)
+{
     char* error = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::string text = error ? error : "?";
@@ -51,18 +57,21 @@ void Exec(sqlite3* db, const char* sql) {
 }
 
 // A user, a group and one directory per size with that many files below it; returns the ids.
-std::vector<int> Seed(const std::string& file, const std::vector<int>& sizes) {
+std::vector<int> Seed(const std::string& file, const std::vector<int>& sizes)
+{
     sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("open " + file);
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("open " + file);
     Exec(db, "BEGIN");
     Exec(db, "INSERT INTO \"Groups\" (\"ID\", \"Name\", \"Domain\") VALUES (1, 'bench', 1)");
     Exec(db, "INSERT INTO \"Users\" (\"ID\", \"Login\", \"Group\", \"Domain\") VALUES (1, 'benchftp', 1, 1)");
     sqlite3_stmt* add = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO \"Files\" (\"ID\", \"Directory\", \"Name\", \"Parent\", \"Size\", \"UserID\", "
-                       "\"GroupID\", \"Domain\", \"Link\", \"Modified\", \"User Read\", \"Group Read\", \"Other Read\") "
-                       "VALUES (?, ?, ?, ?, ?, 1, 1, 1, 0, '2026-03-04 05:06:07', 1, 1, 1)",
-                       -1, &add, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO \"Files\" (\"ID\", \"Directory\", \"Name\", \"Parent\", \"Size\", \"UserID\", "
+        "\"GroupID\", \"Domain\", \"Link\", \"Modified\", \"User Read\", \"Group Read\", \"Other Read\") "
+        "VALUES (?, ?, ?, ?, ?, 1, 1, 1, 0, '2026-03-04 05:06:07', 1, 1, 1)",
+        -1, &add, nullptr);
     int id = 1;
     std::vector<int> dirs;
     for (int n : sizes) {
@@ -93,13 +102,15 @@ std::vector<int> Seed(const std::string& file, const std::vector<int>& sizes) {
     return dirs;
 }
 
-double Median(std::vector<double> v) {
+double Median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 // Microseconds per entry: the median of kRuns runs of `listing`, which returns its text.
-double PerEntry(int entries, const std::function<std::string()>& listing) {
+double PerEntry(int entries, const std::function<std::string()>& listing)
+{
     std::vector<double> runs;
     std::size_t bytes = 0;
     listing();  // warm: statements prepared, pages cached
@@ -108,7 +119,8 @@ double PerEntry(int entries, const std::function<std::string()>& listing) {
         bytes = listing().size();
         runs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
-    if (bytes == 0) throw std::runtime_error("empty listing");
+    if (bytes == 0)
+        throw std::runtime_error("empty listing");
     return Median(runs) / entries;
 }
 
@@ -118,7 +130,8 @@ struct Lines : IListingSink {
     int year;
     explicit Lines(bool l) : longForm(l), year(ListingYear(std::time(nullptr))) {}
     void Restart() override { text.clear(); }
-    void Row(const ListingRow& r) override {
+    void Row(const ListingRow& r) override
+    {
         if (!longForm) {
             text.append(r.name).append("\r\n");
             return;
@@ -136,7 +149,8 @@ struct Lines : IListingSink {
     }
 };
 
-std::string Records(int dir, bool longForm) {
+std::string Records(int dir, bool longForm)
+{
     const std::time_t now = std::time(nullptr);
     CDBDirectory d;
     d.m_strFilter = SqlFormat("parent=%d", dir);
@@ -168,7 +182,8 @@ std::string Records(int dir, bool longForm) {
 // The same query straight through SQLite: no driver, no ODBC.
 class Direct {
 public:
-    explicit Direct(const std::string& file) {
+    explicit Direct(const std::string& file)
+    {
         if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("open");
         const char* longSql =
@@ -177,16 +192,19 @@ public:
             "\"Groups.Name\", \"Size\", \"Modified\", \"Files.Name\" FROM \"Directory\" WHERE \"Parent\" = ? "
             "ORDER BY \"Files.Name\"";
         sqlite3_prepare_v2(m_db, longSql, -1, &m_long, nullptr);
-        sqlite3_prepare_v2(m_db, "SELECT \"Files.Name\" FROM \"Directory\" WHERE \"Parent\" = ? ORDER BY \"Files.Name\"",
-                           -1, &m_names, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "SELECT \"Files.Name\" FROM \"Directory\" WHERE \"Parent\" = ? ORDER BY \"Files.Name\"", -1,
+                           &m_names, nullptr);
     }
-    ~Direct() {
+    ~Direct()
+    {
         sqlite3_finalize(m_long);
         sqlite3_finalize(m_names);
         sqlite3_close(m_db);
     }
     // format: the lines as the listing writes them; else only the rows' values are read.
-    std::string Read(int dir, bool longForm, bool format) {
+    std::string Read(int dir, bool longForm, bool format)
+    {
         sqlite3_stmt* s = longForm ? m_long : m_names;
         sqlite3_bind_int(s, 1, dir);
         std::string text;
@@ -232,12 +250,16 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::clamp(std::atoi(argv[i]), 1, 1'000'000));
-    if (sizes.empty()) sizes = {1000, 10000, 100000};
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::clamp(std::atoi(argv[i]), 1, 1'000'000));
+    if (sizes.empty())
+        sizes = {1000, 10000, 100000};
     char pattern[] = "/tmp/borvane-listingbench.XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
+    if (!mkdtemp(pattern))
+        return 1;
     const std::string dir = pattern;
     int status = 0;
     try {
@@ -252,7 +274,8 @@ int main(int argc, char** argv) {
         setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
         const std::string connect = "DSN=BenchSqlite;UID=Admin;PWD=";
         std::string error;
-        if (!OpenDatabase(connect, error)) throw std::runtime_error(error);
+        if (!OpenDatabase(connect, error))
+            throw std::runtime_error(error);
         {
             CDatabase::Lease lease(Database());
             InstallSchema(*lease, false);
@@ -268,7 +291,8 @@ int main(int argc, char** argv) {
                 const double now = PerEntry(n, [&] {
                     Lines lines(longForm);
                     CDatabase::Lease lease(Database());
-                    ReadDirectoryListing(d, std::nullopt, longForm ? ListingColumns::Long : ListingColumns::Names, lines);
+                    ReadDirectoryListing(d, std::nullopt, longForm ? ListingColumns::Long : ListingColumns::Names,
+                                         lines);
                     return lines.text;
                 });
                 const double floor = PerEntry(n, [&] { return direct.Read(d, longForm, true); });

@@ -222,10 +222,10 @@ World Populate()
     lease->Begin();
     for (int i = 0; i < kSubdirectories; ++i) {
         const std::string name = "sub" + std::to_string(100000 + (i * 7919) % kSubdirectories);
-        lease->Execute(insert, {text(name), number(w.big), number(1, ColumnKind::Bool), text("/srv/big/" + name),
-                                number(0, ColumnKind::BigInt), text(""), number(now, ColumnKind::Date), number(w.user),
-                                number(1), number(1), number(0), number(1, ColumnKind::Bool),
-                                number(1, ColumnKind::Bool)});
+        lease->Execute(insert,
+                       {text(name), number(w.big), number(1, ColumnKind::Bool), text("/srv/big/" + name),
+                        number(0, ColumnKind::BigInt), text(""), number(now, ColumnKind::Date), number(w.user),
+                        number(1), number(1), number(0), number(1, ColumnKind::Bool), number(1, ColumnKind::Bool)});
     }
     for (int i = 0; i < kFiles; ++i) {
         const std::string name = "file" + std::to_string(100000 + (i * 7919) % kFiles) + ".txt";
@@ -387,7 +387,8 @@ int main(int argc, char** argv)
         const std::pair<const char*, std::string> engines[] = {{"SQLite", "DSN=BenchSqlite;UID=Admin;PWD="},
                                                                {"PostgreSQL", "DSN=BenchPg;UID=bench;PWD=benchpw"}};
         std::printf("| engine     | %-45s | rows   | window ms | bare ms   | ratio  |\n", "step");
-        std::printf("|------------|-----------------------------------------------|--------|-----------|-----------|--------|\n");
+        std::printf("|------------|-----------------------------------------------|--------|-----------|-----------|---"
+                    "-----|\n");
         for (const auto& [name, connect] : engines) {
             if (!only.empty() && only != name)
                 continue;

@@ -16,7 +16,7 @@ namespace {
 
 std::int64_t ModifiedTime(const fs::path& p)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : DbNow();
 }
 

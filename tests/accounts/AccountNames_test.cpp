@@ -16,8 +16,8 @@ TEST(NormaliseName, LowerCasesAndCutsAtTheFirstOtherCharacter)
         const char* typed;
         const char* stored;
     } cases[] = {
-        {"Bob Smith", "bob"}, {"John Doe", "john"}, {"Mary_2", "mary_2"}, {"-x", ""},
-        {"", ""}, {"BOB", "bob"}, {"Web Users", "web"}, {"a.b", "a"}, {"Zz9_\xc3\xa9t", "zz9_"},
+        {"Bob Smith", "bob"}, {"John Doe", "john"}, {"Mary_2", "mary_2"},      {"-x", ""}, {"", ""}, {"BOB", "bob"},
+        {"Web Users", "web"}, {"a.b", "a"},         {"Zz9_\xc3\xa9t", "zz9_"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormaliseName(c.typed), c.stored) << c.typed;
@@ -93,11 +93,18 @@ TEST(SheetLimits, WholeNumbersInRange)
         std::int64_t lo, hi;
         std::optional<std::int64_t> value;
     } cases[] = {
-        {"0", 0, 255, 0}, {"255", 0, 255, 255}, {"256", 0, 255, std::nullopt}, {"-1", 0, 255, std::nullopt},
-        {" 12 ", 0, 100, 12}, {"", 0, 100, std::nullopt}, {"1x", 0, 100, std::nullopt},
-        {"2147483647", 0, UserLimits::Unsigned, 2147483647LL}, {"2147483648", 0, UserLimits::Unsigned, std::nullopt},
+        {"0", 0, 255, 0},
+        {"255", 0, 255, 255},
+        {"256", 0, 255, std::nullopt},
+        {"-1", 0, 255, std::nullopt},
+        {" 12 ", 0, 100, 12},
+        {"", 0, 100, std::nullopt},
+        {"1x", 0, 100, std::nullopt},
+        {"2147483647", 0, UserLimits::Unsigned, 2147483647LL},
+        {"2147483648", 0, UserLimits::Unsigned, std::nullopt},
         {"4294967295", 0, UserLimits::Unsigned, std::nullopt},
-        {"99999999999999999999999", 0, 100, std::nullopt}, {"+7", 0, 100, 7},
+        {"99999999999999999999999", 0, 100, std::nullopt},
+        {"+7", 0, 100, 7},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseWholeNumber(c.text, c.lo, c.hi), c.value) << '"' << c.text << '"';
@@ -130,7 +137,10 @@ std::vector<std::string> Logins(const std::vector<UserRow>& rows)
 TEST(UserRows, SortTextsWithoutCaseAndLastOnByTime)
 {
     const std::vector<UserRow> rows = {
-        {1, "carol", "beta", 300}, {2, "Alice", "Alpha", 100}, {3, "bob", "alpha", 200}, {4, "dave", "Beta", 50},
+        {1, "carol", "beta", 300},
+        {2, "Alice", "Alpha", 100},
+        {3, "bob", "alpha", 200},
+        {4, "dave", "Beta", 50},
     };
     CListSort sort;
     auto sorted = rows;
@@ -142,7 +152,8 @@ TEST(UserRows, SortTextsWithoutCaseAndLastOnByTime)
     sort.Click(UserColDomain);
     sorted = rows;
     SortUserRows(sorted, sort);
-    EXPECT_EQ(Logins(sorted), (std::vector<std::string>{"Alice", "bob", "carol", "dave"})) << "equal domains keep order";
+    EXPECT_EQ(Logins(sorted), (std::vector<std::string>{"Alice", "bob", "carol", "dave"}))
+        << "equal domains keep order";
     sort.Click(UserColLastOn);
     SortUserRows(sorted, sort);
     EXPECT_EQ(Logins(sorted), (std::vector<std::string>{"dave", "Alice", "bob", "carol"}));

@@ -75,10 +75,7 @@ protected:
         domain = home.m_ID.Value();
         systemGroup = GetSystemGroupId(domain);
     }
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-    }
+    void TearDown() override { EngineTest::TearDown(); }
     std::int32_t domain = 0;
     std::int32_t systemGroup = 0;
     CAccountsOperator op;

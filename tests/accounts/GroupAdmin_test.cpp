@@ -65,7 +65,12 @@ protected:
     using Site = std::optional<std::function<void(std::vector<std::int32_t>&)>>;
     std::int32_t Add(const std::string& typed, Site site = std::nullopt, const std::string& comment = {})
     {
-        sheet.steps.push_back({false, [=](GroupSheetValues& v) { v.name = typed; v.comment = comment; }, site});
+        sheet.steps.push_back({false,
+                               [=](GroupSheetValues& v) {
+                                   v.name = typed;
+                                   v.comment = comment;
+                               },
+                               site});
         return AddGroup(domain, Seams());
     }
     std::vector<std::int32_t> Rights(std::int32_t group)
@@ -113,7 +118,11 @@ TEST_P(GroupAdmin, ANewGroupsSiteRightsDependOnWhetherThePageWasOpened)
     } cases[] = {
         {"page never opened", std::nullopt, {}},
         {"page opened, nothing changed", Site(Untouched), {9}},
-        {"page opened, two picked", Site([](std::vector<std::int32_t>& s) { s = {3, 5}; }), {3, 5}},
+        {"page opened, two picked",
+         Site([](std::vector<std::int32_t>& s) {
+             s = {3, 5};
+         }),
+         {3, 5}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -127,8 +136,9 @@ TEST_P(GroupAdmin, ANewGroupsSiteRightsDependOnWhetherThePageWasOpened)
     const SitePage& page = sheet.pages.front();
     CDBSite commands;
     EXPECT_EQ(static_cast<long>(page.entries.size()), CountRows(commands, ""));
-    EXPECT_TRUE(std::is_sorted(page.entries.begin(), page.entries.end(),
-                               [](const SiteEntry& a, const SiteEntry& b) { return CompareNoCase(a.name, b.name) < 0; }));
+    EXPECT_TRUE(std::is_sorted(page.entries.begin(), page.entries.end(), [](const SiteEntry& a, const SiteEntry& b) {
+        return CompareNoCase(a.name, b.name) < 0;
+    }));
     EXPECT_EQ(page.granted, std::vector<std::int32_t>{9});
 }
 
@@ -187,7 +197,11 @@ TEST_P(GroupAdmin, RenamesThatAreRefusedWriteNothing)
         SCOPED_TRACE(c.typed);
         op.told.clear();
         const std::string typed = c.typed;
-        sheet.steps.push_back({false, [typed](GroupSheetValues& v) { v.name = typed; v.comment = "changed"; },
+        sheet.steps.push_back({false,
+                               [typed](GroupSheetValues& v) {
+                                   v.name = typed;
+                                   v.comment = "changed";
+                               },
                                Site([](std::vector<std::int32_t>& s) { s.clear(); })});
         EXPECT_EQ(EditGroup(web, Seams()), std::nullopt);
         EXPECT_EQ(op.told, std::vector<std::string>{c.message});
@@ -203,7 +217,11 @@ TEST_P(GroupAdmin, RenamesThatAreRefusedWriteNothing)
 
 TEST_P(GroupAdmin, TheSystemGroupKeepsItsNameAndCannotBeDeleted)
 {
-    sheet.steps.push_back({false, [](GroupSheetValues& v) { v.name = "admins"; v.comment = "the reserved one"; },
+    sheet.steps.push_back({false,
+                           [](GroupSheetValues& v) {
+                               v.name = "admins";
+                               v.comment = "the reserved one";
+                           },
                            std::nullopt});
     const auto stored = EditGroup(systemGroup, Seams());
     ASSERT_TRUE(stored);
@@ -239,8 +257,8 @@ TEST_P(GroupAdmin, DeletingMovesFilesAndUsersToTheSystemGroup)
     ExecuteSql(SqlFormat("UPDATE files SET groupid=%d WHERE userid=%d", web, anon));
     CDBFile files;
     ASSERT_GT(CountRows(files, SqlFormat("groupid=%d", web)), 0);
-    ExecuteSql(SqlFormat("INSERT INTO `site list` (`group id`, `site id`, `domain id`) VALUES (%d, 7, %d)",
-                         systemGroup, domain));
+    ExecuteSql(SqlFormat("INSERT INTO `site list` (`group id`, `site id`, `domain id`) VALUES (%d, 7, %d)", systemGroup,
+                         domain));
 
     op.answers = {OperatorAnswer::Cancel};
     EXPECT_FALSE(DeleteGroup(op, web));

@@ -18,7 +18,10 @@ SitePage Page()
 TEST(GroupSettingsWindow, SitePageNeverOpenedHandsOverNothing)
 {
     int opened = 0;
-    CGroupSettingsDialog d({"web", "team"}, [&] { ++opened; return Page(); });
+    CGroupSettingsDialog d({"web", "team"}, [&] {
+        ++opened;
+        return Page();
+    });
     EXPECT_EQ(d.windowTitle(), "Group Settings");
     EXPECT_EQ(d.Pages()->tabText(0), "  General  ");
     EXPECT_EQ(d.Pages()->tabText(1), "SITE Commands");
@@ -35,7 +38,10 @@ TEST(GroupSettingsWindow, SitePageNeverOpenedHandsOverNothing)
 TEST(GroupSettingsWindow, SitePageShowsGrantedAndHelpAndHandsBackTheSelection)
 {
     int opened = 0;
-    CGroupSettingsDialog d({"web", ""}, [&] { ++opened; return Page(); });
+    CGroupSettingsDialog d({"web", ""}, [&] {
+        ++opened;
+        return Page();
+    });
     d.Pages()->setCurrentIndex(1);
     d.Pages()->setCurrentIndex(0);
     d.Pages()->setCurrentIndex(1);

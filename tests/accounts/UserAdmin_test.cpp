@@ -288,7 +288,11 @@ TEST_P(UserAdmin, AFailedHashRefusesTheSaveWithAMessage)
         const char* what;
         CScriptedUserSheet::Edit edit;
     } cases[] = {
-        {"new password", [](UserSheetValues& v) { v.password = "second"; v.city = "Oslo"; }},
+        {"new password",
+         [](UserSheetValues& v) {
+             v.password = "second";
+             v.city = "Oslo";
+         }},
         {"new account", nullptr},
     };
     for (const auto& c : cases) {
@@ -300,7 +304,10 @@ TEST_P(UserAdmin, AFailedHashRefusesTheSaveWithAMessage)
             sheet.edits.push_back(c.edit);
             EXPECT_EQ(EditUser(bob, seams), std::nullopt);
         } else {
-            sheet.edits.push_back([](UserSheetValues& v) { v.login = "carol"; v.password = "pw"; });
+            sheet.edits.push_back([](UserSheetValues& v) {
+                v.login = "carol";
+                v.password = "pw";
+            });
             EXPECT_EQ(AddUser(domain, systemGroup, seams), 0);
         }
         EXPECT_EQ(op.told, std::vector<std::string>{"The password could not be stored.  Nothing was saved."});

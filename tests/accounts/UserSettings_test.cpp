@@ -77,9 +77,9 @@ TEST_F(UserSettingsWindow, TextLimits)
         const char* name;
         int limit;
     } fields[] = {
-        {"login", 15}, {"password", 15}, {"name", 50}, {"address1", 50}, {"address2", 50}, {"city", 30},
-        {"state", 2}, {"postal", 20}, {"country", 30}, {"phoneHome", 50}, {"phoneWork", 50}, {"phoneFax", 50},
-        {"email", 64}, {"startDirectory", 255},
+        {"login", 15},     {"password", 15}, {"name", 50},   {"address1", 50},        {"address2", 50},
+        {"city", 30},      {"state", 2},     {"postal", 20}, {"country", 30},         {"phoneHome", 50},
+        {"phoneWork", 50}, {"phoneFax", 50}, {"email", 64},  {"startDirectory", 255},
     };
     for (const auto& f : fields)
         EXPECT_EQ(Find<QLineEdit>(d, f.name)->maxLength(), f.limit) << f.name;
@@ -126,15 +126,19 @@ TEST_F(UserSettingsWindow, TypingReplacesThePasswordPlaceholder)
         std::string stored;
     } cases[] = {
         {"a letter", [](QLineEdit* e) { QTest::keyClicks(e, "Secret"); }, "Secret"},
-        {"backspace, then a letter", [](QLineEdit* e) {
+        {"backspace, then a letter",
+         [](QLineEdit* e) {
              QTest::keyClick(e, Qt::Key_Backspace);
              QTest::keyClicks(e, "x");
-         }, "x"},
+         },
+         "x"},
         {"delete", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Delete); }, ""},
-        {"the cursor moved first", [](QLineEdit* e) {
+        {"the cursor moved first",
+         [](QLineEdit* e) {
              QTest::keyClick(e, Qt::Key_Home);
              QTest::keyClicks(e, "ab");
-         }, "ab"},
+         },
+         "ab"},
         {"nothing typed", [](QLineEdit*) {}, PasswordPlaceholder()},
     };
     for (const auto& c : cases) {

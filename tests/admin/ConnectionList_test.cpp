@@ -23,7 +23,8 @@ TEST(ConnectionList, MessagesUpdateTheirEntryOnly)
 {
     CConnectionList list;
     std::vector<std::pair<Handle, CConnectionList::Column>> changes;
-    list.SetChangeListener([&](const ConnectionEntry& e, CConnectionList::Column c) { changes.emplace_back(e.thread, c); });
+    list.SetChangeListener(
+        [&](const ConnectionEntry& e, CConnectionList::Column c) { changes.emplace_back(e.thread, c); });
     list.Add(1, "Default", "09:00:00 12/21/26");
     list.Add(2, "Second", "09:00:01 12/21/26");
     ASSERT_EQ(list.Threads(), (std::vector<Handle>{2, 1}));  // newest first
@@ -42,7 +43,7 @@ TEST(ConnectionList, MessagesUpdateTheirEntryOnly)
         {Msg(WM_CONNECTION_DOWNLOAD, 1, "small.txt"), true},
         {Msg(WM_CONNECTION_UPLOAD, 1), true},
         {Msg(WM_CONNECTION_ACTION, 2, "STOR up/x"), true},
-        {Msg(WM_CONNECTION_ACTION, 2), true},      // no text: cleared
+        {Msg(WM_CONNECTION_ACTION, 2), true},           // no text: cleared
         {Msg(WM_CONNECTION_USER, 99, "ghost"), false},  // no such thread
         {Msg(WM_CONNECTION_CLOSED, 99), false},
     };

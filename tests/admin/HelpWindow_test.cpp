@@ -18,7 +18,7 @@ TEST(HelpWindow, OneWindowWithTheTopicsUntilClosed)
     auto* text = help->findChild<QTextBrowser*>();
     ASSERT_NE(text, nullptr);
     for (const char* topic : {"Help Topics", "System", "Reports", "Add", "Directories", "Adding, moving and linking",
-                            "Add Shared Directory", "Create a link?", "Users and groups", "Window"})
+                              "Add Shared Directory", "Create a link?", "Users and groups", "Window"})
         EXPECT_TRUE(text->toPlainText().contains(topic)) << topic;
 
     ShowHelpTopics(&frame);

@@ -32,7 +32,8 @@ private:
     std::shared_ptr<std::map<LockKey, bool>> m_states;
 };
 
-const std::pair<LockKey, const char*> kPanes[] = {{LockKey::Caps, "CAP"}, {LockKey::Num, "NUM"}, {LockKey::Scroll, "SCRL"}};
+const std::pair<LockKey, const char*> kPanes[] = {
+    {LockKey::Caps, "CAP"}, {LockKey::Num, "NUM"}, {LockKey::Scroll, "SCRL"}};
 }  // namespace
 
 TEST(LockIndicators, X11StateTellsCapsAndNumLockButNotScrollLock)

@@ -219,12 +219,17 @@ TEST_F(SettingsSheet, CancelWritesNothing)
 
 TEST_F(SettingsSheet, OutOfRangeValueKeepsTheSheetOpenAndWritesNothing)
 {
-    const std::pair<const char*, const char*> bad[] = {{"timeout", "29"},         {"port", "32768"},
-                                                       {"port", "abc"},           {"loginFailDelay", "60001"},
-                                                       {"maxLoginFailures", "-1"}, {"banMinutes", "x"},
-                                                       {"passivePorts", "50100-50000"}, {"passivePorts", "ports"},
+    const std::pair<const char*, const char*> bad[] = {{"timeout", "29"},
+                                                       {"port", "32768"},
+                                                       {"port", "abc"},
+                                                       {"loginFailDelay", "60001"},
+                                                       {"maxLoginFailures", "-1"},
+                                                       {"banMinutes", "x"},
+                                                       {"passivePorts", "50100-50000"},
+                                                       {"passivePorts", "ports"},
                                                        {"passiveAddress", "example.com"},
-                                                       {"clusterHeartbeat", "49"}, {"clusterHeartbeat", "60001"}};
+                                                       {"clusterHeartbeat", "49"},
+                                                       {"clusterHeartbeat", "60001"}};
     for (const auto& [field, text] : bad) {
         CSettings sheet(op, store, "interactive, STOPPED");
         sheet.show();

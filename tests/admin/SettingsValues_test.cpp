@@ -131,18 +131,17 @@ TEST(SettingsIntegerField, AcceptsTheRangeAndRefusesTheRest)
         std::optional<int> value;
     };
     const Case cases[] = {
-        {"30", 30, 7200, 30},     {"7200", 30, 7200, 7200}, {" 600 ", 30, 7200, 600},
-        {"29", 30, 7200, {}},     {"7201", 30, 7200, {}},   {"", 30, 7200, {}},
-        {"6x0", 30, 7200, {}},    {"1", 1, 32767, 1},       {"32767", 1, 32767, 32767},
-        {"0", 1, 32767, {}},      {"32768", 1, 32767, {}},  {"-21", 1, 32767, {}},
+        {"30", 30, 7200, 30},          {"7200", 30, 7200, 7200}, {" 600 ", 30, 7200, 600}, {"29", 30, 7200, {}},
+        {"7201", 30, 7200, {}},        {"", 30, 7200, {}},       {"6x0", 30, 7200, {}},    {"1", 1, 32767, 1},
+        {"32767", 1, 32767, 32767},    {"0", 1, 32767, {}},      {"32768", 1, 32767, {}},  {"-21", 1, 32767, {}},
         {"99999999999", 1, 32767, {}},
     };
     for (const Case& c : cases) {
         const IntegerField f = ParseIntegerField(c.text, c.lo, c.hi);
         EXPECT_EQ(f.value, c.value) << '"' << c.text << '"';
         if (!c.value) {
-            EXPECT_EQ(f.refusal, "Please enter an integer between " + std::to_string(c.lo) + " and " +
-                                     std::to_string(c.hi) + ".");
+            EXPECT_EQ(f.refusal,
+                      "Please enter an integer between " + std::to_string(c.lo) + " and " + std::to_string(c.hi) + ".");
         }
     }
 }
@@ -192,9 +191,8 @@ TEST(SettingsRefusal, NamesTheFirstFieldOutOfRange)
 
 TEST(OdbcDataSources, SectionNamesSortedWithoutTheOptionsSection)
 {
-    const std::string ini =
-        "[ODBC]\nTrace=No\n\n[zeta]\nDriver=x\n  [ A very long data source name indeed ]  \n"
-        "; [commented]\n[Borvane]\nDriver=y\n[Borvane]\n";
+    const std::string ini = "[ODBC]\nTrace=No\n\n[zeta]\nDriver=x\n  [ A very long data source name indeed ]  \n"
+                            "; [commented]\n[Borvane]\nDriver=y\n[Borvane]\n";
     EXPECT_EQ(OdbcDataSourceNames(ini),
               (std::vector<std::string>{"A very long data source name indeed", "Borvane", "zeta"}));
     EXPECT_TRUE(OdbcDataSourceNames("").empty());

@@ -107,8 +107,8 @@ TEST(SplashWindow, StaysAboveTheMainWindowWithoutAWindowManager)
         return;
     }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    auto query = X11Function<int (*)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**,
-                                     unsigned*)>("XQueryTree");
+    auto query = X11Function<int (*)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*)>(
+        "XQueryTree");
     auto release = X11Function<int (*)(void*)>("XFree");
     auto root = X11Function<unsigned long (*)(void*)>("XDefaultRootWindow");
     auto sync = X11Function<int (*)(void*, int)>("XSync");

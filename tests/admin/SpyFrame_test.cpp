@@ -48,21 +48,36 @@ TEST(UserInfoState, MessagesDriveTheTransferState)
         {"download start", {Spy(WM_SPY_DOWNLOAD_START, 0, "a.zip")}, TransferMode::Percentage, 0, "a.zip", "0%"},
         {"download progress",
          {Spy(WM_SPY_DOWNLOAD_START, 0, "a.zip"), Spy(WM_SPY_DOWNLOAD_PROGRESS, 37)},
-         TransferMode::Percentage, 37, "a.zip", "37%"},
+         TransferMode::Percentage,
+         37,
+         "a.zip",
+         "37%"},
         {"upload start", {Spy(WM_SPY_UPLOAD_START, 0, "up.bin")}, TransferMode::Counting, 0, "up.bin", "0"},
         {"upload past 4 GiB",
          {Spy(WM_SPY_UPLOAD_START, 0, "up.bin"), Spy(WM_SPY_UPLOAD_PROGRESS, 5000000000u)},
-         TransferMode::Counting, 5000000000, "up.bin", "5000000000"},
+         TransferMode::Counting,
+         5000000000,
+         "up.bin",
+         "5000000000"},
         {"end keeps the name",
          {Spy(WM_SPY_DOWNLOAD_START, 0, "a.zip"), Spy(WM_SPY_DOWNLOAD_PROGRESS, 100), Spy(WM_SPY_TRANSFER_END)},
-         TransferMode::Idle, 100, "a.zip", ""},
+         TransferMode::Idle,
+         100,
+         "a.zip",
+         ""},
         {"a new start resets the value",
          {Spy(WM_SPY_DOWNLOAD_START, 0, "a.zip"), Spy(WM_SPY_DOWNLOAD_PROGRESS, 80), Spy(WM_SPY_TRANSFER_END),
           Spy(WM_SPY_UPLOAD_START, 0, "b.txt")},
-         TransferMode::Counting, 0, "b.txt", "0"},
+         TransferMode::Counting,
+         0,
+         "b.txt",
+         "0"},
         {"progress after an overtaken end",
          {Spy(WM_SPY_DOWNLOAD_START, 0, "a.zip"), Spy(WM_SPY_TRANSFER_END), Spy(WM_SPY_DOWNLOAD_PROGRESS, 12)},
-         TransferMode::Percentage, 12, "a.zip", "12%"},
+         TransferMode::Percentage,
+         12,
+         "a.zip",
+         "12%"},
         {"start without a name", {Spy(WM_SPY_UPLOAD_START)}, TransferMode::Counting, 0, "", "0"},
     };
     for (const auto& c : cases) {
@@ -138,7 +153,7 @@ TEST_F(UserInfoDrawing, PercentageBarIsAsLongAsTheValue)
         const int top = 4 * h + 8;
         EXPECT_TRUE(Green(img, 6, top + 20)) << value;  // left edge, always
         EXPECT_TRUE(Green(img, 7, top)) << value;
-        EXPECT_TRUE(Green(img, value + 6, top + 1)) << value;  // top edge ends at value + 6
+        EXPECT_TRUE(Green(img, value + 6, top + 1)) << value;            // top edge ends at value + 6
         EXPECT_FALSE(Green(img, std::max(value + 7, 8), top)) << value;  // the left edge is 2 wide
         EXPECT_FALSE(Green(img, 6, top - 1)) << value;
         EXPECT_FALSE(Green(img, 6, top + 21)) << value;

@@ -1,7 +1,5 @@
 // The Connections view, Kill, Message, Broadcast and the console, on a real main window with
 // real client connections on loopback.
-#include "tests/app/FrameFixture.h"
-#include "tests/app/CutTexts.h"
 #include "admin/CappedText.h"
 #include "admin/ConnectionsView.h"
 #include "admin/Console.h"
@@ -10,16 +8,18 @@
 #include "ftp/Messages.h"
 #include "platform/MessageTarget.h"
 #include "platform/ServiceControl.h"
+#include "tests/app/CutTexts.h"
+#include "tests/app/FrameFixture.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QImage>
-#include <QStyle>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -74,7 +74,8 @@ bool Exchange(std::vector<Client>& clients, const char* command)
             c.Poll();
             // Complete once its last line is the final one of a 200 reply.
             const std::size_t last = c.in.rfind("\r\n", c.in.size() >= 3 ? c.in.size() - 3 : 0);
-            const std::size_t from = c.in.size() >= 2 && last != std::string::npos && last + 2 < c.in.size() ? last + 2 : 0;
+            const std::size_t from =
+                c.in.size() >= 2 && last != std::string::npos && last + 2 < c.in.size() ? last + 2 : 0;
             return c.in.size() >= 2 && c.in.compare(c.in.size() - 2, 2, "\r\n") == 0 &&
                    c.in.compare(from, 4, "200 ") == 0;
         });
@@ -279,7 +280,8 @@ TEST_F(ConnectionMonitor, MessageReachesTheSelectedOneAndBroadcastEveryOne)
     auto replies = NoopsUntil(clients, [&](const std::vector<std::string>& r) {
         return std::any_of(r.begin(), r.end(), [&](const std::string& t) { return Has(t, toOne); });
     });
-    EXPECT_EQ(std::count_if(replies.begin(), replies.end(), [](const std::string& t) { return Has(t, "Only you"); }), 1);
+    EXPECT_EQ(std::count_if(replies.begin(), replies.end(), [](const std::string& t) { return Has(t, "Only you"); }),
+              1);
 
     // Declined: nothing is sent.
     frame.OnCommand(Command::Message);
@@ -411,11 +413,25 @@ TEST(ConnectionsViewCluster, ShowsOtherInstancesRowsWithTheirInstance)
     CConnectionList list;
     QMenu menu;
     CConnections* shown = nullptr;
-    list.SetAddListener([&](const ConnectionEntry& e) { if (shown) shown->AppendRow(e); });
-    list.SetChangeListener([&](const ConnectionEntry& e, CConnectionList::Column c) { if (shown) shown->UpdateRow(e, c); });
-    list.SetRemoveListener([&](Handle h) { if (shown) shown->RemoveRow(h); });
+    list.SetAddListener([&](const ConnectionEntry& e) {
+        if (shown)
+            shown->AppendRow(e);
+    });
+    list.SetChangeListener([&](const ConnectionEntry& e, CConnectionList::Column c) {
+        if (shown)
+            shown->UpdateRow(e, c);
+    });
+    list.SetRemoveListener([&](Handle h) {
+        if (shown)
+            shown->RemoveRow(h);
+    });
     list.Add(5, "Default", "09:00:00 12/21/26");
-    list.Apply([] { Message m(WM_CONNECTION_DOWNLOAD); m.wParam = 5; m.text = "a.txt"; return m; }());
+    list.Apply([] {
+        Message m(WM_CONNECTION_DOWNLOAD);
+        m.wParam = 5;
+        m.text = "a.txt";
+        return m;
+    }());
     list.SyncRemote({{"west:2121", 40, "bob", "Default", "09:00:01 12/21/26"}});
     CConnections view(list, &menu, nullptr, "east:2121");
     shown = &view;
@@ -451,7 +467,7 @@ TEST(CappedText, DropsTheFirstHalfOnlyPastTheLimit)
         bool dropped;
     } cases[] = {
         {0, 10, 10, false},
-        {9990, 10, 10000, false},                 // at the limit: kept whole
+        {9990, 10, 10000, false},                   // at the limit: kept whole
         {9990, 11, 10001 - kCappedTextDrop, true},  // one past it
         {12000, 2, 12002 - kCappedTextDrop, true},  // a long text loses 5000 at the next line
     };

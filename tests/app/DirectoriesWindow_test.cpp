@@ -14,10 +14,10 @@
 #include "platform/ServiceControl.h"
 #include "tree/DirFrame.h"
 #include "tree/DirTree.h"
-#include "tree/FilePages.h"
-#include "tree/FileProp.h"
 #include "tree/DomainPages.h"
 #include "tree/DomainSheet.h"
+#include "tree/FilePages.h"
+#include "tree/FileProp.h"
 #include "tree/PickDialog.h"
 #include "upkeep/ReportCommands.h"
 
@@ -116,7 +116,10 @@ protected:
                 titles << a->text();
         return titles;
     }
-    void Activate(QWidget* child) { frame->Mdi()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child->parentWidget())); }
+    void Activate(QWidget* child)
+    {
+        frame->Mdi()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child->parentWidget()));
+    }
     QStringList Labels(const std::string& path)
     {
         QStringList out;
@@ -235,8 +238,7 @@ CModalScript::Step EntrySheet(const QString& name = {}, const QString& path = {}
 TEST_P(DirectoriesFrame, TheTreesEditCommandsFollowItsSelectionAndTheClipboard)
 {
     frame->show();
-    const int ids[] = {Command::AddDirectory, Command::AddSharedDirectory, Command::Cut, Command::Copy,
-                       Command::Paste};
+    const int ids[] = {Command::AddDirectory, Command::AddSharedDirectory, Command::Cut, Command::Copy, Command::Paste};
     const auto enabled = [&] {
         std::string states;
         for (int id : ids)
@@ -298,15 +300,15 @@ TEST_P(DirectoriesFrame, ViewDomainsOpensOneWindowThatBringsItsMenus)
     EXPECT_EQ(dirs->windowTitle(), "Directories");
     EXPECT_FALSE(dirs->parentWidget()->windowIcon().isNull());
     EXPECT_EQ(frame->ActiveChild(), ChildKind::Directories);
-    EXPECT_EQ(ShownMenus(), (QStringList{"&System", "&Reports", "&Edit", "&Add", "&Domain", "&File", "&View",
-                                         "&Window", "&Help"}));
+    EXPECT_EQ(ShownMenus(),
+              (QStringList{"&System", "&Reports", "&Edit", "&Add", "&Domain", "&File", "&View", "&Window", "&Help"}));
     ASSERT_TRUE(PumpUntil([&] { return dirs->Splitter()->sizes().value(0) == 180; }));
 
     // Another child active: its menus instead; back again: these.
     frame->OnCommand(Command::Users);
     EXPECT_EQ(frame->ActiveChild(), ChildKind::Users);
-    EXPECT_EQ(ShownMenus(), (QStringList{"&System", "&Reports", "&Edit", "&Add", "&Users", "&View", "&Window",
-                                         "&Help"}));
+    EXPECT_EQ(ShownMenus(),
+              (QStringList{"&System", "&Reports", "&Edit", "&Add", "&Users", "&View", "&Window", "&Help"}));
     Activate(dirs);
     EXPECT_EQ(frame->ActiveChild(), ChildKind::Directories);
     EXPECT_TRUE(ShownMenus().contains("&Domain"));
@@ -449,7 +451,8 @@ TEST_P(DirectoriesFrame, UsersAndGroupsAddedFromTheMainMenuAppearUnderTheirNodes
 class CScriptedReportShell : public IReportShell {
 public:
     explicit CScriptedReportShell(std::vector<ReportOptionsRequest>& shown, ReportOptionsChoice& answer)
-        : m_shown(shown), m_answer(answer) {}
+        : m_shown(shown), m_answer(answer)
+    {}
     std::optional<ReportOptionsChoice> AskOptions(const ReportOptionsRequest& request) override
     {
         m_shown.push_back(request);
@@ -470,7 +473,8 @@ std::string ReadAll(const std::string& path)
 
 // From the first line that is `first` up to the end of the block: the next line for which
 // `ends` holds, included.
-std::string Block(const std::string& text, const std::string& first, const std::function<bool(const std::string&)>& ends)
+std::string Block(const std::string& text, const std::string& first,
+                  const std::function<bool(const std::string&)>& ends)
 {
     std::size_t at = text.find("\r\n" + first + "\r\n");
     if (at == std::string::npos)
@@ -495,9 +499,8 @@ std::string Block(const std::string& text, const std::string& first, const std::
 std::string TreeBlock(const std::string& text, const std::string& nodeLine)
 {
     const std::size_t indent = nodeLine.find_first_not_of(' ');
-    const std::string block = Block(text, nodeLine, [&](const std::string& l) {
-        return l.empty() || l.find_first_not_of(' ') <= indent;
-    });
+    const std::string block =
+        Block(text, nodeLine, [&](const std::string& l) { return l.empty() || l.find_first_not_of(' ') <= indent; });
     std::string out;
     std::stringstream lines(block);
     std::string l;
@@ -548,7 +551,7 @@ TEST_P(DirectoriesFrame, ReportsKeepToTheSelectedNode)
         const char* select;
         bool enabled;
     } offers[] = {
-        {Command::UserReport, "Default", true},       {Command::UserReport, "Default/staff/alice", false},
+        {Command::UserReport, "Default", true},        {Command::UserReport, "Default/staff/alice", false},
         {Command::FileReport, "Default/staff", false}, {Command::FileReport, "Default/staff/alice/pub", true},
         {Command::TreeReport, "Default/staff", true},  {Command::LogReport, "Default/staff/alice/pub", false},
         {Command::LogReport, "Default/staff", true},   {Command::FileReport, "", false},
@@ -576,7 +579,8 @@ TEST_P(DirectoriesFrame, ReportsKeepToTheSelectedNode)
     EXPECT_EQ(Body(report(Command::FileReport, "Default/staff/alice/pub", true)),
               heading + Block(files, "sub", counts) + "\r\n");
     const std::string aliceFiles = Body(report(Command::FileReport, "Default/staff/alice", true));
-    const std::string pubBlock = Block(files, "pub", counts) + "\r\n", docsBlock = Block(files, "docs", counts) + "\r\n";
+    const std::string pubBlock = Block(files, "pub", counts) + "\r\n",
+                      docsBlock = Block(files, "docs", counts) + "\r\n";
     EXPECT_TRUE(aliceFiles == heading + pubBlock + docsBlock || aliceFiles == heading + docsBlock + pubBlock)
         << aliceFiles;
     // The option unchecked: the whole report, whatever is selected.
@@ -584,10 +588,10 @@ TEST_P(DirectoriesFrame, ReportsKeepToTheSelectedNode)
 
     // Tree: the node's own lines from the whole report.
     const std::string tree = report(Command::TreeReport, "", false);
-    for (const auto& [select, line] : std::vector<std::pair<std::string, std::string>>{
-             {"Default/staff", "  G staff"},
-             {"Default/staff/alice", "    U alice (alice full name)"},
-             {"Default/staff/alice/pub", "      P pub"}}) {
+    for (const auto& [select, line] :
+         std::vector<std::pair<std::string, std::string>>{{"Default/staff", "  G staff"},
+                                                          {"Default/staff/alice", "    U alice (alice full name)"},
+                                                          {"Default/staff/alice/pub", "      P pub"}}) {
         SCOPED_TRACE(select);
         EXPECT_EQ(Body(report(Command::TreeReport, select, true)), TreeBlock(tree, line));
     }

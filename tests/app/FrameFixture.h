@@ -1,15 +1,15 @@
 #pragma once
 // A main window with its server on a free loopback port and a fresh SQLite database, a
 // scripted operator, and raw clients: what the window tests drive.
-#include "tests/common/PumpUntil.h"
 #include "admin/MainFrame.h"
 #include "db/Database.h"
 #include "db/Domains.h"
 #include "db/SharedRecords.h"
-#include "tests/db/DbTestEnvironment.h"
 #include "platform/MessageThread.h"
 #include "platform/Operator.h"
 #include "platform/SettingsStore.h"
+#include "tests/common/PumpUntil.h"
+#include "tests/db/DbTestEnvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
 
 class ScriptedOperator : public IOperator {
 public:
@@ -157,12 +156,13 @@ protected:
                     return false;
             }
             return host.Connections().Size() == static_cast<size_t>(n);
-        })) << "entries " << host.Connections().Size() << " greeted " << [&] {
-            int g = 0;
-            for (auto& c : clients)
-                g += c.in.find("\r\n") != std::string::npos;
-            return g;
-        }();
+        })) << "entries "
+            << host.Connections().Size() << " greeted " << [&] {
+                   int g = 0;
+                   for (auto& c : clients)
+                       g += c.in.find("\r\n") != std::string::npos;
+                   return g;
+               }();
         for (auto& c : clients)
             EXPECT_EQ(c.in.rfind("220 Borvane Version 4.00,  ", 0), 0u) << c.in;
     }
@@ -171,10 +171,12 @@ protected:
     {
         Client probe;
         probe.Connect(port);
-        bool refused = PumpUntil([&] {
-            probe.Poll();
-            return probe.eof;
-        }, 2000);
+        bool refused = PumpUntil(
+            [&] {
+                probe.Poll();
+                return probe.eof;
+            },
+            2000);
         return refused && probe.in.empty();
     }
 

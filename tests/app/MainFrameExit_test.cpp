@@ -1,7 +1,7 @@
 // The main window's exit sequence with real client connections on loopback.
-#include "tests/app/FrameFixture.h"
 #include "ftp/Messages.h"
 #include "platform/ServiceControl.h"
+#include "tests/app/FrameFixture.h"
 
 namespace {
 

@@ -53,7 +53,7 @@ TEST_F(ReportCommands, NameLimitAndWaitCursor)
         CWatchedShell* watched = shell.get();
         frame.SetReportShell(std::move(shell));
         bool answered = false, busyInDialog = false;
-        int step = 0;  // the options window, its file dialog, the options window again
+        int step = 0;   // the options window, its file dialog, the options window again
         QTimer answer;  // ends with the case, so it never outlives what it touches
         answer.setInterval(10);
         QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -63,7 +63,8 @@ TEST_F(ReportCommands, NameLimitAndWaitCursor)
             auto* options = qobject_cast<CReportOptionsDialog*>(modal);
             if (step == 0 && options) {
                 // Clicked once this tick has returned: its file dialog has an event loop of its own.
-                QMetaObject::invokeMethod(options->findChild<QPushButton*>("browse"), &QPushButton::click, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(options->findChild<QPushButton*>("browse"), &QPushButton::click,
+                                          Qt::QueuedConnection);
                 step = 1;
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); step == 1 && dialog) {
                 // Typed into its name field, as a user does: selectFile() would race the

@@ -1,6 +1,5 @@
 // Spy windows on real sessions: connection threads served over loopback, logins
 // against the SQLite test database, windows in an MDI area as the operator opens them.
-#include "tests/common/PumpUntil.h"
 #include "admin/SpyFrame.h"
 #include "admin/UserInfoState.h"
 #include "db/Database.h"
@@ -16,6 +15,7 @@
 #include "platform/MessageThread.h"
 #include "platform/SettingsStore.h"
 #include "platform/TlsContext.h"
+#include "tests/common/PumpUntil.h"
 #include "tests/db/DbTestEnvironment.h"
 #include "tests/db/RecordingOperator.h"
 #include "tests/db/TestWorld.h"
@@ -166,7 +166,10 @@ public:
     {
         return std::find(m_window.closed.begin(), m_window.closed.end(), m_thread) != m_window.closed.end();
     }
-    bool WaitEnded() { return PumpUntil([&] { return Ended(); }); }
+    bool WaitEnded()
+    {
+        return PumpUntil([&] { return Ended(); });
+    }
 
 private:
     MainWindow& m_window;

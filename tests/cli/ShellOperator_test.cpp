@@ -11,9 +11,12 @@ TEST(ShellOperator, QuestionsAnswerNoUnlessYesWasGiven)
         OperatorAnswer expected;
     };
     const Case cases[] = {
-        {false, OperatorButtons::YesNo, OperatorAnswer::No},     {false, OperatorButtons::OkCancel, OperatorAnswer::Cancel},
-        {false, OperatorButtons::YesNoCancel, OperatorAnswer::No}, {true, OperatorButtons::YesNo, OperatorAnswer::Yes},
-        {true, OperatorButtons::OkCancel, OperatorAnswer::Ok},   {true, OperatorButtons::YesNoCancel, OperatorAnswer::Yes},
+        {false, OperatorButtons::YesNo, OperatorAnswer::No},
+        {false, OperatorButtons::OkCancel, OperatorAnswer::Cancel},
+        {false, OperatorButtons::YesNoCancel, OperatorAnswer::No},
+        {true, OperatorButtons::YesNo, OperatorAnswer::Yes},
+        {true, OperatorButtons::OkCancel, OperatorAnswer::Ok},
+        {true, OperatorButtons::YesNoCancel, OperatorAnswer::Yes},
     };
     for (const Case& c : cases) {
         CShellOperator op(c.yes);

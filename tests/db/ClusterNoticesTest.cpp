@@ -7,8 +7,8 @@
 #include "db/OdbcHandle.h"
 #include "tests/db/DbTestEnvironment.h"
 
-#include <libpq-fe.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,9 +81,8 @@ struct Heard {
     bool WaitFor(const std::string& payload)
     {
         std::unique_lock<std::mutex> hold(lock);
-        return arrived.wait_for(hold, std::chrono::seconds(5), [&] {
-            return std::find(payloads.begin(), payloads.end(), payload) != payloads.end();
-        });
+        return arrived.wait_for(hold, std::chrono::seconds(5),
+                                [&] { return std::find(payloads.begin(), payloads.end(), payload) != payloads.end(); });
     }
     bool Has(const std::string& payload)
     {
@@ -118,7 +117,8 @@ TEST(ClusterNotices, ReachTheOtherListenersAndNamesLockOnce)
     CClusterNotices a(info, "borvane_test"), b(info, "borvane_test");
     Heard heardA, heardB;
     std::atomic<int> turnsA{0};
-    a.Start(heardA.Handler(), [&] { ++turnsA; }, std::chrono::milliseconds(10));
+    a.Start(
+        heardA.Handler(), [&] { ++turnsA; }, std::chrono::milliseconds(10));
     b.Start(heardB.Handler(), nullptr, std::chrono::milliseconds(10));
     b.Send("to\tall\tof\tyou");
     EXPECT_TRUE(heardA.WaitFor("to\tall\tof\tyou"));

@@ -24,7 +24,8 @@ constexpr int kThreads = 16;
 constexpr auto kRunTime = std::chrono::milliseconds(1500);
 constexpr int kMaxRoundsPerThread = 5000;  // the bound if the clock misbehaves
 
-TEST_P(ConcurrencyTest, SixteenThreadsMixingLookupsInsertsAndUpdates) {
+TEST_P(ConcurrencyTest, SixteenThreadsMixingLookupsInsertsAndUpdates)
+{
     TestWorld w = BuildWorld();
     std::atomic<long> inserts{0}, updates{0}, logs{0}, errors{0}, wrongIds{0};
     std::mutex firstErrorLock;
@@ -41,9 +42,12 @@ TEST_P(ConcurrencyTest, SixteenThreadsMixingLookupsInsertsAndUpdates) {
                     CDBFile mine;
                     mine.m_strFilter = SqlFormat("parent=%d and name='%s'", w.docs, name.c_str());
                     mine.Open();
-                    if (mine.IsEOF() || mine.m_ID != id) ++wrongIds;
-                    if (!EntryExists(w.docs, name) || GetEntryPath(id) != "/docs/" + name) ++wrongIds;
-                    if (GetUserLogin(w.alice) != "alice" || GetGroupName(w.group) != "staff") ++wrongIds;
+                    if (mine.IsEOF() || mine.m_ID != id)
+                        ++wrongIds;
+                    if (!EntryExists(w.docs, name) || GetEntryPath(id) != "/docs/" + name)
+                        ++wrongIds;
+                    if (GetUserLogin(w.alice) != "alice" || GetGroupName(w.group) != "staff")
+                        ++wrongIds;
                     ExecuteSql(SqlFormat("update files set downloads=downloads+1 where id=%d", w.file));
                     ++updates;
                     if (round % 4 == 0) {
@@ -60,12 +64,14 @@ TEST_P(ConcurrencyTest, SixteenThreadsMixingLookupsInsertsAndUpdates) {
                 } catch (const std::exception& e) {
                     ++errors;
                     std::lock_guard<std::mutex> hold(firstErrorLock);
-                    if (firstError.empty()) firstError = e.what();
+                    if (firstError.empty())
+                        firstError = e.what();
                 }
             }
         });
     }
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(errors.load(), 0) << firstError;
     EXPECT_EQ(wrongIds.load(), 0);
     EXPECT_GT(inserts.load(), kThreads);  // every thread got through more than one round

@@ -19,12 +19,14 @@ namespace {
 
 using ConnectionTest = EngineTest;
 
-TEST_P(ConnectionTest, FailedOpenGivesTheDriverMessageWithoutThePassword) {
+TEST_P(ConnectionTest, FailedOpenGivesTheDriverMessageWithoutThePassword)
+{
     CloseDatabase();
     const std::string secret = "Top'Secret;9";
     const std::string good = CDbTestEnvironment::Get().ConnectString(engine());
     std::vector<std::string> bad = {"DSN=NoSuchDsn;UID=x;PWD=" + secret};
-    if (engine() == Engine::PostgreSQL) bad.push_back("DSN=BorvaneTestPg;UID=borvane_test;PWD={" + secret + "}");
+    if (engine() == Engine::PostgreSQL)
+        bad.push_back("DSN=BorvaneTestPg;UID=borvane_test;PWD={" + secret + "}");
     for (const std::string& connect : bad) {
         SCOPED_TRACE(connect.substr(0, 20));
         std::string error;
@@ -39,7 +41,8 @@ TEST_P(ConnectionTest, FailedOpenGivesTheDriverMessageWithoutThePassword) {
     EXPECT_EQ(Database().engine(), engine());
 }
 
-TEST_P(ConnectionTest, OpensFromTheSettingsWithTheConnectStringFormat) {
+TEST_P(ConnectionTest, OpensFromTheSettingsWithTheConnectStringFormat)
+{
     CloseDatabase();
     const std::string path = CDbTestEnvironment::Get().Directory() + "/settings-" + EngineName(engine()) + ".ini";
     CSettingsStore store(path);
@@ -48,8 +51,8 @@ TEST_P(ConnectionTest, OpensFromTheSettingsWithTheConnectStringFormat) {
     store.WriteString("Settings", "Database", pg ? "BorvaneTestPg" : "BorvaneTestSqlite");
     store.WriteString("Settings", "DBLogin", pg ? "borvane_test" : "Admin");
     store.WriteString("Settings", "DBPassword", CDbTestEnvironment::Get().Password(engine()));
-    EXPECT_EQ(BuildConnectString(), pg ? "DSN=BorvaneTestPg;UID=borvane_test;PWD={pw;Secret9}"
-                                       : "DSN=BorvaneTestSqlite;UID=Admin;PWD=");
+    EXPECT_EQ(BuildConnectString(),
+              pg ? "DSN=BorvaneTestPg;UID=borvane_test;PWD={pw;Secret9}" : "DSN=BorvaneTestSqlite;UID=Admin;PWD=");
     std::string error;
     EXPECT_TRUE(OpenDatabaseFromSettings(error)) << error;
     EXPECT_EQ(Database().engine(), engine());
@@ -81,7 +84,8 @@ TEST_P(ConnectionTest, OpensFromTheSettingsWithTheConnectStringFormat) {
     ASSERT_TRUE(OpenDatabase(CDbTestEnvironment::Get().ConnectString(engine()), error)) << error;
 }
 
-TEST_P(ConnectionTest, PoolLendsEachThreadItsOwnConnectionAndNestsWithinOne) {
+TEST_P(ConnectionTest, PoolLendsEachThreadItsOwnConnectionAndNestsWithinOne)
+{
     CDatabase& db = Database();
     CDatabase::Lease outer(db);
     {
@@ -97,7 +101,8 @@ TEST_P(ConnectionTest, PoolLendsEachThreadItsOwnConnectionAndNestsWithinOne) {
     EXPECT_GE(db.OpenConnections(), 2u);
 }
 
-TEST_P(ConnectionTest, DriverErrorsCarryMessageAndSqlState) {
+TEST_P(ConnectionTest, DriverErrorsCarryMessageAndSqlState)
+{
     try {
         ExecuteSql("insert into `site commands` (id, name) values (1, 'again')");
         FAIL() << "duplicate key accepted";
@@ -122,7 +127,8 @@ TEST_P(ConnectionTest, DriverErrorsCarryMessageAndSqlState) {
     }
 }
 
-TEST_P(ConnectionTest, AStatementOnALostLinkRunsOnceMoreOnANewConnection) {
+TEST_P(ConnectionTest, AStatementOnALostLinkRunsOnceMoreOnANewConnection)
+{
     CDatabase& db = Database();
     CDatabase::Lease lease(db);
     CConnection* first = &*lease;
@@ -132,7 +138,8 @@ TEST_P(ConnectionTest, AStatementOnALostLinkRunsOnceMoreOnANewConnection) {
     EXPECT_EQ(&*lease, first);
     EXPECT_FALSE(first->broken());
     EXPECT_EQ(before, 0);
-    if (engine() != Engine::PostgreSQL) return;  // SQLite has no link to lose
+    if (engine() != Engine::PostgreSQL)
+        return;  // SQLite has no link to lose
 
     // The server ends this connection's backend, as a restart does.
     CStatement& pid = lease->Prepared("SELECT pg_backend_pid()");
@@ -153,15 +160,18 @@ TEST_P(ConnectionTest, AStatementOnALostLinkRunsOnceMoreOnANewConnection) {
     EXPECT_NO_THROW(ExecuteSql("delete from users where login='nobody'"));
 }
 
-TEST_P(ConnectionTest, ExecuteSqlReportsRowsChanged) {
-    for (int i = 0; i < 3; ++i) ExecuteSql(SqlFormat("insert into tempdirusage (id) values (%d)", 40 + i));
+TEST_P(ConnectionTest, ExecuteSqlReportsRowsChanged)
+{
+    for (int i = 0; i < 3; ++i)
+        ExecuteSql(SqlFormat("insert into tempdirusage (id) values (%d)", 40 + i));
     EXPECT_EQ(ExecuteSql("delete from tempdirusage where id>=41"), 2);
     EXPECT_EQ(ExecuteSql("delete from tempdirusage where id=99"), 0);
     EXPECT_EQ(ExecuteSql("delete from tempdirusage"), 1);
 }
 
 // Column names and order of every table and saved query, as the engine reports them.
-std::vector<std::string> EngineColumns(Engine engine, const std::string& source) {
+std::vector<std::string> EngineColumns(Engine engine, const std::string& source)
+{
     CDatabase::Lease lease(Database());
     std::string sql = engine == Engine::PostgreSQL
                           ? "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND "
@@ -175,20 +185,24 @@ std::vector<std::string> EngineColumns(Engine engine, const std::string& source)
     s.Execute({name});
     std::vector<std::string> out;
     std::vector<DbValue> row;
-    while (s.Fetch({ColumnKind::Text}, row)) out.push_back(row[0].text);
+    while (s.Fetch({ColumnKind::Text}, row))
+        out.push_back(row[0].text);
     s.CloseCursor();
     return out;
 }
 
-TEST_P(ConnectionTest, SchemaMatchesTheCatalogue) {
+TEST_P(ConnectionTest, SchemaMatchesTheCatalogue)
+{
     ASSERT_EQ(Catalogue().size(), 21u);
     for (const CatalogueSource& source : Catalogue()) {
         SCOPED_TRACE(source.name);
         std::vector<std::string> expected;
-        for (const CatalogueColumn& c : source.columns) expected.push_back(c.physical);
+        for (const CatalogueColumn& c : source.columns)
+            expected.push_back(c.physical);
         std::vector<std::string> actual = EngineColumns(engine(), source.name);
         // Saved queries may return more than the server reads, but never less or in another order.
-        if (source.isView && actual.size() > expected.size()) actual.resize(expected.size());
+        if (source.isView && actual.size() > expected.size())
+            actual.resize(expected.size());
         EXPECT_EQ(actual, expected);
     }
 }

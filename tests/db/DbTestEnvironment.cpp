@@ -23,23 +23,30 @@ const char* const kPgRole = "borvane_test";
 const char* const kPgPassword = "pw;Secret9";  // a semicolon: braces and masking must cope
 const char* const kPgDatabase = "borvane_test";
 
-std::string Run(const std::string& command) {
+std::string Run(const std::string& command)
+{
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + command);
+    if (!pipe)
+        throw std::runtime_error("cannot run " + command);
     char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
     int status = pclose(pipe);
-    if (status != 0) throw std::runtime_error("failed (" + std::to_string(status) + "): " + command);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    if (status != 0)
+        throw std::runtime_error("failed (" + std::to_string(status) + "): " + command);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
     return out;
 }
 
-std::string DriverPath(const char* file) {
+std::string DriverPath(const char* file)
+{
     return Run(std::string("ls /usr/lib/*/odbc/") + file + " | head -n 1");
 }
 
-void WithConnection(Engine engine, void (*work)(CConnection&)) {
+void WithConnection(Engine engine, void (*work)(CConnection&))
+{
     const COdbcEnvironment env;
     CConnection connection(env.get(), CDbTestEnvironment::Get().ConnectString(engine));
     work(connection);
@@ -47,16 +54,27 @@ void WithConnection(Engine engine, void (*work)(CConnection&)) {
 
 }  // namespace
 
-CDbTestEnvironment& CDbTestEnvironment::Get() { return *g_environment; }
+CDbTestEnvironment& CDbTestEnvironment::Get()
+{
+    return *g_environment;
+}
 
-const char* EngineName(Engine engine) { return engine == Engine::PostgreSQL ? "PostgreSQL" : "SQLite"; }
+const char* EngineName(Engine engine)
+{
+    return engine == Engine::PostgreSQL ? "PostgreSQL" : "SQLite";
+}
 
-std::string EngineCaseName(const ::testing::TestParamInfo<Engine>& info) { return EngineName(info.param); }
+std::string EngineCaseName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return EngineName(info.param);
+}
 
-void CDbTestEnvironment::SetUp() {
+void CDbTestEnvironment::SetUp()
+{
     g_environment = this;
     char pattern[] = "/tmp/borvane-dbtest.XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
     m_dir = pattern;
     m_pgDir = m_dir + "-pg";
     try {
@@ -67,9 +85,10 @@ void CDbTestEnvironment::SetUp() {
     }
 }
 
-void CDbTestEnvironment::Start() {
-    m_pgPort = Run(std::string(BORVANE_PG_THROWAWAY) + " start " + m_pgDir + " " + kPgRole + " '" + kPgPassword +
-                   "' " + kPgDatabase + " " + std::to_string(getpid()));
+void CDbTestEnvironment::Start()
+{
+    m_pgPort = Run(std::string(BORVANE_PG_THROWAWAY) + " start " + m_pgDir + " " + kPgRole + " '" + kPgPassword + "' " +
+                   kPgDatabase + " " + std::to_string(getpid()));
     {
         std::ofstream drivers(m_dir + "/odbcinst.ini");
         drivers << "[SQLite3]\nDriver=" << DriverPath("libsqlite3odbc.so") << "\n\n"
@@ -86,26 +105,32 @@ void CDbTestEnvironment::Start() {
         WithConnection(e, [](CConnection& c) { InstallSchema(c, false); });
 }
 
-void CDbTestEnvironment::TearDown() {
+void CDbTestEnvironment::TearDown()
+{
     CloseSharedRecords();
     CloseDatabase();
-    if (!m_pgDir.empty()) std::system((std::string(BORVANE_PG_THROWAWAY) + " stop " + m_pgDir).c_str());
-    if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
+    if (!m_pgDir.empty())
+        std::system((std::string(BORVANE_PG_THROWAWAY) + " stop " + m_pgDir).c_str());
+    if (!m_dir.empty())
+        std::system(("rm -rf '" + m_dir + "'").c_str());
     m_pgDir.clear();
     m_dir.clear();
 }
 
-std::string CDbTestEnvironment::ConnectString(Engine engine) const {
+std::string CDbTestEnvironment::ConnectString(Engine engine) const
+{
     if (engine == Engine::PostgreSQL)
         return std::string("DSN=BorvaneTestPg;UID=") + kPgRole + ";PWD={" + kPgPassword + "}";
     return "DSN=BorvaneTestSqlite;UID=Admin;PWD=";
 }
 
-std::string CDbTestEnvironment::Password(Engine engine) const {
+std::string CDbTestEnvironment::Password(Engine engine) const
+{
     return engine == Engine::PostgreSQL ? kPgPassword : "";
 }
 
-void EmptyTestDatabase(Engine engine) {
+void EmptyTestDatabase(Engine engine)
+{
     WithConnection(engine, [](CConnection& c) {
         if (c.engine() == Engine::PostgreSQL) {
             c.Execute("TRUNCATE \"Home\", \"Users\", \"Groups\", \"Files\", \"Block\", \"Log\", \"Site List\", "
@@ -118,14 +143,16 @@ void EmptyTestDatabase(Engine engine) {
     });
 }
 
-void EngineTest::SetUp() {
+void EngineTest::SetUp()
+{
     EmptyTestDatabase(engine());
     std::string error;
     ASSERT_TRUE(OpenDatabase(CDbTestEnvironment::Get().ConnectString(engine()), error)) << error;
     OpenSharedRecords();
 }
 
-void EngineTest::TearDown() {
+void EngineTest::TearDown()
+{
     CloseSharedRecords();
     CloseDatabase();
 }

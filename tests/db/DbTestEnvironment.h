@@ -46,5 +46,5 @@ protected:
 // Case names for INSTANTIATE_TEST_SUITE_P.
 std::string EngineCaseName(const ::testing::TestParamInfo<Engine>& info);
 
-#define INSTANTIATE_ON_BOTH_ENGINES(Suite) \
+#define INSTANTIATE_ON_BOTH_ENGINES(Suite)                                                                             \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineCaseName)

@@ -29,9 +29,9 @@ TEST(DbTime, ReadsTheFormsTheEnginesReturn)
         {"2031-07-04 23:59:58", Expected(2031, 7, 4, 23, 59, 58)},
         {"2031-07-04 23:59:58.250", Expected(2031, 7, 4, 23, 59, 58)},  // fractions ignored
         {"2026-01-01 00:00:00", Expected(2026, 1, 1, 0, 0, 0)},
-        {"2031-07-04", Expected(2031, 7, 4, 0, 0, 0)},                // date only
-        {"2031-7-4 1:2:3", Expected(2031, 7, 4, 1, 2, 3)},              // unpadded
-        {"2031-07-04 24:00:00", Expected(2031, 7, 4, 24, 0, 0)},        // out of range: normalised
+        {"2031-07-04", Expected(2031, 7, 4, 0, 0, 0)},            // date only
+        {"2031-7-4 1:2:3", Expected(2031, 7, 4, 1, 2, 3)},        // unpadded
+        {"2031-07-04 24:00:00", Expected(2031, 7, 4, 24, 0, 0)},  // out of range: normalised
         {"", 0},
         {"not a date", 0},
         {"2031-07", 0},

@@ -1,7 +1,7 @@
 // The dialect as a table of texts in and SQL out, on both engines, with its refusals.
 
-#include "db/DbError.h"
 #include "db/Dialect.h"
+#include "db/DbError.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,8 @@ const Case kFilters[] = {
     {"Files", "name='yes and id=1 -- ;'", R"("Name" = 'yes and id=1 -- ;')"},
     {"Users", "login='anonymous' and domain=1", R"("Login" = 'anonymous' AND "Domain" = 1)"},
     {"Files", "size<>-1 and link!=0", R"("Size" <> - 1 AND "Link" <> 0)"},
-    {"Files", "directory=YES and link=0 and parent in (select id from files where directory=yes and parent=0 and link=0)",
+    {"Files",
+     "directory=YES and link=0 and parent in (select id from files where directory=yes and parent=0 and link=0)",
      R"("Directory" = TRUE AND "Link" = 0 AND "Parent" IN (SELECT "ID" FROM "Files" WHERE "Directory" = TRUE AND "Parent" = 0 AND "Link" = 0))"},
     {"Files", "name is null", R"("Name" IS NULL)"},
 };
@@ -99,7 +100,8 @@ protected:
     CDialect dialect{GetParam()};
 };
 
-TEST_P(DialectTest, FiltersBecomeEngineSql) {
+TEST_P(DialectTest, FiltersBecomeEngineSql)
+{
     for (const Case& c : kFilters) {
         SCOPED_TRACE(c.input);
         const CatalogueSource* source = FindSource(c.source);
@@ -110,21 +112,24 @@ TEST_P(DialectTest, FiltersBecomeEngineSql) {
     }
 }
 
-TEST_P(DialectTest, StatementsBecomeEngineSql) {
+TEST_P(DialectTest, StatementsBecomeEngineSql)
+{
     for (const Case& c : kStatements) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(dialect.Statement(c.input, false).sql, c.expected);
     }
 }
 
-TEST_P(DialectTest, SortsResolveNamesAndPlaceNullsFirst) {
+TEST_P(DialectTest, SortsResolveNamesAndPlaceNullsFirst)
+{
     for (const Case& c : kSorts) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(dialect.Sort(*FindSource(c.source), c.input), c.expected);
     }
 }
 
-TEST_P(DialectTest, RefusesUnknownAmbiguousAndMalformedTextsNamingThem) {
+TEST_P(DialectTest, RefusesUnknownAmbiguousAndMalformedTextsNamingThem)
+{
     for (const Refusal& r : kRefusals) {
         SCOPED_TRACE(r.input);
         std::string input = r.input;
@@ -143,7 +148,8 @@ TEST_P(DialectTest, RefusesUnknownAmbiguousAndMalformedTextsNamingThem) {
     }
 }
 
-TEST_P(DialectTest, BoundLiteralsLeaveOneShapePerFilter) {
+TEST_P(DialectTest, BoundLiteralsLeaveOneShapePerFilter)
+{
     const CatalogueSource& files = *FindSource("Files");
     TranslatedSql a = dialect.Filter(files, "parent=7 and name='a''b'", true);
     TranslatedSql b = dialect.Filter(files, "parent=8 and name='other'", true);
@@ -163,7 +169,8 @@ TEST_P(DialectTest, BoundLiteralsLeaveOneShapePerFilter) {
                          : R"("TimeStamp" < ? AND "IP" = ?)");
 }
 
-TEST_P(DialectTest, ShapesCarryTheValuesOfTheBoundTranslation) {
+TEST_P(DialectTest, ShapesCarryTheValuesOfTheBoundTranslation)
+{
     for (const Case& c : kFilters) {
         SCOPED_TRACE(c.input);
         std::string shape;
@@ -191,14 +198,17 @@ TEST_P(DialectTest, ShapesCarryTheValuesOfTheBoundTranslation) {
 INSTANTIATE_TEST_SUITE_P(Engines, DialectTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          [](const auto& info) { return info.param == Engine::PostgreSQL ? "PostgreSQL" : "SQLite"; });
 
-TEST(SqlEscape, DoublesEverySingleQuoteAndNothingElse) {
+TEST(SqlEscape, DoublesEverySingleQuoteAndNothingElse)
+{
     const std::pair<const char*, const char*> cases[] = {
         {"", ""}, {"O'Brien", "O''Brien"}, {"''", "''''"}, {"a\\'b", "a\\''b"}, {"--;%_\"", "--;%_\""}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(SqlEscape(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(SqlEscape(in), out) << in;
     EXPECT_EQ(SqlFormat("parent=%d and name='%s'", 3, SqlEscape("it's").c_str()), "parent=3 and name='it''s'");
 }
 
-TEST(QuoteName, DoublesDoubleQuotes) {
+TEST(QuoteName, DoublesDoubleQuotes)
+{
     CDialect d(Engine::SQLite);
     EXPECT_EQ(d.QuoteName("Space Limit"), "\"Space Limit\"");
     EXPECT_EQ(d.QuoteName("a\"b"), "\"a\"\"b\"");

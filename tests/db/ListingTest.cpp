@@ -1,8 +1,8 @@
 // The listing read on both engines: the same entries, values and order as the Directory query's
 // records give, across blocks, and for the values the bound columns cannot hold whole.
 
-#include "db/Database.h"
 #include "db/Listing.h"
+#include "db/Database.h"
 #include "db/QueryRecords.h"
 #include "db/TableRecords.h"
 #include "tests/db/DbTestEnvironment.h"
@@ -105,7 +105,8 @@ TEST_P(ListingTest, SameEntriesValuesAndOrderAsTheRecords)
         const std::int32_t id = AddEntry(w.domain, i % 2 ? w.alice : w.bob, w.group, w.docs, name, i % 50 == 0,
                                          i % 7 == 0 ? -1 : i * 1000LL, i % 90 == 0 ? w.root : 0);
         if (i % 11 == 0)
-            ExecuteSql(SqlFormat("update files set [other read]=yes, [group write]=yes, [user read]=no where id=%d", id));
+            ExecuteSql(
+                SqlFormat("update files set [other read]=yes, [group write]=yes, [user read]=no where id=%d", id));
         if (i % 13 == 0)
             ExecuteSql(SqlFormat("update files set modified=null where id=%d", id));
     }

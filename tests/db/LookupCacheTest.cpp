@@ -1,8 +1,8 @@
 // Kept lookups on both engines: this process's own writes are seen at once, whichever way they
 // are made, and writes to other tables keep them; another program's change within the lifetime;
 // a row another program adds at once.
-#include "db/Database.h"
 #include "db/LookupCache.h"
+#include "db/Database.h"
 #include "db/OdbcConnection.h"
 #include "db/TableRecords.h"
 #include "tests/db/DbTestEnvironment.h"
@@ -119,7 +119,8 @@ TEST_P(LookupCacheTest, ARowAnotherProgramAddsIsSeenAtOnce)
     ASSERT_EQ(KeptSize(w.docs, "late.bin"), -1);
     Elsewhere("INSERT INTO \"Files\" (\"Name\", \"Parent\", \"Domain\", \"UserID\", \"GroupID\", \"Size\") "
               "SELECT 'late.bin', \"Parent\", \"Domain\", \"UserID\", \"GroupID\", \"Size\" FROM \"Files\" "
-              "WHERE \"ID\" = " + std::to_string(id));
+              "WHERE \"ID\" = " +
+              std::to_string(id));
     EXPECT_EQ(KeptSize(w.docs, "late.bin"), 30);
 }
 

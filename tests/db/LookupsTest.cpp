@@ -1,8 +1,8 @@
 // The shared lookups on both engines: names and domains by ID, the reserved records of a
 // domain, the system user created on demand, names in directories and virtual paths.
 
-#include "db/Database.h"
 #include "db/Lookups.h"
+#include "db/Database.h"
 #include "db/TableRecords.h"
 #include "tests/db/DbTestEnvironment.h"
 #include "tests/db/TestWorld.h"
@@ -13,7 +13,8 @@ namespace {
 
 using LookupsTest = EngineTest;
 
-TEST_P(LookupsTest, NamesAndDomainsById) {
+TEST_P(LookupsTest, NamesAndDomainsById)
+{
     TestWorld w = BuildWorld();
     const std::int32_t other = AddHome("Other");
     const std::int32_t otherGroup = AddGroup(other, "crew");
@@ -30,7 +31,8 @@ TEST_P(LookupsTest, NamesAndDomainsById) {
     EXPECT_EQ(GetGroupDomain(otherGroup), 0);
 }
 
-TEST_P(LookupsTest, ReservedRecordsAreFoundPerDomain) {
+TEST_P(LookupsTest, ReservedRecordsAreFoundPerDomain)
+{
     const std::int32_t one = AddHome("Default");
     const std::int32_t two = AddHome("Second");
     EXPECT_EQ(GetSystemGroupId(one), 0);
@@ -43,7 +45,8 @@ TEST_P(LookupsTest, ReservedRecordsAreFoundPerDomain) {
     EXPECT_EQ(GetAnonymousUserId(two), anonTwo);
 }
 
-TEST_P(LookupsTest, SystemUserIsCreatedOnceWithItsRootDirectory) {
+TEST_P(LookupsTest, SystemUserIsCreatedOnceWithItsRootDirectory)
+{
     const std::int32_t domain = AddHome("Default");
     const std::int32_t group = AddGroup(domain, "system");
     const std::int64_t before = DbNow();
@@ -80,7 +83,8 @@ TEST_P(LookupsTest, SystemUserIsCreatedOnceWithItsRootDirectory) {
     EXPECT_EQ(GetEntryPath(root.m_ID), "/");
 }
 
-TEST_P(LookupsTest, LoginExistsComparesWithoutCaseWithinTheDomain) {
+TEST_P(LookupsTest, LoginExistsComparesWithoutCaseWithinTheDomain)
+{
     TestWorld w = BuildWorld();
     const std::int32_t other = AddHome("Other");
     AddUser(other, 0, "o'neil");
@@ -92,7 +96,8 @@ TEST_P(LookupsTest, LoginExistsComparesWithoutCaseWithinTheDomain) {
     EXPECT_FALSE(LoginExists("", w.domain));
 }
 
-TEST_P(LookupsTest, EntryExistsAndPathsOfTheTree) {
+TEST_P(LookupsTest, EntryExistsAndPathsOfTheTree)
+{
     TestWorld w = BuildWorld();
     const std::int32_t deep = AddEntry(w.domain, w.alice, w.group, w.docs, "deep", true);
     const std::int32_t leaf = AddEntry(w.domain, w.alice, w.group, deep, "It's here.txt", false);

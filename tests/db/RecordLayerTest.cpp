@@ -19,14 +19,16 @@ namespace {
 using RecordLayerTest = EngineTest;
 
 template <class R>
-long CountRows(const std::string& filter) {
+long CountRows(const std::string& filter)
+{
     R r;
     r.m_strFilter = filter;
     r.Open();
     return r.GetRecordCount();
 }
 
-TEST_P(RecordLayerTest, EveryClassOpensAndReads) {
+TEST_P(RecordLayerTest, EveryClassOpensAndReads)
+{
     TestWorld w = BuildWorld();
     AddEntry(w.domain, w.bob, w.group, w.root, "to-docs", true, 0, w.docs);
     ExecuteSql(SqlFormat("insert into tempdirusage (id) values (%d)", w.docs));
@@ -49,42 +51,90 @@ TEST_P(RecordLayerTest, EveryClassOpensAndReads) {
         EXPECT_FALSE(r.IsEOF()) << r.Layout().source->name << " with " << filter;
     };
 
-    CDBHome home; opened(home, "name='default'"); EXPECT_EQ(home.m_ID, w.domain);
-    CDBUser user; opened(user, SqlFormat("id=%d", w.alice)); EXPECT_EQ(user.m_Login, "alice");
-    CDBGroup group; opened(group, SqlFormat("id=%d", w.group)); EXPECT_EQ(group.m_Name, "staff");
-    CDBFile file; opened(file, SqlFormat("id=%d", w.file)); EXPECT_EQ(file.m_Size.Value(), 5LL << 30);
-    CDBPathFind path; opened(path, SqlFormat("id=%d", w.file));
-    EXPECT_EQ(path.m_Name, "readme.txt"); EXPECT_EQ(path.m_Parent, w.docs);
-    CDBBlock block; opened(block, "`domain`=1"); EXPECT_TRUE(block.m_Allow.Value()); EXPECT_EQ(block.m_IP1Hi, 10);
-    CDBLog log; opened(log, "actionid=2"); EXPECT_EQ(log.m_IP, "10.0.0.1");
-    CDBSite site; opened(site, "id=11"); EXPECT_EQ(site.m_Name, "WHO"); EXPECT_EQ(site.m_Help, "SITE WHO");
-    CDBSiteList siteList; opened(siteList, SqlFormat("`group id`=%d", w.group)); EXPECT_EQ(siteList.m_SiteID, 11);
-    CTempDirUsage temp; opened(temp, ""); EXPECT_EQ(temp.m_ID, w.docs);
-    CDBCommentDir comment; opened(comment, SqlFormat("parent=%d and directory=NO", w.docs));
-    EXPECT_EQ(comment.m_FilesName, "readme.txt"); EXPECT_EQ(comment.m_GroupsName, "staff");
+    CDBHome home;
+    opened(home, "name='default'");
+    EXPECT_EQ(home.m_ID, w.domain);
+    CDBUser user;
+    opened(user, SqlFormat("id=%d", w.alice));
+    EXPECT_EQ(user.m_Login, "alice");
+    CDBGroup group;
+    opened(group, SqlFormat("id=%d", w.group));
+    EXPECT_EQ(group.m_Name, "staff");
+    CDBFile file;
+    opened(file, SqlFormat("id=%d", w.file));
+    EXPECT_EQ(file.m_Size.Value(), 5LL << 30);
+    CDBPathFind path;
+    opened(path, SqlFormat("id=%d", w.file));
+    EXPECT_EQ(path.m_Name, "readme.txt");
+    EXPECT_EQ(path.m_Parent, w.docs);
+    CDBBlock block;
+    opened(block, "`domain`=1");
+    EXPECT_TRUE(block.m_Allow.Value());
+    EXPECT_EQ(block.m_IP1Hi, 10);
+    CDBLog log;
+    opened(log, "actionid=2");
+    EXPECT_EQ(log.m_IP, "10.0.0.1");
+    CDBSite site;
+    opened(site, "id=11");
+    EXPECT_EQ(site.m_Name, "WHO");
+    EXPECT_EQ(site.m_Help, "SITE WHO");
+    CDBSiteList siteList;
+    opened(siteList, SqlFormat("`group id`=%d", w.group));
+    EXPECT_EQ(siteList.m_SiteID, 11);
+    CTempDirUsage temp;
+    opened(temp, "");
+    EXPECT_EQ(temp.m_ID, w.docs);
+    CDBCommentDir comment;
+    opened(comment, SqlFormat("parent=%d and directory=NO", w.docs));
+    EXPECT_EQ(comment.m_FilesName, "readme.txt");
+    EXPECT_EQ(comment.m_GroupsName, "staff");
     EXPECT_EQ(comment.m_Login, "alice");
-    CDBDirectory dir; opened(dir, SqlFormat("id=%d", w.docs));
-    EXPECT_EQ(dir.m_FilesName, "docs"); EXPECT_TRUE(dir.m_Directory.Value()); EXPECT_EQ(dir.m_GroupsName, "staff");
-    CDBDirList dirList; opened(dirList, SqlFormat("parent=%d", w.root));
+    CDBDirectory dir;
+    opened(dir, SqlFormat("id=%d", w.docs));
+    EXPECT_EQ(dir.m_FilesName, "docs");
+    EXPECT_TRUE(dir.m_Directory.Value());
+    EXPECT_EQ(dir.m_GroupsName, "staff");
+    CDBDirList dirList;
+    opened(dirList, SqlFormat("parent=%d", w.root));
     std::set<std::string> dirNames;
-    for (; !dirList.IsEOF(); dirList.MoveNext()) dirNames.insert(dirList.m_Name);
+    for (; !dirList.IsEOF(); dirList.MoveNext())
+        dirNames.insert(dirList.m_Name);
     EXPECT_EQ(dirNames, (std::set<std::string>{"docs", "to-docs"}));
-    CDBDirsToKill kill; opened(kill, ""); EXPECT_EQ(kill.m_ID, w.docs);
-    CDBDirUse use; opened(use, ""); EXPECT_EQ(use.m_Name, "to-docs"); EXPECT_EQ(use.m_Login, "bob");
-    CDBFileUsage usage; opened(usage, SqlFormat("userid=%d", w.alice)); EXPECT_EQ(usage.m_SumOfSize.Value(), 5LL << 30);
-    CDBGroupQuery gq; opened(gq, SqlFormat("`groups`.`id`=%d", w.group));
-    EXPECT_EQ(gq.m_HomeName, "Default"); EXPECT_EQ(gq.m_HomeID, w.domain);
-    CDBReportLog report; opened(report, SqlFormat("domain=%d", w.domain));
-    EXPECT_EQ(report.m_FilesName, "readme.txt"); EXPECT_EQ(report.m_ActionListName, "LogDOWNLOAD");
+    CDBDirsToKill kill;
+    opened(kill, "");
+    EXPECT_EQ(kill.m_ID, w.docs);
+    CDBDirUse use;
+    opened(use, "");
+    EXPECT_EQ(use.m_Name, "to-docs");
+    EXPECT_EQ(use.m_Login, "bob");
+    CDBFileUsage usage;
+    opened(usage, SqlFormat("userid=%d", w.alice));
+    EXPECT_EQ(usage.m_SumOfSize.Value(), 5LL << 30);
+    CDBGroupQuery gq;
+    opened(gq, SqlFormat("`groups`.`id`=%d", w.group));
+    EXPECT_EQ(gq.m_HomeName, "Default");
+    EXPECT_EQ(gq.m_HomeID, w.domain);
+    CDBReportLog report;
+    opened(report, SqlFormat("domain=%d", w.domain));
+    EXPECT_EQ(report.m_FilesName, "readme.txt");
+    EXPECT_EQ(report.m_ActionListName, "LogDOWNLOAD");
     EXPECT_EQ(report.m_Users1Login, "alice");
-    CDBUserGroup ug; opened(ug, SqlFormat("domain=%d", w.domain)); EXPECT_EQ(ug.m_Name, "staff");
-    CDBUserReport ur; opened(ur, SqlFormat("domain=%d and id=%d", w.domain, w.alice));
-    EXPECT_EQ(ur.m_SumOfSize.Value(), 5LL << 30); EXPECT_EQ(ur.m_CountOfSize, 3);  // root, docs, readme
-    CDBUserShort us; opened(us, SqlFormat("users.id=%d", w.bob)); EXPECT_EQ(us.m_Name, "Default");
-    EXPECT_EQ(us.m_HomeID, w.domain); EXPECT_EQ(us.m_Login, "bob");
+    CDBUserGroup ug;
+    opened(ug, SqlFormat("domain=%d", w.domain));
+    EXPECT_EQ(ug.m_Name, "staff");
+    CDBUserReport ur;
+    opened(ur, SqlFormat("domain=%d and id=%d", w.domain, w.alice));
+    EXPECT_EQ(ur.m_SumOfSize.Value(), 5LL << 30);
+    EXPECT_EQ(ur.m_CountOfSize, 3);  // root, docs, readme
+    CDBUserShort us;
+    opened(us, SqlFormat("users.id=%d", w.bob));
+    EXPECT_EQ(us.m_Name, "Default");
+    EXPECT_EQ(us.m_HomeID, w.domain);
+    EXPECT_EQ(us.m_Login, "bob");
 }
 
-TEST_P(RecordLayerTest, InsertThenRequeryReadsTheAssignedId) {
+TEST_P(RecordLayerTest, InsertThenRequeryReadsTheAssignedId)
+{
     CDBHome home;
     home.m_strFilter = "name='first'";
     home.Open();
@@ -104,7 +154,8 @@ TEST_P(RecordLayerTest, InsertThenRequeryReadsTheAssignedId) {
     EXPECT_EQ(ids.size(), 2u);
 }
 
-TEST_P(RecordLayerTest, UnsetColumnsTakeTheirDefaults) {
+TEST_P(RecordLayerTest, UnsetColumnsTakeTheirDefaults)
+{
     CDBFile file;
     file.Open();
     file.AddNew();
@@ -132,7 +183,8 @@ TEST_P(RecordLayerTest, UnsetColumnsTakeTheirDefaults) {
     EXPECT_EQ(CountRows<CDBFile>("parent=0 and userid=77 and size>=0"), 1);
 }
 
-TEST_P(RecordLayerTest, MemberDefaultsBeforeAnyRow) {
+TEST_P(RecordLayerTest, MemberDefaultsBeforeAnyRow)
+{
     const std::int64_t before = DbNow();
     CDBFile file;
     CDBLog log;
@@ -146,7 +198,8 @@ TEST_P(RecordLayerTest, MemberDefaultsBeforeAnyRow) {
     EXPECT_EQ(user.m_Login, "");
 }
 
-TEST_P(RecordLayerTest, OnlyChangedMembersAreWritten) {
+TEST_P(RecordLayerTest, OnlyChangedMembersAreWritten)
+{
     TestWorld w = BuildWorld();
     CDBUser user;
     user.m_strFilter = SqlFormat("id=%d", w.alice);
@@ -169,7 +222,8 @@ TEST_P(RecordLayerTest, OnlyChangedMembersAreWritten) {
     EXPECT_EQ(user.m_City, "Oslo");
 }
 
-TEST_P(RecordLayerTest, NullsAreWrittenAndReadBack) {
+TEST_P(RecordLayerTest, NullsAreWrittenAndReadBack)
+{
     TestWorld w = BuildWorld();
     CDBFile file;
     file.m_strFilter = SqlFormat("id=%d", w.file);
@@ -190,10 +244,12 @@ TEST_P(RecordLayerTest, NullsAreWrittenAndReadBack) {
     EXPECT_EQ(CountRows<CDBFile>("title is null"), 1);
 }
 
-TEST_P(RecordLayerTest, ValuesRoundTripAtTheirWidths) {
+TEST_P(RecordLayerTest, ValuesRoundTripAtTheirWidths)
+{
     TestWorld w = BuildWorld();
     const std::int64_t stamp = ParseDbTime("2031-07-04 23:59:58");
-    const std::string accented = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";  // "Grüße €"
+    const std::string accented = "Gr\xC3\xBC\xC3\x9F"
+                                 "e \xE2\x82\xAC";  // "Grüße €"
     CDBUser user;
     user.m_strFilter = SqlFormat("id=%d", w.bob);
     user.Open();
@@ -223,11 +279,13 @@ TEST_P(RecordLayerTest, ValuesRoundTripAtTheirWidths) {
     EXPECT_EQ(CountRows<CDBFile>(SqlFormat("size>%lld", 4LL << 30)), 1);
 }
 
-TEST_P(RecordLayerTest, TextIsCutAt255AndMemoAt2048Characters) {
+TEST_P(RecordLayerTest, TextIsCutAt255AndMemoAt2048Characters)
+{
     TestWorld w = BuildWorld();
     std::string longText(300, 'x');
     std::string longMemo;
-    for (int i = 0; i < 1500; ++i) longMemo += "\xC3\xA9";  // 1500 two-byte characters
+    for (int i = 0; i < 1500; ++i)
+        longMemo += "\xC3\xA9";  // 1500 two-byte characters
     longMemo += std::string(1000, 'm');
     CDBHome home;
     home.m_strFilter = SqlFormat("id=%d", w.domain);
@@ -239,14 +297,17 @@ TEST_P(RecordLayerTest, TextIsCutAt255AndMemoAt2048Characters) {
     home.Requery();
     EXPECT_EQ(home.m_TextHeader.Value(), std::string(255, 'x'));
     std::string expected;
-    for (int i = 0; i < 1500; ++i) expected += "\xC3\xA9";
+    for (int i = 0; i < 1500; ++i)
+        expected += "\xC3\xA9";
     expected += std::string(548, 'm');
     EXPECT_EQ(home.m_MOTD.Value(), expected);
 }
 
-TEST_P(RecordLayerTest, TextComparesAndSortsWithoutCase) {
+TEST_P(RecordLayerTest, TextComparesAndSortsWithoutCase)
+{
     TestWorld w = BuildWorld();
-    for (const char* name : {"beta", "Alpha", "GAMMA"}) AddEntry(w.domain, w.alice, w.group, w.root, name, false);
+    for (const char* name : {"beta", "Alpha", "GAMMA"})
+        AddEntry(w.domain, w.alice, w.group, w.root, name, false);
     EXPECT_EQ(CountRows<CDBFile>("name='README.TXT'"), 1);
     EXPECT_EQ(CountRows<CDBFile>("name='alpha' and parent>0"), 1);
     CDBCommentDir list;
@@ -254,11 +315,13 @@ TEST_P(RecordLayerTest, TextComparesAndSortsWithoutCase) {
     list.m_strSort = "files.name";
     list.Open();
     std::vector<std::string> names;
-    for (; !list.IsEOF(); list.MoveNext()) names.push_back(list.m_FilesName);
+    for (; !list.IsEOF(); list.MoveNext())
+        names.push_back(list.m_FilesName);
     EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "GAMMA"}));
 }
 
-TEST_P(RecordLayerTest, NullsSortFirstAscendingAndLastDescending) {
+TEST_P(RecordLayerTest, NullsSortFirstAscendingAndLastDescending)
+{
     for (const char* title : {"b", "a"}) {
         CDBFile f;
         f.Open();
@@ -281,12 +344,14 @@ TEST_P(RecordLayerTest, NullsSortFirstAscendingAndLastDescending) {
         f.m_strSort = sort;
         f.Open();
         std::vector<std::string> got;
-        for (; !f.IsEOF(); f.MoveNext()) got.push_back(f.IsFieldNull(f.m_Title) ? "<null>" : f.m_Title.Value());
+        for (; !f.IsEOF(); f.MoveNext())
+            got.push_back(f.IsFieldNull(f.m_Title) ? "<null>" : f.m_Title.Value());
         EXPECT_EQ(got, expected) << sort;
     }
 }
 
-TEST_P(RecordLayerTest, GroupSharedDirectoryIsNeverAUserRoot) {
+TEST_P(RecordLayerTest, GroupSharedDirectoryIsNeverAUserRoot)
+{
     TestWorld w = BuildWorld();
     CDBFile shared;
     shared.Open();
@@ -310,7 +375,8 @@ TEST_P(RecordLayerTest, GroupSharedDirectoryIsNeverAUserRoot) {
     EXPECT_EQ(usage.m_SumOfSize.Value(), 5LL << 30);
 }
 
-TEST_P(RecordLayerTest, LogRowsWithoutAFileAppearInTheReport) {
+TEST_P(RecordLayerTest, LogRowsWithoutAFileAppearInTheReport)
+{
     TestWorld w = BuildWorld();
     for (int action : {3, 4}) {
         CDBLog log;
@@ -342,15 +408,18 @@ TEST_P(RecordLayerTest, LogRowsWithoutAFileAppearInTheReport) {
     EXPECT_EQ(report.GetRecordCount(), 2);
 }
 
-TEST_P(RecordLayerTest, BlockRuleOverEveryRangeMatchesEveryAddress) {
+TEST_P(RecordLayerTest, BlockRuleOverEveryRangeMatchesEveryAddress)
+{
     CDBBlock rule;
     rule.Open();
     rule.AddNew();
     rule.m_Domain = 1;
     rule.m_Sequence = 1;
     rule.m_Allow = false;
-    for (DbShort* lo : {&rule.m_IP1Lo, &rule.m_IP2Lo, &rule.m_IP3Lo, &rule.m_IP4Lo}) *lo = 0;
-    for (DbShort* hi : {&rule.m_IP1Hi, &rule.m_IP2Hi, &rule.m_IP3Hi, &rule.m_IP4Hi}) *hi = 255;
+    for (DbShort* lo : {&rule.m_IP1Lo, &rule.m_IP2Lo, &rule.m_IP3Lo, &rule.m_IP4Lo})
+        *lo = 0;
+    for (DbShort* hi : {&rule.m_IP1Hi, &rule.m_IP2Hi, &rule.m_IP3Hi, &rule.m_IP4Hi})
+        *hi = 255;
     rule.Update();
     CDBBlock rules;
     rules.m_strFilter = "`domain`=1";
@@ -365,9 +434,11 @@ TEST_P(RecordLayerTest, BlockRuleOverEveryRangeMatchesEveryAddress) {
     EXPECT_FALSE(rules.m_Allow.Value());
 }
 
-TEST_P(RecordLayerTest, DeleteAndEditTouchOnlyTheCurrentRowAlsoWithoutAKey) {
+TEST_P(RecordLayerTest, DeleteAndEditTouchOnlyTheCurrentRowAlsoWithoutAKey)
+{
     // Two identical rows in a table without a key: the row locator tells them apart.
-    for (int i = 0; i < 2; ++i) ExecuteSql("insert into tempdirusage (id) values (5)");
+    for (int i = 0; i < 2; ++i)
+        ExecuteSql("insert into tempdirusage (id) values (5)");
     ExecuteSql("insert into tempdirusage (id) values (6)");
     CTempDirUsage temp;
     temp.m_strFilter = "id=5";
@@ -393,7 +464,8 @@ TEST_P(RecordLayerTest, DeleteAndEditTouchOnlyTheCurrentRowAlsoWithoutAKey) {
     EXPECT_EQ(CountRows<CDBFile>(SqlFormat("id=%d", w.docs)), 1);
 }
 
-TEST_P(RecordLayerTest, ReadOnlySourcesRefuseChanges) {
+TEST_P(RecordLayerTest, ReadOnlySourcesRefuseChanges)
+{
     CDBSite site;
     site.Open();
     EXPECT_EQ(site.GetRecordCount(), 11);
@@ -405,7 +477,8 @@ TEST_P(RecordLayerTest, ReadOnlySourcesRefuseChanges) {
     EXPECT_THROW(dir.AddNew(), CDBException);
 }
 
-TEST_P(RecordLayerTest, SiteCommandsHoldTheElevenCommandsInOrder) {
+TEST_P(RecordLayerTest, SiteCommandsHoldTheElevenCommandsInOrder)
+{
     CDBSite site;
     site.m_strSort = "id";
     site.Open();
@@ -419,7 +492,8 @@ TEST_P(RecordLayerTest, SiteCommandsHoldTheElevenCommandsInOrder) {
                                                "MSG", "UMSG", "WHO"}));
 }
 
-TEST_P(RecordLayerTest, DirsToDeleteListsEveryDirectoryAfterThoseInsideIt) {
+TEST_P(RecordLayerTest, DirsToDeleteListsEveryDirectoryAfterThoseInsideIt)
+{
     TestWorld w = BuildWorld();
     const std::int32_t a = AddEntry(w.domain, w.alice, w.group, w.root, "a", true);
     const std::int32_t b = AddEntry(w.domain, w.alice, w.group, a, "b", true);
@@ -427,11 +501,13 @@ TEST_P(RecordLayerTest, DirsToDeleteListsEveryDirectoryAfterThoseInsideIt) {
     const std::int32_t d = AddEntry(w.domain, w.alice, w.group, a, "d", true);
     const std::int32_t plain = AddEntry(w.domain, w.alice, w.group, c, "f.txt", false);
     // Listed top-down, as a subtree walk collects them; files are not directories.
-    for (std::int32_t id : {a, b, c, d, plain}) ExecuteSql(SqlFormat("insert into tempdirusage (id) values (%d)", id));
+    for (std::int32_t id : {a, b, c, d, plain})
+        ExecuteSql(SqlFormat("insert into tempdirusage (id) values (%d)", id));
     CDBDirsToKill kill;
     kill.Open();
     std::vector<std::int32_t> order;
-    for (; !kill.IsEOF(); kill.MoveNext()) order.push_back(kill.m_ID);
+    for (; !kill.IsEOF(); kill.MoveNext())
+        order.push_back(kill.m_ID);
     ASSERT_EQ(order.size(), 4u);
     auto at = [&](std::int32_t id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
     EXPECT_LT(at(c), at(b));
@@ -439,7 +515,8 @@ TEST_P(RecordLayerTest, DirsToDeleteListsEveryDirectoryAfterThoseInsideIt) {
     EXPECT_LT(at(d), at(a));
 }
 
-TEST_P(RecordLayerTest, OpenByIdTellsWhetherTheRowExists) {
+TEST_P(RecordLayerTest, OpenByIdTellsWhetherTheRowExists)
+{
     TestWorld w = BuildWorld();
     CDBFile file;
     EXPECT_TRUE(file.OpenById(w.file));
@@ -449,7 +526,8 @@ TEST_P(RecordLayerTest, OpenByIdTellsWhetherTheRowExists) {
     EXPECT_TRUE(file.IsEOF());
 }
 
-TEST_P(RecordLayerTest, EmptyResultLeavesBothEndsTrueAndMovingPastTheEndFails) {
+TEST_P(RecordLayerTest, EmptyResultLeavesBothEndsTrueAndMovingPastTheEndFails)
+{
     CDBUser user;
     user.m_strFilter = "login='nobody'";
     user.Open();
@@ -462,12 +540,16 @@ TEST_P(RecordLayerTest, EmptyResultLeavesBothEndsTrueAndMovingPastTheEndFails) {
 
 // Each value is stored as a file name next to the others; each must find exactly its own row,
 // and a statement naming it must change that row only.
-TEST_P(RecordLayerTest, HostileTextValuesFindExactlyTheirRow) {
+TEST_P(RecordLayerTest, HostileTextValuesFindExactlyTheirRow)
+{
     TestWorld w = BuildWorld();
-    const std::vector<std::string> hostile = {
-        "O'Brien.txt", "''", "'", "a\\b", "a\\'b", "x'--", "--", "'; delete from files; --", ";", "100%",
-        "%", "_", "a_b", "\"quoted\"", "`tick`", "[bracket]", "yes", "tab\there", "line\nbreak", "' or '1'='1"};
-    for (const std::string& name : hostile) AddEntry(w.domain, w.alice, w.group, w.docs, name, false, 1);
+    const std::vector<std::string> hostile = {"O'Brien.txt", "''",         "'",           "a\\b",
+                                              "a\\'b",       "x'--",       "--",          "'; delete from files; --",
+                                              ";",           "100%",       "%",           "_",
+                                              "a_b",         "\"quoted\"", "`tick`",      "[bracket]",
+                                              "yes",         "tab\there",  "line\nbreak", "' or '1'='1"};
+    for (const std::string& name : hostile)
+        AddEntry(w.domain, w.alice, w.group, w.docs, name, false, 1);
     const long total = CountRows<CDBFile>("");
     for (const std::string& name : hostile) {
         SCOPED_TRACE(name);
@@ -487,20 +569,23 @@ TEST_P(RecordLayerTest, HostileTextValuesFindExactlyTheirRow) {
     EXPECT_EQ(CountRows<CDBFile>(SqlFormat("id=%d and size=%lld", w.file, 5LL << 30)), 1);  // untouched
 }
 
-TEST_P(RecordLayerTest, NamesKeepTheirBytesAndOnlyPostgreSQLRefusesTextThatIsNotUtf8) {
+TEST_P(RecordLayerTest, NamesKeepTheirBytesAndOnlyPostgreSQLRefusesTextThatIsNotUtf8)
+{
     TestWorld w = BuildWorld();
     auto find = [&](const std::string& name) {
         CDBFile file;
         file.m_strFilter = SqlFormat("parent=%d and name='%s'", w.docs, SqlEscape(name).c_str());
         file.Open();
         std::vector<std::string> names;
-        for (; !file.IsEOF(); file.MoveNext()) names.push_back(file.m_Name.Value());
+        for (; !file.IsEOF(); file.MoveNext())
+            names.push_back(file.m_Name.Value());
         return names;
     };
     // Beyond ASCII, names differ by their bytes: "\u00e4.txt" and "\u00f6.txt" are two rows.
     const std::vector<std::string> names = {"Gr\u00fc\u00dfe.txt", "\u65e5\u672c\u8a9e.txt", "\u00e4.txt",
                                             "\u00f6.txt"};
-    for (const std::string& name : names) AddEntry(w.domain, w.alice, w.group, w.docs, name, false, 1);
+    for (const std::string& name : names)
+        AddEntry(w.domain, w.alice, w.group, w.docs, name, false, 1);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(DatabaseCanStore(name));
@@ -529,7 +614,8 @@ INSTANTIATE_ON_BOTH_ENGINES(RecordLayerTest);
 
 }  // namespace
 
-TEST_P(RecordLayerTest, EveryStatementRunIsCountedAndShownToTheObserver) {
+TEST_P(RecordLayerTest, EveryStatementRunIsCountedAndShownToTheObserver)
+{
     CStatementWatch& watch = Database().Statements();
     std::vector<std::string> seen;
     watch.SetObserver([&](const std::string& sql) { seen.push_back(sql); });

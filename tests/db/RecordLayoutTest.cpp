@@ -16,7 +16,8 @@ struct LayoutCase {
     bool updatable;
 };
 
-TEST(RecordLayout, EachClassBindsItsSourceInOrder) {
+TEST(RecordLayout, EachClassBindsItsSourceInOrder)
+{
     const LayoutCase cases[] = {
         {"CDBHome", CDBHome::TheLayout(), "Home", 6, true},
         {"CDBUser", CDBUser::TheLayout(), "Users", 31, true},
@@ -48,18 +49,21 @@ TEST(RecordLayout, EachClassBindsItsSourceInOrder) {
         EXPECT_EQ(c.layout.updatable, c.updatable);
         // Whole-source classes bind every column in the source's order.
         if (c.columns == c.layout.source->columns.size()) {
-            for (size_t i = 0; i < c.columns; ++i) EXPECT_EQ(c.layout.columns[i].column, &c.layout.source->columns[i]);
+            for (size_t i = 0; i < c.columns; ++i)
+                EXPECT_EQ(c.layout.columns[i].column, &c.layout.source->columns[i]);
         }
     }
     EXPECT_EQ(CDBPathFind::TheLayout().columns[0].column->name, "Name");
     EXPECT_EQ(CDBPathFind::TheLayout().columns[3].column->name, "Link");
 }
 
-TEST(RecordLayout, SharedColumnNamesBindByTheirTable) {
+TEST(RecordLayout, SharedColumnNamesBindByTheirTable)
+{
     CDBReportLog report;
     const CRecordLayout& layout = report.Layout();
     std::vector<std::string> physical;
-    for (const CRecordColumn& c : layout.columns) physical.push_back(c.column->physical);
+    for (const CRecordColumn& c : layout.columns)
+        physical.push_back(c.column->physical);
     EXPECT_EQ(physical[8], "Files.Name");
     EXPECT_EQ(physical[9], "Action List.Name");
     EXPECT_EQ(physical[11], "Users_1.Login");
@@ -71,7 +75,8 @@ TEST(RecordLayout, SharedColumnNamesBindByTheirTable) {
     EXPECT_EQ(user.Layout().columns[4].column->physical, "Home.ID");
 }
 
-TEST(RecordLayout, SizesAreSixtyFourBitAndIdsThirtyTwo) {
+TEST(RecordLayout, SizesAreSixtyFourBitAndIdsThirtyTwo)
+{
     EXPECT_EQ(CDBFile::TheLayout().columns[16].column->kind, ColumnKind::BigInt);  // Size
     static_assert(sizeof(std::declval<CDBFile&>().m_Size.Value()) == 8);
     static_assert(sizeof(std::declval<CDBFileUsage&>().m_SumOfSize.Value()) == 8);

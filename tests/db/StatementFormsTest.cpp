@@ -23,11 +23,13 @@ struct FilterForm {
 };
 
 template <class R>
-std::function<std::unique_ptr<CRecordset>()> Make() {
+std::function<std::unique_ptr<CRecordset>()> Make()
+{
     return [] { return std::make_unique<R>(); };
 }
 
-TEST_P(StatementFormsTest, FiltersAndSortsRun) {
+TEST_P(StatementFormsTest, FiltersAndSortsRun)
+{
     BuildWorld();  // rows to join, so the queries do real work
     const FilterForm forms[] = {
         {Make<CDBFile>(), "ID=1", ""},
@@ -71,7 +73,8 @@ TEST_P(StatementFormsTest, FiltersAndSortsRun) {
     }
 }
 
-TEST_P(StatementFormsTest, StatementsRunAndTouchWhatTheySay) {
+TEST_P(StatementFormsTest, StatementsRunAndTouchWhatTheySay)
+{
     TestWorld w = BuildWorld();
     const std::string statements[] = {
         SqlFormat("update files set downloads=downloads+1 where id=%d", w.file),

@@ -12,22 +12,25 @@ struct TestWorld {
     std::int32_t group = 0;
     std::int32_t alice = 0;  // user "alice", owns everything below
     std::int32_t bob = 0;
-    std::int32_t root = 0;   // alice's root directory
-    std::int32_t docs = 0;   // /docs
-    std::int32_t file = 0;   // /docs/readme.txt, 5 GiB
+    std::int32_t root = 0;  // alice's root directory
+    std::int32_t docs = 0;  // /docs
+    std::int32_t file = 0;  // /docs/readme.txt, 5 GiB
 };
 
-inline std::int32_t AddHome(const std::string& name, const std::string& ip = {}) {
+inline std::int32_t AddHome(const std::string& name, const std::string& ip = {})
+{
     CDBHome home;
     home.Open();
     home.AddNew();
     home.m_Name = name;
-    if (!ip.empty()) home.m_IP = ip;
+    if (!ip.empty())
+        home.m_IP = ip;
     home.Update();
     return static_cast<std::int32_t>(home.GetLastInsertedId());
 }
 
-inline std::int32_t AddGroup(std::int32_t domain, const std::string& name) {
+inline std::int32_t AddGroup(std::int32_t domain, const std::string& name)
+{
     CDBGroup group;
     group.Open();
     group.AddNew();
@@ -37,7 +40,8 @@ inline std::int32_t AddGroup(std::int32_t domain, const std::string& name) {
     return static_cast<std::int32_t>(group.GetLastInsertedId());
 }
 
-inline std::int32_t AddUser(std::int32_t domain, std::int32_t group, const std::string& login) {
+inline std::int32_t AddUser(std::int32_t domain, std::int32_t group, const std::string& login)
+{
     CDBUser user;
     user.Open();
     user.AddNew();
@@ -50,7 +54,8 @@ inline std::int32_t AddUser(std::int32_t domain, std::int32_t group, const std::
 }
 
 inline std::int32_t AddEntry(std::int32_t domain, std::int32_t owner, std::int32_t group, std::int32_t parent,
-                             const std::string& name, bool directory, std::int64_t size = 0, std::int32_t link = 0) {
+                             const std::string& name, bool directory, std::int64_t size = 0, std::int32_t link = 0)
+{
     CDBFile file;
     file.Open();
     file.AddNew();
@@ -67,7 +72,8 @@ inline std::int32_t AddEntry(std::int32_t domain, std::int32_t owner, std::int32
     return static_cast<std::int32_t>(file.GetLastInsertedId());
 }
 
-inline TestWorld BuildWorld() {
+inline TestWorld BuildWorld()
+{
     TestWorld w;
     w.domain = AddHome("Default");
     w.group = AddGroup(w.domain, "staff");

@@ -2,12 +2,12 @@
 // sizes, log rows in order, the writer waiting out a lock held elsewhere, and a failed batch
 // reported to exactly its waiters and to the operator without taking the other kind of write
 // with it.
+#include "db/WriteBehind.h"
 #include "db/ActivityLog.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/OdbcConnection.h"
 #include "db/TableRecords.h"
-#include "db/WriteBehind.h"
 #include "platform/SettingsStore.h"
 #include "tests/db/DbTestEnvironment.h"
 #include "tests/db/RecordingOperator.h"
@@ -46,8 +46,8 @@ protected:
     static long long Counter(const char* table, const char* column, std::int32_t id)
     {
         CDatabase::Lease lease(Database());
-        CStatement& s = lease->Prepared(std::string("SELECT \"") + column + "\" FROM \"" + table + "\" WHERE \"ID\" = " +
-                                        std::to_string(id));
+        CStatement& s = lease->Prepared(std::string("SELECT \"") + column + "\" FROM \"" + table +
+                                        "\" WHERE \"ID\" = " + std::to_string(id));
         s.Execute({});
         std::vector<DbValue> row;
         long long v = s.Fetch({ColumnKind::BigInt}, row) ? row[0].integer : -1;

@@ -48,13 +48,11 @@ TEST(BlockRule, PatternGrammar)
 TEST(BlockRule, StoredAndShownFormsRoundTrip)
 {
     struct Case {
-        const char* entered;   // as the list holds it after Admit/Block
-        const char* shown;     // after storing and reopening
+        const char* entered;  // as the list holds it after Admit/Block
+        const char* shown;    // after storing and reopening
     } cases[] = {
-        {"Admit\t*.*.*.*", "Allow\t*.*.*.*"},
-        {"Block\t007.1.1.1", "Block\t7.1.1.1"},
-        {"Admit\t10.0.0-127.5", "Allow\t10.0.0-127.5"},
-        {"Block\t0-255.2.3.4", "Block\t*.2.3.4"},
+        {"Admit\t*.*.*.*", "Allow\t*.*.*.*"},           {"Block\t007.1.1.1", "Block\t7.1.1.1"},
+        {"Admit\t10.0.0-127.5", "Allow\t10.0.0-127.5"}, {"Block\t0-255.2.3.4", "Block\t*.2.3.4"},
         {"Allow\t192.168.1.*", "Allow\t192.168.1.*"},
     };
     for (const auto& c : cases) {

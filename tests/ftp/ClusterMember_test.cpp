@@ -82,7 +82,8 @@ TEST_P(ClusterMemberTest, JoinsOnPostgresqlOnlyAndUnderANameOfItsOwn)
 }
 
 TEST_P(ClusterOnPostgres, SlotsRequestsHeartbeatAndForgetsAcrossInstances)
-{    auto a = std::make_unique<CClusterMember>(Database(), Named("unit2", "a"));
+{
+    auto a = std::make_unique<CClusterMember>(Database(), Named("unit2", "a"));
     CClusterMember b(Database(), Named("unit2", "b"));
 
     // Ids are the cluster's; one slot of account 5 is held on a, so b cannot take it.

@@ -20,9 +20,9 @@ TEST(CommandTable, Matching)
         {"NOOP", "NOOP", false, ""},
         {"noop", "NOOP", false, ""},
         {"NoOp", "NOOP", false, ""},
-        {"NOOP ", nullptr, false, ""},         // exact verb given a blank
+        {"NOOP ", nullptr, false, ""},  // exact verb given a blank
         {"NOOP x", nullptr, false, ""},
-        {"USER", nullptr, false, ""},          // prefix verb sent bare
+        {"USER", nullptr, false, ""},  // prefix verb sent bare
         {"USER anonymous", "USER", true, "anonymous"},
         {"user  two blanks ", "USER", true, " two blanks "},
         {"RETR", nullptr, false, ""},
@@ -33,7 +33,7 @@ TEST(CommandTable, Matching)
         {"LIST", "LIST", false, ""},
         {"LIST -la", "LIST", true, "-la"},
         {"NLST x", "NLST", true, "x"},
-        {"REST", "REST", false, ""},           // the exact entry comes first
+        {"REST", "REST", false, ""},  // the exact entry comes first
         {"REST 100", "REST", true, "100"},
         {"SIZE x", nullptr, false, ""},
         {"", nullptr, false, ""},
@@ -59,9 +59,9 @@ TEST(CommandTable, Matching)
 TEST(CommandTable, LoginMarksAndOrder)
 {
     // Verbs that need a login; everything else answers before login.
-    const std::set<std::string> login = {"ABOR", "ALLO", "CDUP", "CWD",  "DELE", "LIST", "MKD",  "NLST", "PWD",
-                                         "RETR", "RMD",  "RNFR", "RNTO", "STOR", "SYST", "XCUP", "XCWD", "XMKD",
-                                         "XPWD", "XRMD"};
+    const std::set<std::string> login = {"ABOR", "ALLO", "CDUP", "CWD",  "DELE", "LIST", "MKD",
+                                         "NLST", "PWD",  "RETR", "RMD",  "RNFR", "RNTO", "STOR",
+                                         "SYST", "XCUP", "XCWD", "XMKD", "XPWD", "XRMD"};
     std::size_t plain = 0;
     for (std::size_t i = 0; i < kCommandCount; ++i) {
         const auto& e = kCommandTable[i];
@@ -76,7 +76,8 @@ TEST(CommandTable, LoginMarksAndOrder)
     // The security commands exist only while TLS is configured.
     const std::set<std::string> tls = {"AUTH", "CCC", "PBSZ", "PROT"};
     for (std::size_t i = 0; i < kCommandCount; ++i)
-        EXPECT_EQ(kCommandTable[i].needsTls, tls.count(std::string(kCommandTable[i].verb)) > 0) << kCommandTable[i].verb;
+        EXPECT_EQ(kCommandTable[i].needsTls, tls.count(std::string(kCommandTable[i].verb)) > 0)
+            << kCommandTable[i].verb;
     EXPECT_EQ(kCommandTable[0].verb, "ABOR");
     EXPECT_EQ(kCommandTable[kCommandCount - 1].verb, "REST");
     EXPECT_EQ(plain, 56u);  // 52 rows, one of which holds five verbs

@@ -34,7 +34,7 @@ TEST(PathNormal, DotsClimbTheStackAndNeverAboveTheRoot)
         {"..", 0, true, 0, ""},
         {"a/..", 3, true, 3, ""},
         {"a/../../b", 3, true, 2, "b"},
-        {"/a/../b", 4, true, 0, "b"},         // absolute: the stack is left
+        {"/a/../b", 4, true, 0, "b"},  // absolute: the stack is left
         {"\\a\\..\\b", 4, true, 0, "b"},
         {"/..", 4, true, 0, ""},
         {"a..b/.x", 1, false, 1, "a..b/.x"},  // names that only hold dots are names
@@ -137,7 +137,7 @@ TEST(ExtendedPort, Forms)
         {"|1|127.0.0.1|6275|", true, 1, "127.0.0.1", 6275},
         {"!1!127.0.0.1!65535!", true, 1, "127.0.0.1", 65535},
         {"|2|::1|6275|", true, 2, "::1", 6275},
-        {"|3|x|6275|", true, 3, "x", 6275},   // an unknown protocol is the caller's to refuse
+        {"|3|x|6275|", true, 3, "x", 6275},  // an unknown protocol is the caller's to refuse
         {"|1|127.0.0.1|0|", false, 0, "", 0},
         {"|1|127.0.0.1|65536|", false, 0, "", 0},
         {"|1|127.0.0.1|6275", false, 0, "", 0},
@@ -170,12 +170,11 @@ TEST(ExtendedPort, PassiveAddressValues)
 
 TEST(FeatureTable, TheReplyListsEveryFeatureBetweenItsFirstAndLastLine)
 {
-    EXPECT_EQ(FeatureReply(kAllFacts),
-              "211-Extensions supported:\r\n"
-              " EPRT\r\n EPSV\r\n MDTM\r\n MFMT\r\n"
-              " MLST type*;size*;modify*;perm*;unique*;UNIX.mode*;UNIX.owner*;UNIX.group*;\r\n"
-              " REST STREAM\r\n SIZE\r\n TVFS\r\n UTF8\r\n"
-              "211 End\r\n");
+    EXPECT_EQ(FeatureReply(kAllFacts), "211-Extensions supported:\r\n"
+                                       " EPRT\r\n EPSV\r\n MDTM\r\n MFMT\r\n"
+                                       " MLST type*;size*;modify*;perm*;unique*;UNIX.mode*;UNIX.owner*;UNIX.group*;\r\n"
+                                       " REST STREAM\r\n SIZE\r\n TVFS\r\n UTF8\r\n"
+                                       "211 End\r\n");
     EXPECT_NE(FeatureReply(FactType).find(" MLST type*;size;"), std::string::npos);
     // With TLS configured, the security commands join in their places.
     EXPECT_EQ(FeatureReply(kAllFacts, true),
@@ -200,8 +199,8 @@ TEST(HelpGrid, OffIsTheClassicGridAndOnNamesTheExtensions)
     std::string on;
     for (const std::string& line : HelpCommandLines(true))
         on += line;
-    for (const char* shown : {" APPE ", " EPRT ", " EPSV ", " FEAT ", " MDTM ", " MFMT ", " MLSD ", " MLST ", " OPTS ",
-                              " SIZE ", " REST*"})
+    for (const char* shown :
+         {" APPE ", " EPRT ", " EPSV ", " FEAT ", " MDTM ", " MFMT ", " MLSD ", " MLST ", " OPTS ", " SIZE ", " REST*"})
         EXPECT_NE(on.find(shown), std::string::npos) << shown;
     EXPECT_EQ(on.find("SIZE*"), std::string::npos);
 
@@ -212,7 +211,8 @@ TEST(HelpGrid, OffIsTheClassicGridAndOnNamesTheExtensions)
     std::string withTls;
     for (const std::string& line : HelpCommandLines(false, true))
         withTls += line;
-    EXPECT_EQ(withTls.substr(0, withTls.find("\r\n")), "   ABOR    ACCT*   ALLO    APPE*   AUTH    CCC     CDUP    CWD ");
+    EXPECT_EQ(withTls.substr(0, withTls.find("\r\n")),
+              "   ABOR    ACCT*   ALLO    APPE*   AUTH    CCC     CDUP    CWD ");
     for (const char* verb : {" PBSZ ", " PROT "})
         EXPECT_NE(withTls.find(verb), std::string::npos) << verb;
 }
@@ -271,8 +271,8 @@ TEST(CommandTable, ExtensionEntriesCountOnlyWhenOn)
         if (!e.extension)
             continue;
         const std::string verb(e.verb);
-        const bool tree = verb == "SIZE" || verb == "MDTM" || verb == "MFMT" || verb == "MLSD" || verb == "MLST" ||
-                          verb == "APPE";
+        const bool tree =
+            verb == "SIZE" || verb == "MDTM" || verb == "MFMT" || verb == "MLSD" || verb == "MLST" || verb == "APPE";
         EXPECT_EQ(e.needsLogin, tree) << verb;
     }
 }

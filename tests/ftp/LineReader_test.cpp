@@ -60,16 +60,19 @@ const std::string k300(300, 'a');
 INSTANTIATE_TEST_SUITE_P(
     Table, LineReaderCases,
     ::testing::Values(
-        Case{"one_line", {"NOOP\r\n"}, {"L:NOOP"}},
-        Case{"split_over_segments", {"NO", "O", "P\r", "\n"}, {"L:NOOP"}},
+        Case{"one_line", {"NOOP\r\n"}, {"L:NOOP"}}, Case{"split_over_segments", {"NO", "O", "P\r", "\n"}, {"L:NOOP"}},
         Case{"two_lines_one_segment", {"NOOP\r\nSYST\r\n"}, {"L:NOOP", "L:SYST"}},
         Case{"nothing_before_cr", {"NOOP\n", "SYST"}, {}},
-        Case{"lf_only_lines_never_end", {"NOOP\nSYST\n\r"}, {"L:NOOPSYST"}},
-        Case{"empty_line", {"\r\n"}, {"L:"}},
+        Case{"lf_only_lines_never_end", {"NOOP\nSYST\n\r"}, {"L:NOOPSYST"}}, Case{"empty_line", {"\r\n"}, {"L:"}},
         Case{"controls_and_del_dropped", {B({'N', 0, 'O', '\t', 'O', 0x7f, 'P', 0x1b, '\r'})}, {"L:NOOP"}},
-        Case{"high_bytes_kept", {B({'S', 'T', 'O', 'R', ' ', 0x80, 'a', 0xc3, 0xa4, 0xfe, '\r'})},
+        Case{"high_bytes_kept",
+             {B({'S', 'T', 'O', 'R', ' ', 0x80, 'a', 0xc3, 0xa4, 0xfe, '\r'})},
              {"L:" + B({'S', 'T', 'O', 'R', ' ', 0x80, 'a', 0xc3, 0xa4, 0xfe})}},
-        Case{"utf8_name_kept", {"STOR Gr\xc3\xbc\xc3\x9f" "e.txt\r\n"}, {"L:STOR Gr\xc3\xbc\xc3\x9f" "e.txt"}},
+        Case{"utf8_name_kept",
+             {"STOR Gr\xc3\xbc\xc3\x9f"
+              "e.txt\r\n"},
+             {"L:STOR Gr\xc3\xbc\xc3\x9f"
+              "e.txt"}},
         Case{"utf8_split_inside_a_character", {"RETR \xe6\x97", "\xa5.txt\r\n"}, {"L:RETR \xe6\x97\xa5.txt"}},
         Case{"multibyte_255_bytes_fit", {Times("\xc3\xa4", 127) + "a\r"}, {"L:" + Times("\xc3\xa4", 127) + "a"}},
         Case{"multibyte_256_bytes_overflow", {Times("\xc3\xa4", 128) + "\rNOOP\r"}, {"O", "L:NOOP"}},
@@ -81,10 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"option_split_after_two_bytes", {"NO" + B({255, 253}), B({1}) + "OP\r\n"}, {"L:NOOP"}},
         Case{"subnegotiation_skipped", {B({255, 250}) + "xyz" + B({255, 240}) + "NOOP\r\n"}, {"L:NOOP"}},
         Case{"doubled_iac_is_one_byte_255", {"RETR a" + B({255, 255}) + "b\r\n"}, {"L:RETR a" + B({255}) + "b"}},
-        Case{"doubled_iac_split_over_segments", {"RETR a" + B({255}), B({255}) + "b\r\n"}, {"L:RETR a" + B({255}) + "b"}},
-        Case{"doubled_iac_counts_once", {std::string(254, 'c') + B({255, 255}) + "\r"}, {"L:" + std::string(254, 'c') + B({255})}},
+        Case{"doubled_iac_split_over_segments",
+             {"RETR a" + B({255}), B({255}) + "b\r\n"},
+             {"L:RETR a" + B({255}) + "b"}},
+        Case{"doubled_iac_counts_once",
+             {std::string(254, 'c') + B({255, 255}) + "\r"},
+             {"L:" + std::string(254, 'c') + B({255})}},
         Case{"doubled_iac_then_option", {B({255, 255, 255, 253, 1}) + "x\r\n"}, {"L:" + B({255}) + "x"}},
-        Case{"doubled_iac_inside_subnegotiation_skipped", {B({255, 250, 1, 255, 255, 2, 255, 240}) + "NOOP\r\n"}, {"L:NOOP"}}),
+        Case{"doubled_iac_inside_subnegotiation_skipped",
+             {B({255, 250, 1, 255, 255, 2, 255, 240}) + "NOOP\r\n"},
+             {"L:NOOP"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineReader, LongStreamWithoutCarriageReturnStaysBounded)

@@ -111,11 +111,21 @@ TEST(PassivePorts, RangesAndWhatReadsAsAnyPort)
         unsigned first, last;  // 0, 0: any port
         bool storable;
     } cases[] = {
-        {"", 0, 0, true},           {"  ", 0, 0, true},           {"50000-50100", 50000, 50100, true},
-        {" 50000 - 50100 ", 50000, 50100, true}, {"2121", 2121, 2121, true}, {"1-65535", 1, 65535, true},
-        {"50100-50000", 0, 0, false}, {"0-10", 0, 0, false},        {"1-65536", 0, 0, false},
-        {"50000-", 0, 0, false},      {"-50000", 0, 0, false},      {"1-2-3", 0, 0, false},
-        {"a-b", 0, 0, false},         {"50000,50001", 0, 0, false}, {"99999999999-1", 0, 0, false},
+        {"", 0, 0, true},
+        {"  ", 0, 0, true},
+        {"50000-50100", 50000, 50100, true},
+        {" 50000 - 50100 ", 50000, 50100, true},
+        {"2121", 2121, 2121, true},
+        {"1-65535", 1, 65535, true},
+        {"50100-50000", 0, 0, false},
+        {"0-10", 0, 0, false},
+        {"1-65536", 0, 0, false},
+        {"50000-", 0, 0, false},
+        {"-50000", 0, 0, false},
+        {"1-2-3", 0, 0, false},
+        {"a-b", 0, 0, false},
+        {"50000,50001", 0, 0, false},
+        {"99999999999-1", 0, 0, false},
     };
     for (const auto& c : cases) {
         const auto range = ParsePassivePorts(c.text);
@@ -131,8 +141,9 @@ TEST(PhysicalPath, NamesThatCouldLeaveTheirDirectory)
         std::string name;
         bool safe;
     } cases[] = {
-        {"file.txt", true}, {"..hidden", true}, {"a b", true}, {"", false},       {".", false},
-        {"..", false},      {"a/b", false},     {"/", false},  {std::string("a\0b", 3), false},
+        {"file.txt", true},   {"..hidden", true}, {"a b", true},
+        {"", false},          {".", false},       {"..", false},
+        {"a/b", false},       {"/", false},       {std::string("a\0b", 3), false},
         {"tab\there", false}, {"del\x7f", false},
     };
     for (const auto& c : cases)

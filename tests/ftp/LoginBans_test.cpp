@@ -18,14 +18,12 @@ TEST(LoginBans, FailuresWithinTheWindowBanUntilItHasPassed)
         bool bans;         // what the failure answers
         bool bannedAfter;  // what the listener sees then
     } steps[] = {
-        {0, "10.0.0.1", true, false, false},
-        {60, "10.0.0.1", true, false, false},
+        {0, "10.0.0.1", true, false, false},    {60, "10.0.0.1", true, false, false},
         {121, "10.0.0.1", true, false, false},   // the first has aged out: two in the window
         {122, "10.0.0.1", true, true, true},     // 60, 121, 122
         {122, "10.0.0.2", false, false, false},  // another address is not concerned
         {241, "10.0.0.1", false, false, true},   // the ban lasts its minutes from the last failure
-        {242, "10.0.0.1", false, false, false},
-        {243, "10.0.0.1", true, false, false},   // counting starts afresh
+        {242, "10.0.0.1", false, false, false}, {243, "10.0.0.1", true, false, false},  // counting starts afresh
     };
     for (const Step& s : steps) {
         if (s.failed) {

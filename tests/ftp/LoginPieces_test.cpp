@@ -48,7 +48,7 @@ TEST(PasswordHash, MatchesIgnoringCase)
         {"PlainText", "plaintext", true},  // legacy plain text holding capitals
         {"PlainText", "PLAINTEXT", true},
         {"plaintext", "plaintex", false},
-        {"", "", false},                    // empty stored password never logs in
+        {"", "", false},  // empty stored password never logs in
         {"", "anything", false},
     };
     for (const auto& c : cases)
@@ -75,8 +75,10 @@ TEST(PasswordHash, OlderHashesStillMatchAndAreMarkedForRenewal)
         bool renew;
     } cases[] = {
         {"today's hash", today, false},
-        {"interactive limits", SodiumHash("kept", crypto_pwhash_ALG_ARGON2ID13, crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                          crypto_pwhash_MEMLIMIT_INTERACTIVE), true},
+        {"interactive limits",
+         SodiumHash("kept", crypto_pwhash_ALG_ARGON2ID13, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                    crypto_pwhash_MEMLIMIT_INTERACTIVE),
+         true},
         {"fewer passes", SodiumHash("kept", crypto_pwhash_ALG_ARGON2ID13, 1, kHashMemory), true},
         {"19 MiB, 2 passes", SodiumHash("kept", crypto_pwhash_ALG_ARGON2ID13, 2, 19u << 20), true},
         {"argon2i", SodiumHash("kept", crypto_pwhash_ALG_ARGON2I13, 3, kHashMemory), true},

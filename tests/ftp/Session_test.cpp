@@ -191,8 +191,7 @@ TEST_F(SessionTest, SeveralMessagesAndMultiLineReplies)
     EXPECT_NE(stat.find("   No data connection.\r\n211-End of status.\r\n211-one\r\n211 two\r\n"), std::string::npos)
         << stat;
     EXPECT_NE(stat.find("   Connected to  (127.0.0.1)\r\n   USER: Waiting for login\r\n"), std::string::npos) << stat;
-    EXPECT_NE(stat.find("   TYPE: ASCII, FORM: Non-Print;    STRUcture: File;    MODE: Stream\r\n"),
-              std::string::npos);
+    EXPECT_NE(stat.find("   TYPE: ASCII, FORM: Non-Print;    STRUcture: File;    MODE: Stream\r\n"), std::string::npos);
 }
 
 TEST_F(SessionTest, DispatchRepliesInOrder)
@@ -247,8 +246,8 @@ TEST_F(SessionTest, SpySeesCommandsRepliesAndTheEnd)
     ReadLines(1);
     ASSERT_TRUE(WaitClosed());
     Pump(50);
-    std::vector<std::string> expected = {"NOOP", "\r\n", "200 NOOP command successful.\r\n", "QUIT", "\r\n",
-                                         "221 Goodbye.\r\n"};
+    std::vector<std::string> expected = {"NOOP", "\r\n", "200 NOOP command successful.\r\n",
+                                         "QUIT", "\r\n", "221 Goodbye.\r\n"};
     EXPECT_EQ(spy.spyTexts, expected);
     ASSERT_FALSE(spy.got.empty());
     EXPECT_EQ(spy.got.back().id, static_cast<unsigned>(WM_SPY_SESSION_ENDED));

@@ -4,8 +4,17 @@
 
 TEST(LiveProtocol, FieldsTravelWholeWhateverTheyHold)
 {
-    const std::string cases[] = {"", "plain", "tab\there", "line\nfeed", "cr\r", "100%", "%09 is a tab", "%",
-                                 "%4", "ü日本", std::string("nul\0byte", 8)};
+    const std::string cases[] = {"",
+                                 "plain",
+                                 "tab\there",
+                                 "line\nfeed",
+                                 "cr\r",
+                                 "100%",
+                                 "%09 is a tab",
+                                 "%",
+                                 "%4",
+                                 "ü日本",
+                                 std::string("nul\0byte", 8)};
     for (const std::string& text : cases) {
         const std::string escaped = EscapeField(text);
         EXPECT_EQ(escaped.find_first_of("\t\r\n"), std::string::npos) << escaped;

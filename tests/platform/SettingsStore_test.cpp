@@ -94,7 +94,7 @@ TEST_F(SettingsStoreTest, FileIsOwnerOnlyAndHandEditsAreSeen)
 {
     CSettingsStore store(path);
     ASSERT_TRUE(store.WriteString("Settings", "DBPassword", "secret"));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // Readers read when they need a value: an edit by hand takes effect at the next read.

@@ -140,8 +140,8 @@ TEST_P(AccountDeletionTest, DomainGoesWithItsUsersFilesGroupsAndRightsOnly)
     }
     SaveBlockRules(doomed.domain, {BlockRule{}});
     // A mapped folder: deleting a domain never touches the disk.
-    ExecuteSql(SqlFormat("update files set path='%s' where id=%d", SqlEscape(disk.Folder("docs")).c_str(),
-                         doomed.docs));
+    ExecuteSql(
+        SqlFormat("update files set path='%s' where id=%d", SqlEscape(disk.Folder("docs")).c_str(), doomed.docs));
     disk.File("docs/readme.txt");
 
     auto count = [](std::int32_t domain) {

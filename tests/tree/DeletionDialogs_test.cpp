@@ -76,7 +76,8 @@ TEST(DeletionDialogs, DeletingAsksWithTheGivenLineAndReturnsTheBox)
             // The program's own warning sign, at the size the style gives message pictures.
             const int size = d.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &d);
             EXPECT_EQ(icon.size(), QSize(size, size));
-            const QImage theirs = d.style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, &d).pixmap(size, size).toImage();
+            const QImage theirs =
+                d.style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, &d).pixmap(size, size).toImage();
             EXPECT_NE(icon, theirs.convertToFormat(QImage::Format_ARGB32));
             d.PhysicalFilesBox()->setChecked(c.tick);
             Press(d.Buttons(), c.press);

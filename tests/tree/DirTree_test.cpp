@@ -6,8 +6,8 @@
 #include "tests/tree/TreeRows.h"
 
 #include "db/BlockRule.h"
-#include "tests/tree/DeletionFixture.h"
 #include "db/QueryRecords.h"
+#include "tests/tree/DeletionFixture.h"
 #include "tree/DirTreeCommandIds.h"
 #include "tree/DirTreeImages.h"
 
@@ -18,8 +18,8 @@
 #include <QTest>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -82,7 +82,8 @@ TEST_P(DirTreeWalk, EachExpansionReadsOneLevelAndShowsItsNodes)
         // A group with no users and no shared directories loses its button.
         {"expand", "Default/empty", "empty:g:5:-:0", {"Users", "Files"}},
         // Users by login, then the shared directories.
-        {"expand", "Default/staff",
+        {"expand",
+         "Default/staff",
          "staff:g:4:+:4|alice:u:9:+:0|bob:u:9:+:0|carol:u:9:+:0|Projects:f:1:+:0",
          {"Users", "Files"}},
         // A root without subdirectories: no button, and the root itself has no node.
@@ -165,7 +166,8 @@ TEST_P(DirTreeWalk, EachKindHasItsContextMenu)
     Expand("Default/staff/bob");
 
     // Nothing selected: only Add Domain.
-    QContextMenuEvent beside(QContextMenuEvent::Mouse, QPoint(300, 380), Tree().viewport()->mapToGlobal(QPoint(300, 380)));
+    QContextMenuEvent beside(QContextMenuEvent::Mouse, QPoint(300, 380),
+                             Tree().viewport()->mapToGlobal(QPoint(300, 380)));
     QCoreApplication::sendEvent(Tree().viewport(), &beside);
     EXPECT_EQ(MenuTexts(Tree().ContextMenu()), QStringList{"Add D&omain..."});
     Tree().ContextMenu()->hide();
@@ -181,8 +183,8 @@ TEST_P(DirTreeWalk, EachKindHasItsContextMenu)
          {"&User Properties...", "&Root Properties...", "&Delete", "&Add Directory...", "Add D&omain...",
           "&Paste (off)"}},
         {"Default/staff/alice/pub",
-         {"Directory &Properties...", "&Refresh...", "Build &Indexes", "&Add Directory", "Add D&omain...",
-          "&Delete", "Cu&t", "&Copy", "&Paste (off)"}},
+         {"Directory &Properties...", "&Refresh...", "Build &Indexes", "&Add Directory", "Add D&omain...", "&Delete",
+          "Cu&t", "&Copy", "&Paste (off)"}},
         {"Default/staff/bob/toPub", {"Link &Properties...", "&Delete", "Add D&omain..."}},
     };
     for (const Case& c : cases) {
@@ -234,7 +236,8 @@ TEST_P(DirTreeWalk, PropertiesOfEachKindRenameItsNodeAndACancelLeavesIt)
     } cases[] = {
         {"harbour", [&] { sheets.domainSteps.push_back([](DomainSheetValues& v) { v.name = "port"; }); }, "port", ""},
         {"port", {}, "port", ""},
-        {"Default/staff", [&] { groupSheet.edits.push_back([](GroupSheetValues& v) { v.name = "team"; }); }, "team", ""},
+        {"Default/staff", [&] { groupSheet.edits.push_back([](GroupSheetValues& v) { v.name = "team"; }); }, "team",
+         ""},
         {"Default/team", {}, "team", ""},
         {"Default/team/alice", [&] { userSheet.edits.push_back([](UserSheetValues& v) { v.login = "Alicia"; }); },
          "alicia", ""},
@@ -243,11 +246,11 @@ TEST_P(DirTreeWalk, PropertiesOfEachKindRenameItsNodeAndACancelLeavesIt)
         // Unlike the Users window, the tree does not keep the reserved logins.
         {"Default/system/anonymous", [&] { userSheet.edits.push_back([](UserSheetValues& v) { v.login = "guest"; }); },
          "guest", ""},
-        {"Default/team/alicia/pub", [&] { sheets.entrySteps.push_back([](EntrySheetValues& v) { v.name = "public"; }); },
-         "public", ""},
+        {"Default/team/alicia/pub",
+         [&] { sheets.entrySteps.push_back([](EntrySheetValues& v) { v.name = "public"; }); }, "public", ""},
         {"Default/team/alicia/public", {}, "public", ""},
-        {"Default/team/bob/toPub", [&] { sheets.entrySteps.push_back([](EntrySheetValues& v) { v.name = "shortcut"; }); },
-         "shortcut", ""},
+        {"Default/team/bob/toPub",
+         [&] { sheets.entrySteps.push_back([](EntrySheetValues& v) { v.name = "shortcut"; }); }, "shortcut", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -410,7 +413,8 @@ TEST_P(DirTreeWalk, AddedGroupsAndUsersAppearUnderTheirLoadedNodes)
     Select("Default");
     groupSheet.edits.push_back([](GroupSheetValues& v) { v.name = "visitors"; });
     EXPECT_TRUE(Tree().OnCommand(C::AddGroup));
-    EXPECT_EQ(Level(Model(), *At("Default")), "Default:d:2:+:4|empty:g:5:+:0|staff:g:4:+:4|system:g:5:+:0|visitors:g:5:+:0");
+    EXPECT_EQ(Level(Model(), *At("Default")),
+              "Default:d:2:+:4|empty:g:5:+:0|staff:g:4:+:4|system:g:5:+:0|visitors:g:5:+:0");
     EXPECT_EQ(GetGroupDomain(At("Default/visitors")->id), w.home);
     // Under a domain not loaded yet, the group waits for its first expansion.
     Select("harbour");

@@ -85,7 +85,8 @@ protected:
         };
         seams.refresh = [this](std::int32_t id) -> std::optional<bool> {
             refreshed.push_back(id);
-            const auto outcome = ManualRefresh(id, [](RefreshOptions&) { return true; }, RunRefreshWithoutWindow);
+            const auto outcome = ManualRefresh(
+                id, [](RefreshOptions&) { return true; }, RunRefreshWithoutWindow);
             if (!outcome)
                 return std::nullopt;
             return outcome->directoriesAdded;

@@ -118,4 +118,3 @@ private:
     std::mutex m_lock;
     std::vector<std::string> m_sql;
 };
-

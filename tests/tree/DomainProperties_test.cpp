@@ -16,10 +16,7 @@ protected:
         alpha = AddHome("alpha", "10.0.0.1");
         beta = AddHome("beta", "10.0.0.2");
     }
-    void TearDown() override
-    {
-        EngineTest::TearDown();
-    }
+    void TearDown() override { EngineTest::TearDown(); }
 
     CDBHome& Home(std::int32_t id)
     {
@@ -127,8 +124,8 @@ TEST_P(DomainPropertiesTest, IndexTextsBeyondTheColumnAreRefusedAndShownAgain)
         v.textFooter = "\xC3\xA9" + std::string(254, 'f');  // 255 characters, 256 bytes
     });
     EXPECT_EQ(properties.EditDomain(beta), "beta");
-    EXPECT_EQ(op.told,
-              std::vector<std::string>{"The header and footer for text based indexes may not be longer than 255 characters."});
+    EXPECT_EQ(op.told, std::vector<std::string>{
+                           "The header and footer for text based indexes may not be longer than 255 characters."});
     const CDBHome& h = Home(beta);
     EXPECT_EQ(h.m_TextHeader.Value(), fits);
     EXPECT_EQ(h.m_TextFooter.Value(), "\xC3\xA9" + std::string(254, 'f'));

@@ -30,7 +30,8 @@ struct Tree {
         deep = AddMappedDir(w, sub, "deep", disk.Folder("top/sub/deep"));
         keep = AddMappedDir(w, top, "keep", disk.Folder("top/keep"));
         virtualDir = AddEntry(w.domain, w.alice, w.staff, top, "virtual", true);
-        for (const char* f : {"top/a.txt", "top/sub/b.txt", "top/sub/deep/c.txt", "top/keep/k.txt", "top/keep/stray.txt"})
+        for (const char* f :
+             {"top/a.txt", "top/sub/b.txt", "top/sub/deep/c.txt", "top/keep/k.txt", "top/keep/stray.txt"})
             disk.File(f);
         files = {AddFile(w, top, "a.txt"), AddFile(w, sub, "b.txt"), AddFile(w, deep, "c.txt"),
                  AddFile(w, keep, "k.txt")};

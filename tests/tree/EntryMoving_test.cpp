@@ -5,11 +5,11 @@
 #include "tests/tree/DirWindowFixture.h"
 #include "tests/tree/TreeRows.h"
 
+#include "tests/admin/support/Xvfb.h"
 #include "tree/DirTreeCommandIds.h"
 #include "tree/EntryAdding.h"
 #include "tree/EntryMoving.h"
 #include "tree/TreeTransferRecords.h"
-#include "tests/admin/support/Xvfb.h"
 
 #include <QClipboard>
 #include <QDropEvent>
@@ -17,8 +17,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <QUrl>
+#include <QWindow>
 
 #include <memory>
 
@@ -117,10 +117,8 @@ TEST_P(TreeMoving, CutCopyAndPasteMoveAndLinkWithTheNodesInStep)
     const std::int32_t link = RowIdByName(w.docs, "pub");
     ASSERT_NE(link, 0);
     EXPECT_EQ(ColumnsThatDiffer(w.docs, link),
-              (std::map<std::string, std::string>{{"Link", std::to_string(w.pub)},
-                                                   {"Name", "pub"},
-                                                   {"Parent", std::to_string(w.docs)},
-                                                   {"Path", ""}}));
+              (std::map<std::string, std::string>{
+                  {"Link", std::to_string(w.pub)}, {"Name", "pub"}, {"Parent", std::to_string(w.docs)}, {"Path", ""}}));
     EXPECT_EQ(Level(Model(), *At("Default/staff/alice/docs")), "docs:f:1:+:1|pub:l:11:+:0");
     EXPECT_FALSE(Pastable()) << "a record is pasted once";
     ExpectCarolUnchanged();
@@ -139,15 +137,31 @@ TEST_P(TreeMoving, CutCopyAndPasteMoveAndLinkWithTheNodesInStep)
         bool sheet;  // a link's sheet showed (and was cancelled)
     } steps[] = {
         {"onto the copied directory itself", "Default/staff/alice/pub", false, "Default/staff/alice/pub", {}, false},
-        {"a copy onto the directory that holds it", "Default/staff/alice/pub/sub", false, "Default/staff/alice/pub",
-         {"Entry already exists."}, true},
-        {"a cut onto the directory that holds it", "Default/staff/alice/pub/sub", true, "Default/staff/alice/pub", {},
+        {"a copy onto the directory that holds it",
+         "Default/staff/alice/pub/sub",
+         false,
+         "Default/staff/alice/pub",
+         {"Entry already exists."},
+         true},
+        {"a cut onto the directory that holds it",
+         "Default/staff/alice/pub/sub",
+         true,
+         "Default/staff/alice/pub",
+         {},
          false},
         {"a move into its own subtree", "Default/staff/alice/pub", true, "Default/staff/alice/pub/sub", {}, false},
-        {"a move into its own subtree shown below a link", "Default/staff/alice/pub", true,
-         "Default/staff/bob/toPub/sub", {}, false},
-        {"a move onto a name the target holds", "Default/staff/alice/pub", true, "Default/staff/alice/docs",
-         {"Entry already exists."}, false},
+        {"a move into its own subtree shown below a link",
+         "Default/staff/alice/pub",
+         true,
+         "Default/staff/bob/toPub/sub",
+         {},
+         false},
+        {"a move onto a name the target holds",
+         "Default/staff/alice/pub",
+         true,
+         "Default/staff/alice/docs",
+         {"Entry already exists."},
+         false},
         {"a cut user", "Default/staff/alice", true, "Default/staff/alice/docs", {}, false},
     };
     for (const Step& s : steps) {
@@ -219,8 +233,7 @@ TEST_P(TreeMoving, DropsAreHandledOnceTheDropHandlerHasReturned)
         {"a directory over a group", "Default/staff/alice/pub", "Default/staff", false, Qt::IgnoreAction},
         {"a directory over a link", "Default/staff/alice/pub", "Default/staff/bob/toPub", false, Qt::IgnoreAction},
         {"a directory over a domain", "Default/staff/alice/pub", "Default", false, Qt::IgnoreAction},
-        {"folders over a directory: linked to, never moved", nullptr, "Default/staff/alice/docs", true,
-         Qt::LinkAction},
+        {"folders over a directory: linked to, never moved", nullptr, "Default/staff/alice/docs", true, Qt::LinkAction},
         {"folders over a user", nullptr, "Default/staff/bob", true, Qt::LinkAction},
         {"folders over a group", nullptr, "Default/staff", false, Qt::IgnoreAction},
     };

@@ -15,10 +15,10 @@ TEST(EntryNames, RenameRefusesTheEightCharactersSlashAndDotNames)
         bool valid;
     };
     const Case cases[] = {
-        {"b.txt", true},      {"read me.txt", true}, {"..hidden", true}, {"a..b", true}, {"x-y_z(1)", true},
-        {"b\\c", false},      {"c:", false},         {"b*.txt", false},  {"b?.txt", false},
-        {"say\"hi\"", false}, {"<a", false},         {"a>", false},      {"a|b", false},
-        {"a/b", false},       {"/", false},          {".", false},       {"..", false},
+        {"b.txt", true}, {"read me.txt", true}, {"..hidden", true}, {"a..b", true},    {"x-y_z(1)", true},
+        {"b\\c", false}, {"c:", false},         {"b*.txt", false},  {"b?.txt", false}, {"say\"hi\"", false},
+        {"<a", false},   {"a>", false},         {"a|b", false},     {"a/b", false},    {"/", false},
+        {".", false},    {"..", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsValidRename(c.name), c.valid) << c.name;

@@ -155,7 +155,8 @@ TEST_P(EntryPropertiesTest, ARenameOfOnlyTheLetterCaseIsNoClashWithItself)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.newName);
         std::string name;
-        EXPECT_TRUE(Edit(c.id, [&](EntrySheetValues& v) { v.name = c.newName; }, &name));
+        EXPECT_TRUE(Edit(
+            c.id, [&](EntrySheetValues& v) { v.name = c.newName; }, &name));
         EXPECT_TRUE(op.told.empty()) << op.told.front();
         EXPECT_EQ(name, c.newName);
         CDBFile f;
@@ -261,8 +262,11 @@ TEST_P(EntryPropertiesTest, DisplayPathsOfAUsersTreeAndAGroupSharedDirectory)
         const char* path;
     };
     const Case cases[] = {
-        {docs, "alice//pub/docs"}, {pub, "alice//pub"},         {w.aliceRoot, "alice/"},
-        {shared, "system/shared"}, {inShared, "system/shared/music"},
+        {docs, "alice//pub/docs"},
+        {pub, "alice//pub"},
+        {w.aliceRoot, "alice/"},
+        {shared, "system/shared"},
+        {inShared, "system/shared/music"},
         {aTxt, ""},  // a file is no directory entry
         {999999, ""},
     };

@@ -81,13 +81,8 @@ TEST(FileListOrder, EachKeyInBothDirections)
         std::vector<std::int32_t> ascending;
     };
     const Case cases[] = {
-        {0, {2, 4, 3, 1}},
-        {1, {2, 3, 1, 4}},
-        {2, {3, 4, 2, 1}},
-        {3, {2, 4, 3, 1}},  // never set by a command: by name
-        {4, {3, 2, 4, 1}},
-        {5, {2, 4, 3, 1}},
-        {6, {3, 2, 4, 1}},
+        {0, {2, 4, 3, 1}}, {1, {2, 3, 1, 4}}, {2, {3, 4, 2, 1}}, {3, {2, 4, 3, 1}},  // never set by a command: by name
+        {4, {3, 2, 4, 1}}, {5, {2, 4, 3, 1}}, {6, {3, 2, 4, 1}},
     };
     for (const Case& c : cases) {
         CFileListOrder order;
@@ -123,10 +118,10 @@ TEST(FileListOrder, SortCommandsAndHeadingClicks)
         {Step::Heading, 1, 1, false, true},  // and ascending again
         {Step::Heading, 0, 0, false, true},  // "Name": by name, ascending
         {Step::Reverse, 0, 0, true, true},
-        {Step::Command, 6, 6, true, true},   // a sort command keeps the flag
+        {Step::Command, 6, 6, true, true},    // a sort command keeps the flag
         {Step::Heading, 3, 6, false, false},  // Flags: clears the flag only
         {Step::Heading, 3, 6, false, false},
-        {Step::Heading, 5, 5, false, true},   // another column while reversed: ascending
+        {Step::Heading, 5, 5, false, true},  // another column while reversed: ascending
     };
     CFileListOrder order;
     EXPECT_EQ(order.Key(), 0);

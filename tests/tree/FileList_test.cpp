@@ -19,8 +19,8 @@ Bits RowOf(std::int32_t id)
 {
     CDBFile f;
     EXPECT_TRUE(f.OpenById(id)) << id;
-    return {f.m_UserRead,  f.m_UserWrite,  f.m_UserExecute, f.m_GroupRead, f.m_GroupWrite,
-            f.m_GroupExecute, f.m_OtherRead, f.m_OtherWrite, f.m_OtherExecute, f.m_UserID, f.m_GroupID};
+    return {f.m_UserRead,  f.m_UserWrite,  f.m_UserExecute,  f.m_GroupRead, f.m_GroupWrite, f.m_GroupExecute,
+            f.m_OtherRead, f.m_OtherWrite, f.m_OtherExecute, f.m_UserID,    f.m_GroupID};
 }
 
 template <class Change>

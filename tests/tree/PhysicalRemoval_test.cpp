@@ -33,7 +33,8 @@ TEST(PhysicalRemoval, OnlyNamesInsideTheirDirectoryArePlain)
 {
     for (const char* plain : {"a.txt", "..hidden", "a..b", ".profile", "name with blanks", "back\\slash"})
         EXPECT_TRUE(IsPlainEntryName(plain)) << plain;
-    const std::string crafted[] = {"", ".", "..", "../victim", "sub/victim", "/etc/passwd", "a/", std::string("a\0b", 3)};
+    const std::string crafted[] = {"",           ".",           "..", "../victim",
+                                   "sub/victim", "/etc/passwd", "a/", std::string("a\0b", 3)};
     for (const std::string& name : crafted)
         EXPECT_FALSE(IsPlainEntryName(name)) << name;
 }
@@ -51,7 +52,7 @@ TEST(PhysicalRemoval, RemovesTheNamedFileAndNothingOutsideItsDirectory)
     RemovePhysicalFile(dir, "a.txt");
     for (const char* crafted : {"../victim", "sub/victim", "..", ".", "", "sub"})
         RemovePhysicalFile(dir, crafted);
-    RemovePhysicalFile("", "kept");  // no Path: never relative to the process's folder
+    RemovePhysicalFile("", "kept");          // no Path: never relative to the process's folder
     RemovePhysicalFile(dir, "missing.txt");  // a missing file is no error
 
     EXPECT_FALSE(disk.Exists("dir/a.txt"));

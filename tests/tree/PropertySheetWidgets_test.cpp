@@ -1,14 +1,14 @@
 // The property sheets and choosers as the operator meets them on the offscreen platform:
 // captions, pages, which fields each type shows, limits, and what OK gives back.
+#include "accounts/LimitedTextEdit.h"
+#include "platform/Operator.h"
 #include "tree/ChooserLists.h"
 #include "tree/DomainBlock.h"
 #include "tree/DomainPages.h"
 #include "tree/DomainSheet.h"
 #include "tree/FilePages.h"
 #include "tree/FileProp.h"
-#include "accounts/LimitedTextEdit.h"
 #include "tree/PickDialog.h"
-#include "platform/Operator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -194,9 +194,7 @@ TEST(FilePropWidgets, BrowseSetsPathAndNameFromTheChosenFolder)
         const char* name;
     };
     const Case cases[] = {
-        {"/srv/music", "/srv/music", "music"},
-        {"/", "/", "New"},
-        {"", "/srv/ftp/pub", "pub"},  // nothing chosen
+        {"/srv/music", "/srv/music", "music"}, {"/", "/", "New"}, {"", "/srv/ftp/pub", "pub"},  // nothing chosen
     };
     for (const Case& c : cases) {
         CFileProp sheet(op, Entry(EntryType::Directory, "pub"));

@@ -112,8 +112,8 @@ struct Fetched {
 // curl on an ftp:// path of the server as that user: a folder's LIST, or a file.
 Fetched Curl(int port, const std::string& login, const std::string& path)
 {
-    const std::string command = "curl -s -S --max-time 10 --disable-epsv --user " + login + ":secret ftp://127.0.0.1:" +
-                                std::to_string(port) + path + " 2>&1";
+    const std::string command = "curl -s -S --max-time 10 --disable-epsv --user " + login +
+                                ":secret ftp://127.0.0.1:" + std::to_string(port) + path + " 2>&1";
     Fetched out;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -171,8 +171,8 @@ protected:
         std::vector<std::string> names;
         for (int i = 0; i < 20; ++i) {
             const Fetched got = Curl(port, login, path);
-            names = got.status == 0 ? Names(got.text) : std::vector<std::string>{"curl " + std::to_string(got.status) +
-                                                                                 ": " + got.text};
+            names = got.status == 0 ? Names(got.text)
+                                    : std::vector<std::string>{"curl " + std::to_string(got.status) + ": " + got.text};
             if (seen(names))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -198,8 +198,8 @@ TEST_P(TreeOverFtp, UsersSeeWhatTheWindowAddsMovesAndLinks)
     const int port = server.Port();
     ASSERT_TRUE(Listens(port)) << "the server did not start";
     Open();
-    for (const char* path : {"Default", "Default/staff", "Default/staff/alice", "Default/staff/alice/pub",
-                             "Default/staff/alice/docs"})
+    for (const char* path :
+         {"Default", "Default/staff", "Default/staff/alice", "Default/staff/alice/pub", "Default/staff/alice/docs"})
         Expand(path);
     const auto carolSees = [&] { return ListUntil(port, "carol", "/", Holds("mine")); };
     const std::vector<std::string> carolBefore = carolSees();

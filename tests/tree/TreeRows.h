@@ -41,8 +41,8 @@ inline std::string Describe(CDirTreeModel& model, const CDirTreeNode& node)
 {
     const QModelIndex at = model.IndexOf(&node);
     std::ostringstream out;
-    out << model.data(at).toString().toStdString() << ':' << KindLetter(node.kind) << ':' << ImageOf(model, at)
-        << ':' << (model.hasChildren(at) ? '+' : '-') << ':' << node.childCount;
+    out << model.data(at).toString().toStdString() << ':' << KindLetter(node.kind) << ':' << ImageOf(model, at) << ':'
+        << (model.hasChildren(at) ? '+' : '-') << ':' << node.childCount;
     return out.str();
 }
 

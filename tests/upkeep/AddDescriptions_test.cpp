@@ -19,11 +19,10 @@ protected:
 
 TEST_P(AddDescriptionsTest, GathersFromEverySource)
 {
-    WriteFile(disk / "descript.ion",
-              "readme.txt Read this first\r\n"
-              "my file.dat Spaced name\r\n"
-              "kept Not this one\r\n"
-              "archive.tar.gz\tPacked\r\n");
+    WriteFile(disk / "descript.ion", "readme.txt Read this first\r\n"
+                                     "my file.dat Spaced name\r\n"
+                                     "kept Not this one\r\n"
+                                     "archive.tar.gz\tPacked\r\n");
     WriteFile(disk / "archive.tar.doc", "  \r\n Archive of things\r\nsecond line\r\n");
     WriteFile(disk / "README.txt", "Top readme\n");
     WriteFile(disk / "README.doc", "Not this one\n");
@@ -135,9 +134,13 @@ TEST_P(AddDescriptionsTest, TheCommandRefusesWithoutDirectoryOrSource)
     EXPECT_EQ(shown, 0);
     EXPECT_FALSE(AddDescriptionsCommand(op, pub, choose(DescriptionOptions{})));
     EXPECT_EQ(TextsOf(a).description, "");
-    EXPECT_EQ(op.Told(), (std::vector<std::string>{"Please select a directory.", "You need to select something to search."}));
+    EXPECT_EQ(op.Told(),
+              (std::vector<std::string>{"Please select a directory.", "You need to select something to search."}));
 
-    EXPECT_FALSE(AddDescriptionsCommand(op, pub, [](DescriptionOptions& o) { o.useTxt = true; return false; }));
+    EXPECT_FALSE(AddDescriptionsCommand(op, pub, [](DescriptionOptions& o) {
+        o.useTxt = true;
+        return false;
+    }));
     EXPECT_EQ(TextsOf(a).description, "");
     // Only the title sources change what the file list shows.
     EXPECT_FALSE(AddDescriptionsCommand(op, pub, choose(txt)));

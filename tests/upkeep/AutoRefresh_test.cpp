@@ -77,7 +77,7 @@ TEST_P(AutoRefreshTest, APassScansTheFirstLevelDirectoriesBelowEveryRootButNoLin
     const std::int32_t bobRoot = AddEntry(w.domain, w.bob, w.group, 0, "", true);
     const std::int32_t bobs = AddDirectoryRecord(w, bobRoot, "bobs", (top / "bobs").string(), w.bob);
     AddEntry(w.domain, w.alice, w.group, w.root, "shortcut", true, 0, bobs);  // a link
-    AddDirectoryRecord(w, pub, "deeper", (disk / "deeper").string());        // walked from pub
+    AddDirectoryRecord(w, pub, "deeper", (disk / "deeper").string());         // walked from pub
     settings->Store().WriteInt("Settings", "RefRate", 1);
     CAutoRefresh autoRefresh(op, Recorder(), Clock());
     autoRefresh.Schedule();

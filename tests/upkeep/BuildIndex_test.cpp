@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr std::int64_t kNow = 1790000000;      // the time every index here says it was updated
-constexpr std::int64_t kMarch = 1773835200;    // mid-March 2026, noon UTC
-constexpr std::int64_t kJuly = 1783598400;     // early July 2026, noon UTC
+constexpr std::int64_t kNow = 1790000000;    // the time every index here says it was updated
+constexpr std::int64_t kMarch = 1773835200;  // mid-March 2026, noon UTC
+constexpr std::int64_t kJuly = 1783598400;   // early July 2026, noon UTC
 
 std::string Local(const char* format, std::int64_t when)
 {
@@ -21,8 +21,8 @@ std::string Local(const char* format, std::int64_t when)
 
 std::string Head(const std::string& title, const std::string& path, const std::string& header)
 {
-    return "**\r\n**     Index of: " + title + "\r\n**     Found in: " + path + "\r\n** Last updated: " +
-           Local("%A, %B %d, %Y %H:%M:%S %Z", kNow) + "\r\n**\r\n" + header +
+    return "**\r\n**     Index of: " + title + "\r\n**     Found in: " + path +
+           "\r\n** Last updated: " + Local("%A, %B %d, %Y %H:%M:%S %Z", kNow) + "\r\n**\r\n" + header +
            "**\r\n** Filename        Date   Description\r\n" + std::string(61, '*') + "\r\n";
 }
 
@@ -81,17 +81,23 @@ TEST_P(BuildIndexTest, WritesTheIndexOfEachDirectory)
     BuildIndex(pub, IndexOptions{}, texts, kNow);
 
     const std::string pubPath = "/pub";
-    EXPECT_EQ(ReadAll(disk / "index.txt"),
-              Head("Public files", pubPath, "Welcome to pub\r\n") +
-                  "a.txt              " + July() + " \r\n"
-                  "averyveryverylongname.bin " + March() + " Long\r\n"
-                  "b.txt              " + March() + " Bee\r\n"
-                  "sub                " + July() + " Sub folder\r\n"
-                  "Thanks for visiting\r\n**\r\n");
-    EXPECT_EQ(ReadAll(disk / "sub" / "index.txt"),
-              Head("Sub folder", "/pub/sub", "Welcome to pub\r\n") +
-                  "inner.bin          " + July() + " Inside\r\n"
-                  "Thanks for visiting\r\n**\r\n");
+    EXPECT_EQ(ReadAll(disk / "index.txt"), Head("Public files", pubPath, "Welcome to pub\r\n") + "a.txt              " +
+                                               July() +
+                                               " \r\n"
+                                               "averyveryverylongname.bin " +
+                                               March() +
+                                               " Long\r\n"
+                                               "b.txt              " +
+                                               March() +
+                                               " Bee\r\n"
+                                               "sub                " +
+                                               July() +
+                                               " Sub folder\r\n"
+                                               "Thanks for visiting\r\n**\r\n");
+    EXPECT_EQ(ReadAll(disk / "sub" / "index.txt"), Head("Sub folder", "/pub/sub", "Welcome to pub\r\n") +
+                                                       "inner.bin          " + July() +
+                                                       " Inside\r\n"
+                                                       "Thanks for visiting\r\n**\r\n");
 }
 
 TEST_P(BuildIndexTest, SkipsBlankEntriesAndSubdirectoriesWhenAsked)
@@ -100,10 +106,15 @@ TEST_P(BuildIndexTest, SkipsBlankEntriesAndSubdirectoriesWhenAsked)
     o.includeSubdirectories = false;
     o.skipBlank = true;
     BuildIndex(pub, o, DomainTexts{"H\r\n", ""}, kNow);
-    EXPECT_EQ(ReadAll(disk / "index.txt"), Head("Public files", "/pub", "H\r\n") +
-                                               "averyveryverylongname.bin " + March() + " Long\r\n"
-                                               "b.txt              " + March() + " Bee\r\n"
-                                               "sub                " + July() + " Sub folder\r\n"
+    EXPECT_EQ(ReadAll(disk / "index.txt"), Head("Public files", "/pub", "H\r\n") + "averyveryverylongname.bin " +
+                                               March() +
+                                               " Long\r\n"
+                                               "b.txt              " +
+                                               March() +
+                                               " Bee\r\n"
+                                               "sub                " +
+                                               July() +
+                                               " Sub folder\r\n"
                                                "**\r\n");
     EXPECT_FALSE(fs::exists(disk / "sub" / "index.txt"));
 }

@@ -7,8 +7,11 @@
 
 TEST(DescriptionSources, BaseNameDropsOnlyTheLastExtension)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"archive.tar.gz", "archive.tar"}, {"README", "README"}, {"a.", "a"}, {".profile", ""}, {"my file.txt", "my file"}};
+    const std::pair<const char*, const char*> cases[] = {{"archive.tar.gz", "archive.tar"},
+                                                         {"README", "README"},
+                                                         {"a.", "a"},
+                                                         {".profile", ""},
+                                                         {"my file.txt", "my file"}};
     for (const auto& [name, base] : cases)
         EXPECT_EQ(DescriptionBaseName(name), base) << name;
 }

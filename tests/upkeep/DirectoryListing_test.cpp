@@ -22,11 +22,10 @@ TEST(RefreshNames, CompareByteByByteUnsignedWithCase)
         const char* b;
         int sign;
     } cases[] = {
-        {"B", "a", -1},          // upper case before lower case
-        {"a", "ab", -1},         // a prefix first
-        {"z", "\xc3\xa9", -1},   // bytes above 127 after ASCII, not before
-        {"same", "same", 0},
-        {"Readme", "README", 1},
+        {"B", "a", -1},         // upper case before lower case
+        {"a", "ab", -1},        // a prefix first
+        {"z", "\xc3\xa9", -1},  // bytes above 127 after ASCII, not before
+        {"same", "same", 0},   {"Readme", "README", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -45,10 +44,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     void Write(const char* name, const std::string& content) { std::ofstream(dir / name) << content; }
-    const ListingEntry* Entry(std::vector<ListingEntry>& entries, const char* name)
-    {
-        return FindEntry(entries, name);
-    }
+    const ListingEntry* Entry(std::vector<ListingEntry>& entries, const char* name) { return FindEntry(entries, name); }
     fs::path dir;
 };
 
@@ -86,12 +82,9 @@ TEST_F(ListingTest, AttributesAsLinuxMapsThem)
         bool directory, hidden, readOnly, neverAdded;
         std::int64_t size;
     } rows[] = {
-        {"plain", false, false, false, false, 5},
-        {".hidden", false, true, false, false, 1},
-        {"locked", false, false, true, false, 1},
-        {"sub", true, false, false, false, 0},
-        {"pipe", false, false, false, true, 0},
-        {"sublink", true, false, false, true, 0},
+        {"plain", false, false, false, false, 5}, {".hidden", false, true, false, false, 1},
+        {"locked", false, false, true, false, 1}, {"sub", true, false, false, false, 0},
+        {"pipe", false, false, false, true, 0},   {"sublink", true, false, false, true, 0},
         {"alias", false, false, false, false, 5},
     };
     for (const Expect& x : rows) {

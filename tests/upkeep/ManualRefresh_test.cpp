@@ -21,8 +21,10 @@ protected:
 
 TEST_P(ManualRefreshTest, CancelledOptionsOrAMissingDirectoryRunNothing)
 {
-    EXPECT_FALSE(ManualRefresh(pub, [](RefreshOptions&) { return false; }, Recorder()));
-    EXPECT_FALSE(ManualRefresh(pub + 1000, [](RefreshOptions&) { return true; }, Recorder()));
+    EXPECT_FALSE(ManualRefresh(
+        pub, [](RefreshOptions&) { return false; }, Recorder()));
+    EXPECT_FALSE(ManualRefresh(
+        pub + 1000, [](RefreshOptions&) { return true; }, Recorder()));
     EXPECT_TRUE(runs.empty());
 }
 
@@ -67,7 +69,13 @@ TEST_P(ManualRefreshTest, TheOwnerOfWhatIsAddedFollowsTheChoiceAndTheDirectory)
 
 TEST_P(ManualRefreshTest, WithoutASystemGroupTheGroupIsZeroAndTheSystemUserIsMade)
 {
-    ManualRefresh(pub, [](RefreshOptions& o) { o.ownership = NewOwnership::System; return true; }, Recorder());
+    ManualRefresh(
+        pub,
+        [](RefreshOptions& o) {
+            o.ownership = NewOwnership::System;
+            return true;
+        },
+        Recorder());
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_NE(runs[0].owner, 0);
     EXPECT_EQ(GetUserLogin(runs[0].owner), "system");
@@ -78,7 +86,8 @@ TEST_P(ManualRefreshTest, ARunByHandAddsWithTheOptionsAndSaysADirectoryWasAdded)
 {
     fs::create_directory(disk / "sub");
     WriteFile(disk / "f", "f");
-    const auto outcome = ManualRefresh(pub, [](RefreshOptions&) { return true; }, RunRefreshWithoutWindow);
+    const auto outcome = ManualRefresh(
+        pub, [](RefreshOptions&) { return true; }, RunRefreshWithoutWindow);
     RefreshState().WaitForWorker();
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(outcome->cancelled);

@@ -17,7 +17,7 @@ using RefreshDirectoryTest = RefreshTest;
 // The times the listing reports for a file: birth time where there is one.
 std::int64_t BirthOrWrite(const fs::path& p)
 {
-    struct statx st{};
+    struct statx st {};
     EXPECT_EQ(statx(AT_FDCWD, p.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st), 0);
     return (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
 }
@@ -67,8 +67,8 @@ TEST_P(RefreshDirectoryTest, FirstFillAddsFilesAndSubdirectoriesWithTheirBitsAnd
     EXPECT_EQ(inBobs["d.txt"].owner, w.bob);
     EXPECT_EQ(inBobs["d.txt"].group, otherGroup);
 
-    EXPECT_EQ(status.Directories(), (std::vector<std::string>{disk.string(), (top / "bobs").string(),
-                                                              (disk / "sub").string()}));
+    EXPECT_EQ(status.Directories(),
+              (std::vector<std::string>{disk.string(), (top / "bobs").string(), (disk / "sub").string()}));
     const auto items = status.Items();
     EXPECT_EQ(std::count(items.begin(), items.end(), "Adding a.txt"), 1);
     EXPECT_EQ(std::count(items.begin(), items.end(), "Adding sub"), 1);

@@ -16,8 +16,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -141,8 +141,8 @@ inline FileRow RowOf(const CDBFile& f)
     r.group = f.m_GroupID;
     r.domain = f.m_Domain;
     r.link = f.m_Link;
-    const bool bits[] = {f.m_UserRead,  f.m_UserWrite,  f.m_UserExecute, f.m_GroupRead,   f.m_GroupWrite,
-                         f.m_GroupExecute, f.m_OtherRead, f.m_OtherWrite, f.m_OtherExecute};
+    const bool bits[] = {f.m_UserRead,     f.m_UserWrite, f.m_UserExecute, f.m_GroupRead,   f.m_GroupWrite,
+                         f.m_GroupExecute, f.m_OtherRead, f.m_OtherWrite,  f.m_OtherExecute};
     for (int i = 0; i < 9; ++i)
         r.bits += bits[i] ? "rwx"[i % 3] : '-';
     return r;

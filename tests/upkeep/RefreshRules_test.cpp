@@ -35,11 +35,8 @@ TEST(RefreshOwnerRules, AutomaticallyAnOwnedDirectoryKeepsItsOwnerOnlyWithRefNew
         std::int32_t user, group;
         OwnerPlan expected;
     } cases[] = {
-        {1, 5, 9, {Rule::Fixed, 5, 9}},
-        {1, 5, 0, {Rule::Fixed, 5, 0}},
-        {1, 0, 9, {Rule::System, 0, 0}},
-        {0, 5, 9, {Rule::System, 0, 0}},
-        {2, 5, 9, {Rule::System, 0, 0}},
+        {1, 5, 9, {Rule::Fixed, 5, 9}},  {1, 5, 0, {Rule::Fixed, 5, 0}},  {1, 0, 9, {Rule::System, 0, 0}},
+        {0, 5, 9, {Rule::System, 0, 0}}, {2, 5, 9, {Rule::System, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.refNewOwner << "/" << c.user);
@@ -75,20 +72,18 @@ TEST(RefreshOptionsParams, TheOptionsWindowsDefaultsGiveTheseParameters)
 TEST(RefreshOptionsParams, EachBitLandsInItsOwnField)
 {
     // One bit on at a time: a swapped pair of fields shows.
-    bool RefreshOptions::*options[] = {&RefreshOptions::userRead,  &RefreshOptions::userWrite,
-                                       &RefreshOptions::userExecute, &RefreshOptions::groupRead,
-                                       &RefreshOptions::groupWrite, &RefreshOptions::groupExecute,
-                                       &RefreshOptions::otherRead, &RefreshOptions::otherWrite,
-                                       &RefreshOptions::otherExecute};
+    bool RefreshOptions::*options[] = {
+        &RefreshOptions::userRead,  &RefreshOptions::userWrite,  &RefreshOptions::userExecute,
+        &RefreshOptions::groupRead, &RefreshOptions::groupWrite, &RefreshOptions::groupExecute,
+        &RefreshOptions::otherRead, &RefreshOptions::otherWrite, &RefreshOptions::otherExecute};
     bool AutoRefreshSettings::*settings[] = {
         &AutoRefreshSettings::userRead,  &AutoRefreshSettings::userWrite,  &AutoRefreshSettings::userExecute,
         &AutoRefreshSettings::groupRead, &AutoRefreshSettings::groupWrite, &AutoRefreshSettings::groupExecute,
         &AutoRefreshSettings::otherRead, &AutoRefreshSettings::otherWrite, &AutoRefreshSettings::otherExecute};
-    std::int32_t RefreshParams::*fields[] = {&RefreshParams::userRead,  &RefreshParams::userWrite,
-                                             &RefreshParams::userExecute, &RefreshParams::groupRead,
-                                             &RefreshParams::groupWrite, &RefreshParams::groupExecute,
-                                             &RefreshParams::otherRead, &RefreshParams::otherWrite,
-                                             &RefreshParams::otherExecute};
+    std::int32_t RefreshParams::*fields[] = {
+        &RefreshParams::userRead,  &RefreshParams::userWrite,  &RefreshParams::userExecute,
+        &RefreshParams::groupRead, &RefreshParams::groupWrite, &RefreshParams::groupExecute,
+        &RefreshParams::otherRead, &RefreshParams::otherWrite, &RefreshParams::otherExecute};
     for (int on = 0; on < 9; ++on) {
         SCOPED_TRACE(on);
         RefreshOptions o;

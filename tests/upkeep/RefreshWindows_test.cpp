@@ -65,7 +65,8 @@ TEST_P(RefreshWindowsTest, CancelClosesTheWindowAndTheWorkerStopsAtItsNextLook)
 TEST_P(RefreshWindowsTest, TheSettingsWindowShowsEverySettingAndOkWritesEveryOneBack)
 {
     std::int64_t now = 5000;
-    CAutoRefresh autoRefresh(op, [](const RefreshParams&) { return RefreshOutcome{}; }, [&] { return now; });
+    CAutoRefresh autoRefresh(
+        op, [](const RefreshParams&) { return RefreshOutcome{}; }, [&] { return now; });
     EXPECT_FALSE(ConfigureAutoRefresh(autoRefresh, [](AutoRefreshSettings&) { return false; }));
     EXPECT_EQ(settings->Store().GetInt("Settings", "RefPurge", -1), -1);
 
@@ -89,10 +90,10 @@ TEST_P(RefreshWindowsTest, TheSettingsWindowShowsEverySettingAndOkWritesEveryOne
         const char* key;
         int value;
     } written[] = {
-        {"RefRate", 30},       {"RefPurge", 0},       {"RefAddNew", 0},       {"RefSystem", 1},
-        {"RefHidden", 1},      {"RefNewOwner", 0},    {"RefUserRead", 0},     {"RefUserWrite", 0},
-        {"RefUserExecute", 0}, {"RefGroupRead", 0},   {"RefGroupWrite", 0},   {"RefGroupExecute", 0},
-        {"RefOtherRead", 0},   {"RefOtherWrite", 1},  {"RefOtherExecute", 0},
+        {"RefRate", 30},       {"RefPurge", 0},      {"RefAddNew", 0},       {"RefSystem", 1},
+        {"RefHidden", 1},      {"RefNewOwner", 0},   {"RefUserRead", 0},     {"RefUserWrite", 0},
+        {"RefUserExecute", 0}, {"RefGroupRead", 0},  {"RefGroupWrite", 0},   {"RefGroupExecute", 0},
+        {"RefOtherRead", 0},   {"RefOtherWrite", 1}, {"RefOtherExecute", 0},
     };
     for (const Key& k : written) {
         SCOPED_TRACE(k.key);
@@ -125,9 +126,20 @@ TEST(RefreshOptionsWindow, ShowsTheOptionsItIsGivenAndReturnsWhatTheOperatorSet)
     const RefreshOptions o = dialog.Options();
     EXPECT_EQ(o.ownership, NewOwnership::System);
     const RefreshParams p = ParamsFromOptions(o);
-    const std::int32_t got[] = {p.includeSubdirectories, p.purge, p.addNew, p.includeSystem, p.includeHidden,
-                                p.userRead, p.userWrite, p.userExecute, p.groupRead, p.groupWrite,
-                                p.groupExecute, p.otherRead, p.otherWrite, p.otherExecute};
+    const std::int32_t got[] = {p.includeSubdirectories,
+                                p.purge,
+                                p.addNew,
+                                p.includeSystem,
+                                p.includeHidden,
+                                p.userRead,
+                                p.userWrite,
+                                p.userExecute,
+                                p.groupRead,
+                                p.groupWrite,
+                                p.groupExecute,
+                                p.otherRead,
+                                p.otherWrite,
+                                p.otherExecute};
     const std::int32_t expected[] = {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
     EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(expected)));
 }

@@ -101,9 +101,15 @@ TEST_P(ReportTest, UserReportCutsNamesAndSummarises)
 
 namespace {
 
-std::string Pad(const std::string& s, std::size_t n) { return s.size() < n ? s + std::string(n - s.size(), ' ') : s; }
+std::string Pad(const std::string& s, std::size_t n)
+{
+    return s.size() < n ? s + std::string(n - s.size(), ' ') : s;
+}
 
-std::string PadLeft(const std::string& s, std::size_t n) { return s.size() < n ? std::string(n - s.size(), ' ') + s : s; }
+std::string PadLeft(const std::string& s, std::size_t n)
+{
+    return s.size() < n ? std::string(n - s.size(), ' ') + s : s;
+}
 
 void AddLog(std::int32_t user, const std::string& ip, std::int32_t action, std::int64_t when, std::int32_t file = 0,
             const std::string& more = {})
@@ -129,7 +135,10 @@ std::string LogLine(std::int64_t when, const std::string& action, const std::str
     return "    " + Pad(Local("%x,%X", when), 17) + " " + Pad(action, 17) + "  " + other + "\r\n";
 }
 
-std::string Heading(const std::string& domain) { return "Domain: " + domain + "\r\n==============================\r\n"; }
+std::string Heading(const std::string& domain)
+{
+    return "Domain: " + domain + "\r\n==============================\r\n";
+}
 
 }  // namespace
 
@@ -191,8 +200,8 @@ TEST_P(ReportTest, FileReportListsDirectoriesWithTheirEntries)
         f.Edit();
         f.m_Modified = modified;
         f.m_Downloads = downloads;
-        DbBool* flags[] = {&f.m_UserRead,     &f.m_UserWrite,  &f.m_UserExecute,  &f.m_GroupRead, &f.m_GroupWrite,
-                           &f.m_GroupExecute, &f.m_OtherRead, &f.m_OtherWrite, &f.m_OtherExecute};
+        DbBool* flags[] = {&f.m_UserRead,     &f.m_UserWrite, &f.m_UserExecute, &f.m_GroupRead,   &f.m_GroupWrite,
+                           &f.m_GroupExecute, &f.m_OtherRead, &f.m_OtherWrite,  &f.m_OtherExecute};
         for (int i = 0; i < 9; ++i)
             *flags[i] = bits[i] != '-';
         if (owner)
@@ -214,8 +223,8 @@ TEST_P(ReportTest, FileReportListsDirectoriesWithTheirEntries)
     stamp(pub, kMarch, 12, "r-x--x--x", w.bob);
     stamp(bobRoot, kOld, 1000, "---------");
 
-    auto line = [](const std::string& mode, int downloads, const std::string& login, long long size,
-                   std::int64_t when, const std::string& name) {
+    auto line = [](const std::string& mode, int downloads, const std::string& login, long long size, std::int64_t when,
+                   const std::string& name) {
         const bool thisYear = Local("%Y", when) == Local("%Y", kToday);
         return "    " + mode + " " + PadLeft(std::to_string(downloads), 3) + " " + Pad(login, 8) + " staff    " +
                PadLeft(std::to_string(size), 9) + " " + Local(thisYear ? "%b %d %H:%M" : "%b %d %Y ", when) + " " +
@@ -252,7 +261,9 @@ TEST_P(ReportTest, FileReportListsDirectoriesWithTheirEntries)
          {0, w.alice, 0, false},
          Heading("Default") + docsHead + docsEntries + twoDocs + pubHead + pubEntries + none},
         {"directory without subdirectories", {0, 0, w.docs, false}, ""},
-        {"directory: its subdirectories", {0, 0, w.root, false}, Heading("Default") + docsHead + docsEntries + twoDocs + pubHead + pubEntries + none},
+        {"directory: its subdirectories",
+         {0, 0, w.root, false},
+         Heading("Default") + docsHead + docsEntries + twoDocs + pubHead + pubEntries + none},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteFileReport(out, c.scope, kToday)) << c.what;
@@ -277,8 +288,7 @@ public:
     explicit CRecordingShell(std::string path) : m_path(std::move(path)) {}
     std::optional<ReportOptionsChoice> AskOptions(const ReportOptionsRequest& r) override
     {
-        steps.push_back("ask " + r.title + " (" + r.defaultName + ", " + std::to_string(r.maxLength) + ")" +
-                        Written());
+        steps.push_back("ask " + r.title + " (" + r.defaultName + ", " + std::to_string(r.maxLength) + ")" + Written());
         return ReportOptionsChoice{m_path, false, false};
     }
     void Busy(bool busy) override { steps.push_back(std::string(busy ? "busy" : "idle") + Written()); }
