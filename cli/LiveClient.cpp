@@ -2,6 +2,7 @@
 
 #include "admin/ProgramIdentity.h"
 #include "cli/Outcome.h"
+#include "platform/FileHandle.h"
 #include "platform/LocalPeer.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
@@ -16,22 +17,6 @@
 namespace {
 
 constexpr int kAnswerTimeoutMs = 10000;
-
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::string SettingsFolder()
 {
@@ -52,7 +37,7 @@ LiveAnswer AskServer(const std::string& request)
     if (std::string refusal = FolderRefusal(dir); !refusal.empty())
         throw CRefusal(refusal);
 
-    CFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    CFileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (fd.Get() < 0 || path.size() >= sizeof address.sun_path)

@@ -4,7 +4,7 @@
 // Under PROT P the connection is secured first, and only by a client that resumes the
 // control connection's TLS session.
 
-#include "ftp/FileHandle.h"
+#include "platform/FileHandle.h"
 #include "platform/AsyncSocket.h"
 
 #include <cstdint>

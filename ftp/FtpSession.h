@@ -4,7 +4,7 @@
 // connection thread; every notification of its sockets arrives in that thread.
 
 #include "ftp/DataSocket.h"
-#include "ftp/FileHandle.h"
+#include "platform/FileHandle.h"
 #include "ftp/LineReader.h"
 #include "ftp/MachineFacts.h"
 #include "ftp/PassiveSocket.h"

@@ -1,5 +1,6 @@
 #include "ftp/MachineFacts.h"
 
+#include "platform/LocalTime.h"
 #include "platform/Text.h"
 
 #include <cctype>
@@ -22,8 +23,7 @@ constexpr FactName kFacts[] = {
 };
 
 // YYYYMMDDHHMMSS of a UTC time, without the C library's locks and formatting: a listing writes
-// one for every entry. Days to a civil date as in H. Hinnant's "chrono-compatible low-level date
-// algorithms".
+// one for every entry.
 void WriteUtc(char out[14], std::int64_t seconds)
 {
     std::int64_t days = seconds / 86400;
@@ -32,18 +32,16 @@ void WriteUtc(char out[14], std::int64_t seconds)
         rest += 86400;
         --days;
     }
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t doe = days - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const std::int64_t year = yoe + era * 400 + (month <= 2);
+    std::int64_t year = 0;
+    unsigned month = 1, day = 1;
+    CivilFromDays(days, year, month, day);
     const int y = static_cast<int>(year < 0 ? 0 : year > 9999 ? 9999 : year);
-    const int fields[6] = {
-        y, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+    const int fields[6] = {y,
+                           static_cast<int>(month),
+                           static_cast<int>(day),
+                           static_cast<int>(rest / 3600),
+                           static_cast<int>(rest / 60 % 60),
+                           static_cast<int>(rest % 60)};
     out[0] = static_cast<char>('0' + fields[0] / 1000);
     out[1] = static_cast<char>('0' + fields[0] / 100 % 10);
     out[2] = static_cast<char>('0' + fields[0] / 10 % 10);

@@ -15,5 +15,8 @@ std::tm LocalTime(std::int64_t when);
 // The time whose local calendar time is that (as mktime with tm_isdst -1); month 1-12.
 std::int64_t FromLocalTime(int year, int month, int day, int hour, int minute, int second);
 
+// The proleptic Gregorian date `days` after 1970-01-01 (negative: before it); month 1-12.
+void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day);
+
 // `when` in local time as strftime writes it with `format`; empty when it writes nothing.
 std::string FormatLocalTime(const char* format, std::int64_t when);
